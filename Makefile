@@ -1,0 +1,38 @@
+# Thin wrapper over the CMake presets; see README for what each target does.
+.PHONY: all build run test bench format clean deps-run deps-test deps-bench
+
+all: build
+
+build:
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+
+run: deps-run build
+	./build/release/globe
+
+test: deps-test
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan
+	ctest --preset release
+	ctest --preset asan
+
+bench: deps-bench build
+	./build/release/globe_bench --benchmark_min_time=0.5
+	./build/release/process_bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build
+
+deps-run:
+	@scripts/deps.sh build
+
+deps-test:
+	@scripts/deps.sh build test
+
+deps-bench:
+	@scripts/deps.sh build bench

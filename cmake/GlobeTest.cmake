@@ -1,0 +1,12 @@
+# globe_add_test(NAME SOURCES... [LABEL unit|e2e] [LIBS ...]): one GoogleTest executable per
+# area, registered with ctest under its label. Used by tests/CMakeLists.txt.
+function(globe_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main globe_warnings ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
+endfunction()

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Installs the Debian packages that a make target needs, and only those that are missing.
+# Called by the Makefile before `make run`, `make test` and `make bench`: scripts/deps.sh GROUP...
+set -eu
+
+pkgs_for() {
+    case "$1" in
+        build) echo "cmake g++ ninja-build pkg-config libpng-dev libsdl2-dev" ;;
+        test) echo "googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-apps" ;;
+        bench) echo "libbenchmark-dev xvfb xdotool" ;;
+        *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
+    esac
+}
+
+wanted=""
+for group in "$@"; do wanted="$wanted $(pkgs_for "$group")"; done
+
+missing=""
+for pkg in $wanted; do
+    case " $missing " in *" $pkg "*) continue ;; esac
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing="$missing $pkg"
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing missing packages:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+else
+    echo "These Debian packages are missing. Install them as root with:" >&2
+    echo "  apt-get update && apt-get install -y$missing" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+# shellcheck disable=SC2086
+$SUDO apt-get install -y --no-install-recommends $missing

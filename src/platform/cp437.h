@@ -1,0 +1,17 @@
+// Conversions between code page 437, the demo's character set, and UTF-8, the host's.
+// Called by the text screen (output), the key script parser and the window's text input.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Code page 437 bytes to UTF-8. Control characters (CR, LF, ...) pass through unchanged.
+std::string Cp437ToUtf8(std::string_view text);
+
+// Length in bytes of the UTF-8 sequence that starts with lead, or 0 if lead cannot start one.
+std::size_t Utf8SequenceLength(unsigned char lead);
+
+// The code page 437 code of one UTF-8 encoded character, or nothing if it has none.
+std::optional<unsigned char> Utf8CharToCp437(std::string_view oneChar);

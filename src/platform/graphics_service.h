@@ -1,0 +1,20 @@
+// The graphics service's state as tests and tools see it: start it from given settings, look
+// at the screen, count frames. Called by unit tests and benchmarks, never by the demo.
+#pragma once
+
+#include <cstdint>
+
+#include "framebuffer.h"
+#include "settings.h"
+
+// StartGraphics without reading the environment.
+void StartGraphicsWith(const GraphicsSettings& settings);
+
+// The screen as last drawn; empty while graphics is off.
+const Framebuffer& CurrentScreen();
+
+// ClearDevice calls since the last successful InitGraph: the frame being drawn is this minus 1.
+std::uint64_t FramesBegun();
+
+// Graphics off, status grOk, settings back to defaults, without any exit.
+void ResetGraphicsForTest();

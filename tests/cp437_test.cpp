@@ -1,0 +1,23 @@
+// Unit tests of the code page 437 conversions the text screen and key input rely on.
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+
+namespace {
+
+TEST(Cp437, ToUtf8) {
+    EXPECT_EQ(Cp437ToUtf8("program kil\x82p\r\n"), "program kil\xC3\xA9p\r\n");
+    EXPECT_EQ(Cp437ToUtf8("\x81\xE1\xB0\xFF"), "\u00FC\u00DF\u2591\u00A0");
+    EXPECT_EQ(Cp437ToUtf8(""), "");
+}
+
+TEST(Cp437, FromOneUtf8Character) {
+    EXPECT_EQ(Utf8CharToCp437("A"), 'A');
+    EXPECT_EQ(Utf8CharToCp437("\xC3\xA9"), 0x82);
+    EXPECT_EQ(Utf8CharToCp437("\u2591"), 0xB0);
+    EXPECT_EQ(Utf8CharToCp437("\u20AC"), std::nullopt) << "the euro sign has no code";
+    EXPECT_EQ(Utf8CharToCp437("\xC3"), std::nullopt) << "cut-off sequence";
+    EXPECT_EQ(Utf8CharToCp437("ab"), std::nullopt);
+}
+
+}  // namespace

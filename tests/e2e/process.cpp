@@ -1,0 +1,119 @@
+// fork/exec (and forkpty) of the globe binary; see process.h.
+#include "e2e/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+[[noreturn]] void ExecChild(const RunOptions& options, const std::string& outPath, const std::string& errPath,
+                            bool redirectErr) {
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    if (redirectErr) {
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+    }
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, STDIN_FILENO);
+    if (options.ignoreSigint) signal(SIGINT, SIG_IGN);
+    else signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "SDL_VIDEODRIVER=dummy"};
+    for (const auto& [k, v] : options.env) env.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(GLOBE_BINARY), nullptr};
+    execve(GLOBE_BINARY, argv, envp.data());
+    _exit(127);
+}
+
+void Wait(int pid, RunResult& result, int timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+}  // namespace
+
+std::string MakeTempDir(const std::string& tag) {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("globe-e2e-" + tag + "-XXXXXX")).string();
+    return mkdtemp(pattern.data());
+}
+
+bool WaitForFile(const std::string& path, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+RunResult RunGlobe(const RunOptions& options) {
+    const std::string dir = MakeTempDir("run");
+    const std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+    RunResult result;
+    if (!options.withTerminal) {
+        const int pid = fork();
+        if (pid == 0) {
+            setsid();
+            ExecChild(options, outPath, errPath, true);
+        }
+        if (options.whileRunning) options.whileRunning(pid);
+        Wait(pid, result, options.timeoutSeconds);
+        result.err = ReadFile(errPath);
+    } else {
+        // A raw terminal so the bytes read back are exactly the bytes written.
+        struct termios raw {};
+        cfmakeraw(&raw);
+        int master = -1;
+        const int pid = forkpty(&master, nullptr, &raw, nullptr);
+        if (pid == 0) ExecChild(options, outPath, errPath, false);
+        if (options.whileRunning) options.whileRunning(pid);
+        // Read until the child closes its side; EIO marks the end on Linux.
+        char buffer[4096];
+        while (true) {
+            struct pollfd p {master, POLLIN, 0};
+            if (poll(&p, 1, options.timeoutSeconds * 1000) <= 0) break;
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            result.tty.append(buffer, static_cast<std::size_t>(n));
+        }
+        Wait(pid, result, options.timeoutSeconds);
+        close(master);
+    }
+    result.out = ReadFile(outPath);
+    std::filesystem::remove_all(dir);
+    return result;
+}

@@ -1,0 +1,32 @@
+// Runs the real globe binary for the end-to-end tests: a clean environment without any display,
+// a fresh session (no controlling terminal unless a pseudo-terminal is asked for), and its
+// standard output and error captured. Called by e2e_test.cpp.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+struct RunResult {
+    int exitStatus = -1;  // exit status, or -1 if the process died by a signal
+    int signal = 0;
+    std::string out, err;
+    std::string tty;      // what reached the pseudo-terminal, when one was used
+};
+
+struct RunOptions {
+    std::map<std::string, std::string> env;  // added to a minimal PATH/HOME environment
+    bool withTerminal = false;               // give the process a pseudo-terminal of its own
+    bool ignoreSigint = false;               // start it with SIGINT ignored, as nohup would
+    // Called in the test while the process runs, with its pid; the test may signal it.
+    std::function<void(int pid)> whileRunning;
+    int timeoutSeconds = 60;
+};
+
+RunResult RunGlobe(const RunOptions& options);
+
+// A fresh, empty folder for one test's snapshots; removed again by the caller.
+std::string MakeTempDir(const std::string& tag);
+
+// Waits up to `seconds` for a file to appear.
+bool WaitForFile(const std::string& path, int seconds);

@@ -1,0 +1,207 @@
+// Unit tests of the graphics service: message texts, status handling, clipping, colour masking,
+// the not-initialised exits, and the frame-boundary duties (scripted keys, snapshots).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/console.h"
+#include "platform/console_feed.h"
+#include "platform/graphics.h"
+#include "platform/graphics_service.h"
+#include "support/png_read.h"
+
+namespace {
+
+void OpenHeadless(GraphicsSettings settings = {}) {
+    ResetGraphicsForTest();
+    ResetConsoleForTest();
+    settings.video = VideoChoice::Headless;
+    StartGraphicsWith(settings);
+    std::int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(GraphResult(), grOk);
+}
+
+TEST(GraphErrorMsg, FixedTexts) {
+    ResetGraphicsForTest();
+    const std::pair<int, const char*> cases[] = {
+        {0, "No error"},
+        {-1, "(BGI) graphics not installed"},
+        {-2, "Graphics hardware not detected"},
+        {-3, "Device driver file not found ()"},
+        {-4, "Invalid device driver file ()"},
+        {-5, "Not enough memory to load driver"},
+        {-6, "Out of memory in scan fill"},
+        {-7, "Out of memory in flood fill"},
+        {-8, "Font file not found ()"},
+        {-9, "Not enough memory to load font"},
+        {-10, "Invalid graphics mode for selected driver"},
+        {-11, "Graphics error"},
+        {-12, "Graphics I/O error"},
+        {-13, "Invalid font file ()"},
+        {-14, "Invalid font number"},
+        {-18, "Invalid version"},
+        {-15, "Graphics error (-15)"},
+        {-17, "Graphics error (-17)"},
+        {5, "Graphics error (5)"},
+        {255, "Graphics error (255)"},
+        {-32768, "Graphics error (-32768)"},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(GraphErrorMsg(static_cast<std::int16_t>(code)), text) << code;
+}
+
+TEST(GraphErrorMsg, DriverFileIsNamedOnceOneWasTried) {
+    OpenHeadless();
+    EXPECT_EQ(GraphErrorMsg(grFileNotFound), "Device driver file not found (EGAVGA.BGI)");
+    ResetGraphicsForTest();
+}
+
+TEST(GraphicsService, StatusIsReadOnceAndReset) {
+    ResetGraphicsForTest();
+    CloseGraph();  // graphics off: status -1 and nothing else
+    EXPECT_EQ(GraphResult(), grNoInitGraph);
+    EXPECT_EQ(GraphResult(), grOk);
+}
+
+TEST(GraphicsService, DetectionWithoutAnyAdapterFindsNoHardware) {
+    ResetGraphicsForTest();
+    GraphicsSettings settings;
+    settings.video = VideoChoice::Window;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    StartGraphicsWith(settings);
+    std::int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    EXPECT_EQ(GraphResult(), grNotDetected);
+    EXPECT_TRUE(CurrentScreen().pixels.empty());
+}
+
+TEST(GraphicsService, ChosenDriverAndModeAreWrittenBack) {
+    OpenHeadless();
+    std::int16_t driver = Detect, mode = 123;
+    InitGraph(driver, mode, "");
+    EXPECT_EQ(GraphResult(), grOk);
+    EXPECT_EQ(driver, VGA);
+    EXPECT_EQ(mode, VGAHi);
+    driver = VGA;
+    mode = 0;
+    InitGraph(driver, mode, "");
+    EXPECT_EQ(GraphResult(), grInvalidMode);
+    ResetGraphicsForTest();
+}
+
+TEST(GraphicsService, ScreenExtentAndClipping) {
+    GraphicsSettings settings;
+    settings.width = 8;
+    settings.height = 4;
+    OpenHeadless(settings);
+    EXPECT_EQ(GetMaxX(), 7);
+    EXPECT_EQ(GetMaxY(), 3);
+    ClearDevice();
+    const std::pair<int, int> outside[] = {{-1, 0}, {0, -1}, {8, 0}, {0, 4}, {-32768, 32767}, {32767, -32768}};
+    for (auto [x, y] : outside) PutPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 5);
+    for (std::uint8_t v : CurrentScreen().pixels) EXPECT_EQ(v, 0);
+    PutPixel(0, 0, 1);
+    PutPixel(7, 3, 2);
+    PutPixel(3, 2, 0x1F);  // a 16-colour screen keeps the low four bits
+    EXPECT_EQ(CurrentScreen().At(0, 0), 1);
+    EXPECT_EQ(CurrentScreen().At(7, 3), 2);
+    EXPECT_EQ(CurrentScreen().At(3, 2), 15);
+    EXPECT_EQ(GraphResult(), grOk) << "clipped pixels set no status";
+    ClearDevice();
+    for (std::uint8_t v : CurrentScreen().pixels) EXPECT_EQ(v, 0);
+    CloseGraph();
+    EXPECT_EQ(GraphResult(), grOk);
+    CloseGraph();
+    EXPECT_EQ(GraphResult(), grNoInitGraph);
+}
+
+TEST(GraphicsServiceDeathTest, DrawingWithGraphicsOffEndsWithStatusOne) {
+    const char* expected = "^BGI Error: Graphics not initialized \\(use InitGraph\\)\r\n$";
+    ResetGraphicsForTest();
+    EXPECT_EXIT({ setsid(); StartConsole(); ClearDevice(); }, ::testing::ExitedWithCode(1), expected);
+    EXPECT_EXIT({ setsid(); StartConsole(); PutPixel(1, 1, 1); }, ::testing::ExitedWithCode(1), expected);
+}
+
+TEST(GraphicsService, ScriptedKeysArriveAtTheStartOfTheirFrame) {
+    GraphicsSettings settings;
+    std::string error;
+    settings.keys = *ParseKeyScript("0:a,2:f1,1:b,0:c", error);
+    ResetConsoleForTest();
+    ResetGraphicsForTest();
+    settings.video = VideoChoice::Headless;
+    StartGraphicsWith(settings);  // frame 0's keys are typed ahead at start
+    EXPECT_TRUE(KeyWaiting());
+    EXPECT_EQ(NextKey(), 'a');
+    EXPECT_EQ(NextKey(), 'c');
+    EXPECT_FALSE(KeyWaiting());
+    std::int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    ClearDevice();  // frame 0
+    EXPECT_FALSE(KeyWaiting());
+    ClearDevice();  // frame 1
+    EXPECT_EQ(NextKey(), 'b');
+    ClearDevice();  // frame 2: an extended key is two characters
+    EXPECT_EQ(NextKey(), 0);
+    EXPECT_TRUE(KeyWaiting());
+    EXPECT_EQ(NextKey(), 59);
+    EXPECT_FALSE(KeyWaiting());
+    EXPECT_EQ(FramesBegun(), 3u);
+    ResetGraphicsForTest();
+}
+
+class Snapshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("globe-graphics-test-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+    }
+    void TearDown() override {
+        ResetGraphicsForTest();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(Snapshots, ListedFramesAndTheLastOneAreWrittenWhenComplete) {
+    GraphicsSettings settings;
+    settings.width = 16;
+    settings.height = 8;
+    settings.snapshotDir = dir.string();
+    std::string error;
+    settings.snapshotFrames = *ParseFrameList("1,3-4", error);
+    OpenHeadless(settings);
+    for (int frame = 0; frame < 7; ++frame) {
+        ClearDevice();
+        PutPixel(static_cast<std::int16_t>(frame), 0, 4);
+    }
+    // Frame 6 is still being drawn: only 1, 3 and 4 are complete and listed.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-000001.png", "frame-000003.png", "frame-000004.png"}));
+    CloseGraph();  // the last frame drawn is written too
+    const IndexedImage last = ReadPalettePng((dir / "frame-000006.png").string());
+    ASSERT_TRUE(last.ok) << last.error;
+    EXPECT_EQ(last.At(6, 0), 4);
+    EXPECT_EQ(last.At(5, 0), 0) << "each frame starts cleared";
+    const IndexedImage three = ReadPalettePng((dir / "frame-000003.png").string());
+    ASSERT_TRUE(three.ok);
+    EXPECT_EQ(three.At(3, 0), 4);
+}
+
+TEST_F(Snapshots, UnwritableFolderIsAnErrorAtStart) {
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "plain-file";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::fclose(f);
+    GraphicsSettings settings;
+    settings.snapshotDir = (file / "sub").string();
+    EXPECT_EXIT(StartGraphicsWith(settings), ::testing::ExitedWithCode(2), "GLOBE_SNAPSHOT_DIR=.*plain-file/sub");
+}
+
+}  // namespace

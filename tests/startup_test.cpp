@@ -1,0 +1,71 @@
+// Unit tests of graphics start-up: the centre for several screens, and the failure report's
+// exact bytes and exit status when no adapter is found.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "demo/startup.h"
+#include "platform/console.h"
+#include "platform/console_feed.h"
+#include "platform/graphics.h"
+#include "platform/graphics_service.h"
+
+namespace {
+
+// Detection must find no screen, whatever display the test machine has.
+void HideDisplays() {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+TEST(Startup, CentreIsTheLargestCoordinateHalvedDown) {
+    struct Case {
+        int width, height, x, y;
+    } const cases[] = {{640, 480, 319, 239}, {640, 350, 319, 174}, {320, 200, 159, 99}, {1, 1, 0, 0}};
+    for (const Case& c : cases) {
+        ResetGraphicsForTest();
+        GraphicsSettings settings;
+        settings.video = VideoChoice::Headless;
+        settings.width = c.width;
+        settings.height = c.height;
+        StartGraphicsWith(settings);
+        InitGraphics();
+        ComputeCenter();
+        EXPECT_EQ(CenterX, c.x);
+        EXPECT_EQ(CenterY, c.y);
+        EXPECT_EQ(GraphStatus, grOk);
+        EXPECT_EQ(DisplayDriver, VGA) << "InitGraph writes back what it chose";
+    }
+    ResetGraphicsForTest();
+}
+
+// The report goes to the text screen, which is standard error when there is no terminal.
+TEST(StartupDeathTest, NoAdapterWritesTheHungarianReportAndEndsWithZero) {
+    ResetGraphicsForTest();
+    StartGraphicsWith(GraphicsSettings{});  // detection only; this build's tests have no display
+    EXPECT_EXIT(
+        {
+            setsid();  // no controlling terminal: the text screen is standard error
+            HideDisplays();
+            StartConsole();
+            InitGraphics();
+        },
+        ::testing::ExitedWithCode(0),
+        "^Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n$");
+}
+
+TEST(StartupDeathTest, BreakNotedBeforeTheReportStopsItAfterTheFirstLine) {
+    ResetGraphicsForTest();
+    StartGraphicsWith(GraphicsSettings{});
+    EXPECT_EXIT(
+        {
+            setsid();
+            HideDisplays();
+            StartConsole();
+            NoteBreak();
+            InitGraphics();
+        },
+        ::testing::ExitedWithCode(255), "^Grafikus hiba: Graphics hardware not detected\r\n\\^C\r\n$");
+}
+
+}  // namespace

@@ -19,8 +19,8 @@ test: deps-test
 	ctest --preset asan
 
 bench: deps-bench build
-	./build/release/globe_bench --benchmark_min_time=0.5
-	./build/release/process_bench
+	./build/release/bench/globe_bench --benchmark_min_time=0.5
+	./build/release/bench/process_bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -76,7 +76,7 @@ TEST(GraphicsService, DetectionWithoutAnyAdapterFindsNoHardware) {
     std::int16_t driver = Detect, mode = 0;
     InitGraph(driver, mode, "");
     EXPECT_EQ(GraphResult(), grNotDetected);
-    EXPECT_TRUE(CurrentScreen().pixels.empty());
+    EXPECT_TRUE(CurrentScreen().Copy().empty());
 }
 
 TEST(GraphicsService, ChosenDriverAndModeAreWrittenBack) {
@@ -103,7 +103,7 @@ TEST(GraphicsService, ScreenExtentAndClipping) {
     ClearDevice();
     const std::pair<int, int> outside[] = {{-1, 0}, {0, -1}, {8, 0}, {0, 4}, {-32768, 32767}, {32767, -32768}};
     for (auto [x, y] : outside) PutPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 5);
-    for (std::uint8_t v : CurrentScreen().pixels) EXPECT_EQ(v, 0);
+    for (std::uint8_t v : CurrentScreen().Copy()) EXPECT_EQ(v, 0);
     PutPixel(0, 0, 1);
     PutPixel(7, 3, 2);
     PutPixel(3, 2, 0x1F);  // a 16-colour screen keeps the low four bits
@@ -112,7 +112,7 @@ TEST(GraphicsService, ScreenExtentAndClipping) {
     EXPECT_EQ(CurrentScreen().At(3, 2), 15);
     EXPECT_EQ(GraphResult(), grOk) << "clipped pixels set no status";
     ClearDevice();
-    for (std::uint8_t v : CurrentScreen().pixels) EXPECT_EQ(v, 0);
+    for (std::uint8_t v : CurrentScreen().Copy()) EXPECT_EQ(v, 0);
     CloseGraph();
     EXPECT_EQ(GraphResult(), grOk);
     CloseGraph();

@@ -11,9 +11,9 @@
 namespace {
 
 TEST(PalettePng, RoundTripsIndicesAndTheDefaultPalette) {
-    Framebuffer screen;
-    screen.Resize(5, 3);
-    for (int i = 0; i < 15; ++i) screen.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    std::vector<std::uint8_t> pixels(15);
+    for (int i = 0; i < 15; ++i) pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    Framebuffer screen{5, 3, 5, pixels.data()};
     const std::string path =
         (std::filesystem::temp_directory_path() / ("globe-png-" + std::to_string(getpid()) + ".png")).string();
     std::string error;
@@ -23,7 +23,7 @@ TEST(PalettePng, RoundTripsIndicesAndTheDefaultPalette) {
     ASSERT_TRUE(image.ok) << image.error;
     EXPECT_EQ(image.width, 5);
     EXPECT_EQ(image.height, 3);
-    EXPECT_EQ(image.pixels, screen.pixels);
+    EXPECT_EQ(image.pixels, pixels);
     const std::vector<std::uint8_t> firstSix = {0, 0, 0, 0, 0, 170, 0, 170, 0, 0, 170, 170, 170, 0, 0, 170, 0, 170};
     ASSERT_EQ(image.paletteRgb.size(), 48u);
     EXPECT_EQ(std::vector<std::uint8_t>(image.paletteRgb.begin(), image.paletteRgb.begin() + 18), firstSix);
@@ -31,8 +31,8 @@ TEST(PalettePng, RoundTripsIndicesAndTheDefaultPalette) {
 }
 
 TEST(PalettePng, UnwritablePathFailsWithTheReason) {
-    Framebuffer screen;
-    screen.Resize(2, 2);
+    std::vector<std::uint8_t> pixels(4);
+    Framebuffer screen{2, 2, 2, pixels.data()};
     std::string error;
     EXPECT_FALSE(WritePalettePng("/nonexistent-dir/x.png", screen, error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;

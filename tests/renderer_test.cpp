@@ -79,7 +79,7 @@ TEST_F(Renderer, HighestRingWinsASharedPixel) {
     EXPECT_EQ(Pixel(CenterX + 20, CenterY - 20), 5) << "ring 7 drawn after ring 3";
     EXPECT_EQ(Pixel(CenterX + 30, CenterY - 30), 2);
     int lit = 0;
-    for (std::uint8_t v : CurrentScreen().pixels) lit += v != 0;
+    for (std::uint8_t v : CurrentScreen().Copy()) lit += v != 0;
     EXPECT_EQ(lit, 2) << "points off the screen change nothing";
 }
 
@@ -98,7 +98,7 @@ TEST_F(Renderer, FramesMatchTheReferenceModel) {
         TiltGlobe(static_cast<std::uint16_t>(c.frame));
         ClearDevice();
         DrawGlobe();
-        EXPECT_EQ(CurrentScreen().pixels, ReferenceFrame(c.frame, c.width, c.height))
+        EXPECT_EQ(CurrentScreen().Copy(), ReferenceFrame(c.frame, c.width, c.height))
             << c.width << "x" << c.height << " frame " << c.frame;
     }
 }
@@ -107,10 +107,10 @@ TEST_F(Renderer, RedrawingUnchangedTablesGivesTheSamePicture) {
     GenerateGlobe();
     TiltGlobe(33);
     DrawGlobe();
-    const std::vector<std::uint8_t> first = CurrentScreen().pixels;
+    const std::vector<std::uint8_t> first = CurrentScreen().Copy();
     ClearDevice();
     DrawGlobe();
-    EXPECT_EQ(CurrentScreen().pixels, first);
+    EXPECT_EQ(CurrentScreen().Copy(), first);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(Settings, GoodValues) {
     EXPECT_EQ(s->pace, PaceChoice::Free);
     for (std::uint64_t f : {0, 5, 9, 90, 65535}) EXPECT_TRUE(FrameListed(s->snapshotFrames, f)) << f;
     for (std::uint64_t f : {10, 89, 91, 65536}) EXPECT_FALSE(FrameListed(s->snapshotFrames, f)) << f;
-    EXPECT_EQ(Read({{"GLOBE_SIZE", "8192x1"}}, error)->width, 8192);
+    EXPECT_EQ(Read({{"GLOBE_SIZE", "4096x1"}}, error)->width, 4096);
 }
 
 TEST(Settings, BadValuesNameTheVariable) {
@@ -58,7 +58,7 @@ TEST(Settings, BadValuesNameTheVariable) {
         {{{"GLOBE_SIZE", "640"}}, "GLOBE_SIZE=640 "},
         {{{"GLOBE_SIZE", "0x480"}}, "GLOBE_SIZE=0x480"},
         {{{"GLOBE_SIZE", "640x-1"}}, "GLOBE_SIZE=640x-1"},
-        {{{"GLOBE_SIZE", "8193x8193"}}, "GLOBE_SIZE=8193x8193"},
+        {{{"GLOBE_SIZE", "4097x4096"}}, "GLOBE_SIZE=4097x4096"},
         {{{"GLOBE_SIZE", "99999999999999x2"}}, "GLOBE_SIZE=99999999999999x2"},
         {{{"GLOBE_SIZE", "640x480x2"}}, "GLOBE_SIZE=640x480x2"},
         {{{"GLOBE_KEYS", "1:nope"}}, "GLOBE_KEYS: unknown key 'nope'"},

@@ -12,8 +12,8 @@ public:
     virtual ~Adapter() = default;
     // Shown in "Device driver file not found (NAME.BGI)" style messages.
     virtual const char* DriverName() const = 0;
-    // Sizes `screen` and shows it. Returns grOk, or the status for a failed start.
-    virtual std::int16_t Open(Framebuffer& screen, const GraphicsSettings& settings) = 0;
+    // Starts showing a screen and says its size. Returns grOk, or the status for a failed start.
+    virtual std::int16_t Open(const GraphicsSettings& settings, int& width, int& height) = 0;
     // Called by ClearDevice before it erases the screen for the next frame: the frame in
     // `screen` is complete. The window shows it here and holds the next frame to its pace.
     virtual void FrameDone(const Framebuffer& screen) { (void)screen; }

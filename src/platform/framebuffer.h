@@ -3,6 +3,7 @@
 // service, its adapters and the PNG writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,15 +18,15 @@ inline constexpr Rgb kDefaultPalette[16] = {
     {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
 };
 
+// A view of screen memory; whoever sizes it owns the bytes (the graphics service keeps them in
+// static storage, so the per-pixel path knows they cannot alias any program variable).
 struct Framebuffer {
     int width = 0, height = 0, pitch = 0;
-    std::vector<std::uint8_t> pixels;
+    std::uint8_t* pixels = nullptr;  // pitch * height bytes
 
-    void Resize(int w, int h) {
-        width = w;
-        height = h;
-        pitch = w;
-        pixels.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h), 0);
-    }
+    std::size_t Size() const { return static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height); }
     std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * pitch + x]; }
+    std::vector<std::uint8_t> Copy() const {
+        return pixels == nullptr ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(pixels, pixels + Size());
+    }
 };

@@ -36,6 +36,21 @@ struct Service {
 
 Service svc;
 
+// Screen memory. Being a distinct static object, the compiler knows a pixel store cannot change
+// any program variable, so the inlined renderer loop keeps its values in registers. Only the
+// pages a screen uses are ever touched.
+alignas(64) std::uint8_t screenStorage[static_cast<std::size_t>(kMaxScreenSide) * kMaxScreenSide];
+
+// The per-pixel path reads only these, kept apart from svc. While graphics is off the extent is
+// 0 x 0, so every pixel takes the slow path.
+unsigned drawWidth = 0, drawHeight = 0, drawPitch = 0;
+
+void PublishScreen() {
+    drawWidth = svc.on ? static_cast<unsigned>(svc.screen.width) : 0;
+    drawHeight = svc.on ? static_cast<unsigned>(svc.screen.height) : 0;
+    drawPitch = svc.on ? static_cast<unsigned>(svc.screen.pitch) : 0;
+}
+
 [[noreturn]] void SetupError(const std::string& message) {
     std::fprintf(stderr, "globe: %s\n", message.c_str());
     Halt(2);
@@ -110,6 +125,7 @@ Adapter* FindAdapter(const GraphicsSettings& settings) {
 
 void StartGraphicsWith(const GraphicsSettings& settings) {
     svc = Service{};
+    PublishScreen();
     svc.settings = settings;
     svc.started = true;
     if (!svc.settings.snapshotDir.empty()) PrepareSnapshotDir(svc.settings.snapshotDir);
@@ -142,14 +158,20 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
         return;
     }
     svc.driverFile = std::string(adapter->DriverName()) + ".BGI";
-    const std::int16_t status = adapter->Open(svc.screen, svc.settings);
+    int width = 0, height = 0;
+    const std::int16_t status = adapter->Open(svc.settings, width, height);
     if (status != grOk) {
         svc.status = status;
-        svc.screen = Framebuffer{};
         return;
     }
+    svc.screen.width = width;
+    svc.screen.height = height;
+    svc.screen.pitch = width;
+    svc.screen.pixels = screenStorage;
+    std::memset(screenStorage, 0, svc.screen.Size());
     svc.adapter = adapter;
     svc.on = true;
+    PublishScreen();
     svc.status = grOk;
     svc.framesBegun = 0;
     svc.lastFrameWritten = false;
@@ -194,19 +216,19 @@ void ClearDevice() {
     if (svc.framesBegun > 0) FinishFrame();
     TypeKeysUpTo(svc.framesBegun);
     ++svc.framesBegun;
-    std::memset(svc.screen.pixels.data(), 0, svc.screen.pixels.size());
+    std::memset(screenStorage, 0, svc.screen.Size());
 }
 
 void PutPixel(std::int16_t X, std::int16_t Y, std::uint16_t Pixel) {
-    if (!svc.on) [[unlikely]]
-        NotInitialized();
     // One unsigned compare per axis also drops negative coordinates.
-    if (static_cast<unsigned>(X) < static_cast<unsigned>(svc.screen.width) &&
-        static_cast<unsigned>(Y) < static_cast<unsigned>(svc.screen.height)) {
+    const unsigned x = static_cast<unsigned>(X), y = static_cast<unsigned>(Y);
+    if (x < drawWidth && y < drawHeight) [[likely]] {
         // A 16-colour screen keeps the low four bits of the colour, as the VGA planes did.
-        svc.screen.pixels[static_cast<std::size_t>(Y) * svc.screen.pitch + X] =
-            static_cast<std::uint8_t>(Pixel & 0x0F);
+        const std::uint32_t offset = y * drawPitch + x;
+        screenStorage[offset] = static_cast<std::uint8_t>(Pixel & 0x0F);
+        return;
     }
+    if (!svc.on) NotInitialized();
 }
 
 void CloseGraph() {
@@ -219,6 +241,7 @@ void CloseGraph() {
     svc.adapter = nullptr;
     svc.on = false;
     svc.screen = Framebuffer{};
+    PublishScreen();
 }
 
 const Framebuffer& CurrentScreen() { return svc.screen; }
@@ -227,4 +250,5 @@ std::uint64_t FramesBegun() { return svc.framesBegun; }
 void ResetGraphicsForTest() {
     if (svc.on && svc.adapter != nullptr) svc.adapter->Close();
     svc = Service{};
+    PublishScreen();
 }

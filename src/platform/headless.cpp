@@ -8,8 +8,9 @@ namespace {
 class Headless final : public Adapter {
 public:
     const char* DriverName() const override { return "EGAVGA"; }
-    std::int16_t Open(Framebuffer& screen, const GraphicsSettings& settings) override {
-        screen.Resize(settings.width, settings.height);
+    std::int16_t Open(const GraphicsSettings& settings, int& width, int& height) override {
+        width = settings.width;
+        height = settings.height;
         return grOk;
     }
     void Close() override {}

@@ -34,7 +34,7 @@ bool Encode(png_structp png, png_infop info, std::FILE* file, const Framebuffer&
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
     for (int y = 0; y < screen.height; ++y)
-        png_write_row(png, screen.pixels.data() + static_cast<std::size_t>(y) * screen.pitch);
+        png_write_row(png, screen.pixels + static_cast<std::size_t>(y) * screen.pitch);
     png_write_end(png, info);
     return true;
 }

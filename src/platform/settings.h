@@ -18,7 +18,7 @@ struct FrameRange {
     std::uint64_t first = 0, last = 0;
 };
 
-inline constexpr int kMaxScreenSide = 8192;
+inline constexpr int kMaxScreenSide = 4096;
 
 struct GraphicsSettings {
     VideoChoice video = VideoChoice::Detect;

@@ -7,6 +7,9 @@ function(globe_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main globe_warnings ${ARG_LIBS})
+  # With link-time optimisation GCC 12 folds the tests' deliberately out-of-range coordinates
+  # into PutPixel's bounds-checked store and warns about it; the store is never reached.
+  target_link_options(${name} PRIVATE -Wno-stringop-overflow -Wno-free-nonheap-object)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
 endfunction()

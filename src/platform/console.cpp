@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -21,6 +23,7 @@ volatile std::sig_atomic_t breakNoted = 0;
 std::deque<unsigned char> keyboardBuffer;
 std::string pendingLine;  // code page 437 text written since the last line end
 int textScreen = STDERR_FILENO;
+int keyLog = -1;  // GLOBE_KEYLOG: every character NextKey returns, in decimal, one per line
 bool started = false;
 void (*inputPump)() = nullptr;
 void (*beforeExit)() = nullptr;
@@ -91,6 +94,13 @@ void StartConsole() {
     started = true;
     int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (tty >= 0) textScreen = tty;
+    if (const char* path = std::getenv("GLOBE_KEYLOG"); path != nullptr && *path != '\0') {
+        keyLog = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (keyLog < 0) {
+            std::fprintf(stderr, "globe: GLOBE_KEYLOG=%s cannot be written: %s\n", path, std::strerror(errno));
+            std::exit(2);
+        }
+    }
     WatchBreak();
 }
 
@@ -111,6 +121,11 @@ unsigned char NextKey() {
     }
     unsigned char key = keyboardBuffer.front();
     keyboardBuffer.pop_front();
+    if (keyLog >= 0) {
+        char line[8];
+        const int n = std::snprintf(line, sizeof line, "%u\n", key);
+        if (write(keyLog, line, static_cast<std::size_t>(n)) < 0) { /* a diagnostic only */ }
+    }
     return key;
 }
 

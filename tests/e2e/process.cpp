@@ -39,7 +39,8 @@ std::string ReadFile(const std::string& path) {
     if (options.ignoreSigint) signal(SIGINT, SIG_IGN);
     else signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "SDL_VIDEODRIVER=dummy"};
+    // No DISPLAY unless the test gives one: detection must find no screen on its own.
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp"};
     for (const auto& [k, v] : options.env) env.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());

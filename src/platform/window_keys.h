@@ -1,0 +1,22 @@
+// How the window turns SDL key events into what the PC keyboard delivered: characters,
+// extended keys (0 then scan code), the break key, and the keys the platform keeps for itself.
+// Called by the window adapter for each key press; unit-tested as a table.
+#pragma once
+
+#include <SDL_keycode.h>
+
+enum class KeyAction { None, Deliver, Break, ToggleFullscreen, SaveScreen };
+
+struct MappedKey {
+    KeyAction action = KeyAction::None;
+    unsigned char codes[2] = {0, 0};
+    int count = 0;
+};
+
+// A key press. Printable characters are not delivered here but from text input, so that the
+// keyboard layout decides them.
+MappedKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
+
+// Whether text input typed with these modifiers is delivered: not while Ctrl or Alt make the key
+// a control or Alt combination (AltGr, which SDL reports as MODE, still types text).
+bool TextInputDelivered(Uint16 mod);

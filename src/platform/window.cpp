@@ -19,6 +19,7 @@
 #include "graphics.h"
 #include "png_writer.h"
 #include "window_keys.h"
+#include "x11_lost.h"
 
 namespace {
 
@@ -230,7 +231,11 @@ bool StartVideo(const char* driver) {
     if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL falls back to its offscreen or dummy driver: that is no screen.
-    if (IsRealDisplay(SDL_GetCurrentVideoDriver())) return true;
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (IsRealDisplay(current)) {
+        if (std::string_view(current) == "x11") WatchX11Connection();
+        return true;
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
 }

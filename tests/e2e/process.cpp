@@ -28,6 +28,9 @@ std::string ReadFile(const std::string& path) {
 
 [[noreturn]] void ExecChild(const RunOptions& options, const std::string& outPath, const std::string& errPath,
                             bool redirectErr) {
+    if (chdir(options.workingDir.empty() ? std::filesystem::path(outPath).parent_path().c_str()
+                                         : options.workingDir.c_str()) != 0)
+        _exit(126);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, STDOUT_FILENO);
     if (redirectErr) {

@@ -21,6 +21,7 @@ struct RunOptions {
     // Called in the test while the process runs, with its pid; the test may signal it.
     std::function<void(int pid)> whileRunning;
     int timeoutSeconds = 60;
+    std::string workingDir;                  // where it runs; empty: a fresh temporary folder
 };
 
 RunResult RunGlobe(const RunOptions& options);

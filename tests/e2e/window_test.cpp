@@ -1,0 +1,221 @@
+// End-to-end tests of the window under a private Xvfb, driven with xdotool: the window shows the
+// headless frames pixel for pixel, keys arrive as PC codes, every break route ends with 255,
+// the pace is 60 frames a second, and a lost display ends the process.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/process.h"
+#include "e2e/x11.h"
+#include "support/png_read.h"
+#include "support/reference_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+XServer* server = nullptr;
+
+class Window : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new XServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->Running()) << "Xvfb did not start"; }
+
+    static RunOptions Options(std::map<std::string, std::string> env = {}) {
+        RunOptions options;
+        options.env = std::move(env);
+        options.env["DISPLAY"] = server->Name();
+        options.timeoutSeconds = 30;
+        return options;
+    }
+    // Runs the demo, waits for its window, then does `act` with the window id.
+    static RunResult WithWindow(RunOptions options, const std::function<void(unsigned long)>& act) {
+        options.whileRunning = [&](int pid) {
+            const unsigned long w = server->WaitForWindow("globe", 10);
+            if (w == 0) {
+                ADD_FAILURE() << "no window appeared";
+                kill(pid, SIGKILL);
+                return;
+            }
+            act(w);
+        };
+        return RunGlobe(options);
+    }
+};
+
+// The window's picture scaled back to 640x480 palette indices; false if it is not made of
+// whole-factor blocks of palette colours.
+bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb, std::vector<std::uint8_t>& indices,
+               std::string& why) {
+    const int factor = std::min(width / 640, height / 480);
+    if (factor < 1) {
+        why = "window smaller than 640x480";
+        return false;
+    }
+    const int left = (width - 640 * factor) / 2, top = (height - 480 * factor) / 2;
+    indices.assign(640 * 480, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = rgb[static_cast<std::size_t>(y) * width + x];
+            const bool inside = x >= left && x < left + 640 * factor && y >= top && y < top + 480 * factor;
+            if (!inside) {
+                if (c != 0) {
+                    why = "the border is not black";
+                    return false;
+                }
+                continue;
+            }
+            const int sx = (x - left) / factor, sy = (y - top) / factor;
+            int index = -1;
+            for (int i = 0; i < 16; ++i)
+                if (kPalette[i] == c) index = i;
+            if (index < 0) {
+                why = "a colour outside the palette";
+                return false;
+            }
+            std::uint8_t& slot = indices[static_cast<std::size_t>(sy) * 640 + sx];
+            if ((x - left) % factor != 0 || (y - top) % factor != 0) {
+                if (slot != index) {
+                    why = "a scaled pixel is not one colour";
+                    return false;
+                }
+            } else {
+                slot = static_cast<std::uint8_t>(index);
+            }
+        }
+    return true;
+}
+
+long FindFrame(const std::vector<std::uint8_t>& indices, long upTo) {
+    for (long k = 0; k <= upTo; ++k)
+        if (ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480) == indices) return k;
+    return -1;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(Window, ShowsTheHeadlessFramesScaledByAWholeFactor) {
+    long frame = -1;
+    int width = 0, height = 0;
+    std::string why;
+    const RunResult r = WithWindow(Options(), [&](unsigned long w) {
+        for (int attempt = 0; attempt < 10 && frame < 0; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::vector<std::uint32_t> rgb;
+            std::vector<std::uint8_t> indices;
+            if (server->Capture(w, width, height, rgb) && ScaleBack(width, height, rgb, indices, why))
+                frame = FindFrame(indices, 2000);
+        }
+        server->Keys(w, "Escape");
+    });
+    EXPECT_EQ(width, 1280) << "90% of a 1600x1200 desktop fits 2x";
+    EXPECT_EQ(height, 960);
+    EXPECT_GE(frame, 0) << "the window never showed a frame of the headless adapter: " << why;
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST_F(Window, EscAndCtrlBracketEndWithZero) {
+    for (const char* key : {"Escape", "ctrl+bracketleft"}) {
+        const RunResult r = WithWindow(Options(), [&](unsigned long w) { server->Keys(w, key); });
+        EXPECT_EQ(r.exitStatus, 0) << key;
+        EXPECT_EQ(r.err, "") << key;
+    }
+}
+
+TEST_F(Window, EveryBreakRouteEndsWith255) {
+    struct Route {
+        const char* name;
+        std::function<void(unsigned long, int)> act;
+    };
+    int pid = 0;
+    const Route routes[] = {
+        {"Ctrl+Pause", [](unsigned long w, int) { server->Keys(w, "ctrl+Pause"); }},
+        {"Ctrl+ScrollLock", [](unsigned long w, int) { server->Keys(w, "ctrl+Scroll_Lock"); }},
+        {"close button", [](unsigned long w, int) { server->Close(w); }},
+        {"SIGINT", [](unsigned long, int p) { kill(p, SIGINT); }},
+        {"SIGTERM", [](unsigned long, int p) { kill(p, SIGTERM); }},
+    };
+    for (const Route& route : routes) {
+        RunOptions options = Options();
+        options.whileRunning = [&](int p) {
+            pid = p;
+            const unsigned long w = server->WaitForWindow("globe", 10);
+            ASSERT_NE(w, 0u);
+            route.act(w, pid);
+        };
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 255) << route.name;
+        EXPECT_EQ(r.err, "^C\r\n") << route.name;
+    }
+}
+
+TEST_F(Window, KeysArriveAsPcCharactersAndScanCodes) {
+    const std::string dir = MakeTempDir("keys");
+    RunOptions options = Options({{"GLOBE_KEYLOG", dir + "/keys"}});
+    options.workingDir = dir;
+    const RunResult r = WithWindow(options, [&](unsigned long w) {
+        server->Keys(w, "a shift+b F1 alt+x ctrl+c shift+F2 ctrl+F12 Up ctrl+Left Home Delete Tab shift+Tab "
+                        "BackSpace Return 5 Print alt+Return alt+Return Escape");
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string expected =
+        "97\n66\n0\n59\n0\n45\n3\n0\n85\n0\n138\n0\n72\n0\n115\n0\n71\n0\n83\n9\n0\n15\n8\n13\n53\n27\n";
+    EXPECT_EQ(ReadAll(dir + "/keys"), expected) << "PrtSc and Alt+Enter are the platform's, not the program's";
+    const IndexedImage saved = ReadPalettePng(dir + "/globe-0001.png");
+    ASSERT_TRUE(saved.ok) << "PrtSc saves the screen: " << saved.error;
+    EXPECT_EQ(saved.width, 640);
+    EXPECT_GE(FindFrame(saved.pixels, 3000), 0) << "the saved screen is a whole frame";
+    fs::remove_all(dir);
+}
+
+TEST_F(Window, PacesTheLoopAtSixtyFramesASecond) {
+    const std::string dir = MakeTempDir("pace");
+    RunOptions options = Options({{"GLOBE_KEYS", "120:esc"}, {"GLOBE_SNAPSHOT_DIR", dir}, {"GLOBE_SNAPSHOT_FRAMES", "0"}});
+    std::chrono::steady_clock::time_point firstFrame, end;
+    options.whileRunning = [&](int) {
+        ASSERT_TRUE(WaitForFile(dir + "/frame-000000.png", 10));
+        firstFrame = std::chrono::steady_clock::now();
+    };
+    const RunResult r = RunGlobe(options);
+    end = std::chrono::steady_clock::now();
+    EXPECT_EQ(r.exitStatus, 0);
+    const double seconds = std::chrono::duration<double>(end - firstFrame).count();
+    // Frames 1 to 120 at 60 a second: two seconds, give or take the machine.
+    EXPECT_GT(seconds, 1.8);
+    EXPECT_LT(seconds, 2.6);
+}
+
+TEST(WindowDisplayLost, EndsTheProcessWithAMessage) {
+    XServer own;
+    ASSERT_TRUE(own.Running());
+    RunOptions options;
+    options.env = {{"DISPLAY", own.Name()}};
+    options.timeoutSeconds = 20;
+    options.whileRunning = [&](int) {
+        ASSERT_NE(own.WaitForWindow("globe", 10), 0u);
+        own.Kill();
+    };
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 4);
+    EXPECT_NE(r.err.find("display went away"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Xvfb and Xlib helpers for the window tests; see x11.h.
+#include "e2e/x11.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+Display* D(void* p) { return static_cast<Display*>(p); }
+
+int QuietErrors(Display*, XErrorEvent*) { return 0; }
+
+Window FindNamed(Display* d, Window w, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name != nullptr) {
+        const bool match = title == name;
+        XFree(name);
+        if (match) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n && found == 0; ++i) found = FindNamed(d, children[i], title);
+        if (children != nullptr) XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+XServer::XServer() {
+    XSetErrorHandler(QuietErrors);
+    for (int n = 90 + getpid() % 50; n < 400; ++n) {
+        if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+            std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
+        name_ = ":" + std::to_string(n);
+        break;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        if ((display_ = XOpenDisplay(name_.c_str())) != nullptr) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+XServer::~XServer() { Kill(); }
+
+void XServer::Kill() {
+    if (display_ != nullptr) XCloseDisplay(D(display_));
+    display_ = nullptr;
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+}
+
+unsigned long XServer::WaitForWindow(const std::string& title, int seconds) {
+    if (display_ == nullptr) return 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        XSync(D(display_), False);
+        Window w = FindNamed(D(display_), DefaultRootWindow(D(display_)), title);
+        XWindowAttributes attributes;
+        if (w != 0 && XGetWindowAttributes(D(display_), w, &attributes) && attributes.map_state == IsViewable) return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+bool XServer::Capture(unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(D(display_), window, &a)) return false;
+    XImage* image = XGetImage(D(display_), window, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    width = a.width;
+    height = a.height;
+    rgb.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgb[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return true;
+}
+
+void XServer::Close(unsigned long window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(D(display_), "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(D(display_), "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(D(display_), window, False, NoEventMask, &e);
+    XFlush(D(display_));
+}
+
+bool XServer::Keys(unsigned long window, const std::string& keys) {
+    const std::string command = "DISPLAY=" + name_ + " xdotool windowfocus --sync " + std::to_string(window) +
+                                " key --delay 30 " + keys + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}

@@ -1,0 +1,31 @@
+// A private X server (Xvfb) for the window tests, and what they do with it: find the demo's
+// window, read its pixels, press keys through xdotool, click the close button.
+// Called by window_test.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class XServer {
+public:
+    XServer();   // starts Xvfb on a free display, 1600x1200, and waits until it answers
+    ~XServer();
+    const std::string& Name() const { return name_; }  // ":N"
+    bool Running() const { return pid_ > 0; }
+    void Kill();  // ends the server under a running client
+
+    // The top-level window titled `title`, waiting up to `seconds`; 0 if none appeared.
+    unsigned long WaitForWindow(const std::string& title, int seconds);
+    // The window's pixels as 0xRRGGBB, row after row.
+    bool Capture(unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
+    // What the window manager's close button sends: WM_DELETE_WINDOW.
+    void Close(unsigned long window);
+    // Focuses the window and runs `xdotool key ARGS` (X key names, e.g. "ctrl+Pause").
+    bool Keys(unsigned long window, const std::string& keys);
+
+private:
+    std::string name_;
+    int pid_ = -1;
+    void* display_ = nullptr;
+};

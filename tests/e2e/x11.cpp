@@ -80,14 +80,14 @@ void XServer::Kill() {
 unsigned long XServer::WaitForWindow(const std::string& title, int seconds) {
     if (display_ == nullptr) return 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (true) {
         XSync(D(display_), False);
         Window w = FindNamed(D(display_), DefaultRootWindow(D(display_)), title);
         XWindowAttributes attributes;
         if (w != 0 && XGetWindowAttributes(D(display_), w, &attributes) && attributes.map_state == IsViewable) return w;
+        if (std::chrono::steady_clock::now() >= deadline) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return 0;
 }
 
 bool XServer::Capture(unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb) {

@@ -186,9 +186,14 @@ TEST_F(Window, KeysArriveAsPcCharactersAndScanCodes) {
     fs::remove_all(dir);
 }
 
-TEST_F(Window, PacesTheLoopAtSixtyFramesASecond) {
+// On a small desktop the window is 1x, which keeps software rendering cheap on a busy machine.
+TEST(WindowPace, SixtyFramesASecond) {
+    XServer own("800x600x24");
+    ASSERT_TRUE(own.Running());
     const std::string dir = MakeTempDir("pace");
-    RunOptions options = Options({{"GLOBE_KEYS", "120:esc"}, {"GLOBE_SNAPSHOT_DIR", dir}, {"GLOBE_SNAPSHOT_FRAMES", "0"}});
+    RunOptions options;
+    options.env = {{"DISPLAY", own.Name()}, {"GLOBE_KEYS", "120:esc"}, {"GLOBE_SNAPSHOT_DIR", dir},
+                   {"GLOBE_SNAPSHOT_FRAMES", "0"}};
     std::chrono::steady_clock::time_point firstFrame, end;
     options.whileRunning = [&](int) {
         ASSERT_TRUE(WaitForFile(dir + "/frame-000000.png", 10));
@@ -201,6 +206,7 @@ TEST_F(Window, PacesTheLoopAtSixtyFramesASecond) {
     // Frames 1 to 120 at 60 a second: two seconds, give or take the machine.
     EXPECT_GT(seconds, 1.8);
     EXPECT_LT(seconds, 2.6);
+    fs::remove_all(dir);
 }
 
 TEST(WindowDisplayLost, EndsTheProcessWithAMessage) {

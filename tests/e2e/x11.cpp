@@ -38,7 +38,7 @@ Window FindNamed(Display* d, Window w, const std::string& title) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(const char* geometry) {
     XSetErrorHandler(QuietErrors);
     for (int n = 90 + getpid() % 50; n < 400; ++n) {
         if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
@@ -49,7 +49,7 @@ XServer::XServer() {
     }
     pid_ = fork();
     if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset",
+        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", geometry, "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
     }

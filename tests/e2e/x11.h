@@ -9,7 +9,8 @@
 
 class XServer {
 public:
-    XServer();   // starts Xvfb on a free display, 1600x1200, and waits until it answers
+    // Starts Xvfb on a free display with a screen of `geometry` and waits until it answers.
+    explicit XServer(const char* geometry = "1600x1200x24");
     ~XServer();
     const std::string& Name() const { return name_; }  // ":N"
     bool Running() const { return pid_ > 0; }

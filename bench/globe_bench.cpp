@@ -51,7 +51,6 @@ void BM_GenerateGlobe(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateGlobe);
 
-
 void BM_TiltOnly(benchmark::State& state) {
     GenerateGlobe();
     for (auto _ : state) {
@@ -106,11 +105,13 @@ void ReportFrameOverhead() {
         auto t1 = Clock::now();
         for (int i = 0; i < kFrames; ++i) GenerateAndTilt();
         auto t2 = Clock::now();
-        bestFrame = std::min(bestFrame, std::chrono::duration<double, std::micro>(t1 - t0).count() / kFrames);
-        bestCompute = std::min(bestCompute, std::chrono::duration<double, std::micro>(t2 - t1).count() / kFrames);
+        bestFrame = std::min(bestFrame,
+                             std::chrono::duration<double, std::micro>(t1 - t0).count() / kFrames);
+        bestCompute = std::min(
+            bestCompute, std::chrono::duration<double, std::micro>(t2 - t1).count() / kFrames);
     }
-    std::printf("\nwhole frame %.1f us, generate + tilt %.1f us: ratio %.3f (target <= 1.10)\n", bestFrame,
-                bestCompute, bestFrame / bestCompute);
+    std::printf("\nwhole frame %.1f us, generate + tilt %.1f us: ratio %.3f (target <= 1.10)\n",
+                bestFrame, bestCompute, bestFrame / bestCompute);
 }
 
 }  // namespace

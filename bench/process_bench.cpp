@@ -24,13 +24,16 @@ int main() {
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "process_bench: globe did not end with status 0\n");
         return 1;
     }
     const double peakMb = usage.ru_maxrss / 1024.0;
-    std::printf("headless run: %d frames in %.2f s (%.0f frames/s), peak memory %.1f MB (target <= 10 MB)\n",
-                kFrames, seconds, kFrames / seconds, peakMb);
+    std::printf(
+        "headless run: %d frames in %.2f s (%.0f frames/s), peak memory %.1f MB (target <= 10 "
+        "MB)\n",
+        kFrames, seconds, kFrames / seconds, peakMb);
     return peakMb <= 10.0 ? 0 : 1;
 }

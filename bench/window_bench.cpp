@@ -20,9 +20,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
-pid_t Spawn(const std::string& display, std::vector<std::string> args, std::vector<std::string> env) {
+pid_t Spawn(const std::string& display, std::vector<std::string> args,
+            std::vector<std::string> env) {
     const pid_t pid = fork();
     if (pid == 0) {
         env.push_back("DISPLAY=" + display);
@@ -84,23 +87,28 @@ int main() {
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) latency.push_back(Ms(Clock::now() - sent));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            latency.push_back(Ms(Clock::now() - sent));
     }
 
     constexpr int kFrames = 300;  // five seconds at 60 frames a second
     rusage demo{}, plain{};
     int status = 0;
-    pid_t pid = Spawn(server.Name(), {GLOBE_BINARY}, {"GLOBE_KEYS=" + std::to_string(kFrames - 1) + ":esc"});
+    pid_t pid = Spawn(server.Name(), {GLOBE_BINARY},
+                      {"GLOBE_KEYS=" + std::to_string(kFrames - 1) + ":esc"});
     wait4(pid, &status, 0, &demo);
     pid = Spawn(server.Name(), {PLAIN_SDL_LOOP, std::to_string(kFrames), "1280", "960"}, {});
     wait4(pid, &status, 0, &plain);
     const double demoCpu = CpuSeconds(demo), plainCpu = CpuSeconds(plain);
 
-    std::printf("start to first frame on screen: median %.0f ms over %zu runs (target <= 200 ms)\n", Median(startup),
-                startup.size());
+    std::printf("start to first frame on screen: median %.0f ms over %zu runs (target <= 200 ms)\n",
+                Median(startup), startup.size());
     if (!latency.empty())
-        std::printf("Esc to exit: median %.1f ms from running xdotool key Escape (%zu runs)\n", Median(latency), latency.size());
-    std::printf("CPU while paced, %d frames: globe %.2f s, plain SDL2 loop %.2f s: ratio %.2f (target <= 1.25)\n",
-                kFrames, demoCpu, plainCpu, demoCpu / plainCpu);
+        std::printf("Esc to exit: median %.1f ms from running xdotool key Escape (%zu runs)\n",
+                    Median(latency), latency.size());
+    std::printf(
+        "CPU while paced, %d frames: globe %.2f s, plain SDL2 loop %.2f s: ratio %.2f (target <= "
+        "1.25)\n",
+        kFrames, demoCpu, plainCpu, demoCpu / plainCpu);
     return 0;
 }

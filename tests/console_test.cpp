@@ -1,17 +1,18 @@
 // Unit tests of the console service: key order, the break key's exact behaviour at NextKey and
 // at a line end, and the text screen's encoding and line ends.
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
 
-#include "platform/console.h"
 #include "platform/console_feed.h"
 
 namespace {
 
 class Console : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetConsoleForTest(); }
 };
 

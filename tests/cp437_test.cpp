@@ -1,7 +1,7 @@
 // Unit tests of the code page 437 conversions the text screen and key input rely on.
-#include <gtest/gtest.h>
-
 #include "platform/cp437.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

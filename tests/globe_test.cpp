@@ -1,8 +1,8 @@
 // Unit tests of the globe generator: worked points of both phases, exact zeros, the pole ring,
 // and the angle counters' alternation between calls.
-#include <gtest/gtest.h>
-
 #include "demo/globe.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Unit tests of the graphics service: message texts, status handling, clipping, colour masking,
 // the not-initialised exits, and the frame-boundary duties (scripted keys, snapshots).
+#include "platform/graphics.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 
 #include "platform/console.h"
 #include "platform/console_feed.h"
-#include "platform/graphics.h"
 #include "platform/graphics_service.h"
 #include "support/png_read.h"
 
@@ -101,8 +102,10 @@ TEST(GraphicsService, ScreenExtentAndClipping) {
     EXPECT_EQ(GetMaxX(), 7);
     EXPECT_EQ(GetMaxY(), 3);
     ClearDevice();
-    const std::pair<int, int> outside[] = {{-1, 0}, {0, -1}, {8, 0}, {0, 4}, {-32768, 32767}, {32767, -32768}};
-    for (auto [x, y] : outside) PutPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 5);
+    const std::pair<int, int> outside[] = {{-1, 0}, {0, -1},         {8, 0},
+                                           {0, 4},  {-32768, 32767}, {32767, -32768}};
+    for (auto [x, y] : outside)
+        PutPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 5);
     for (std::uint8_t v : CurrentScreen().Copy()) EXPECT_EQ(v, 0);
     PutPixel(0, 0, 1);
     PutPixel(7, 3, 2);
@@ -122,8 +125,20 @@ TEST(GraphicsService, ScreenExtentAndClipping) {
 TEST(GraphicsServiceDeathTest, DrawingWithGraphicsOffEndsWithStatusOne) {
     const char* expected = "^BGI Error: Graphics not initialized \\(use InitGraph\\)\r\n$";
     ResetGraphicsForTest();
-    EXPECT_EXIT({ setsid(); StartConsole(); ClearDevice(); }, ::testing::ExitedWithCode(1), expected);
-    EXPECT_EXIT({ setsid(); StartConsole(); PutPixel(1, 1, 1); }, ::testing::ExitedWithCode(1), expected);
+    EXPECT_EXIT(
+        {
+            setsid();
+            StartConsole();
+            ClearDevice();
+        },
+        ::testing::ExitedWithCode(1), expected);
+    EXPECT_EXIT(
+        {
+            setsid();
+            StartConsole();
+            PutPixel(1, 1, 1);
+        },
+        ::testing::ExitedWithCode(1), expected);
 }
 
 TEST(GraphicsService, ScriptedKeysArriveAtTheStartOfTheirFrame) {
@@ -154,7 +169,7 @@ TEST(GraphicsService, ScriptedKeysArriveAtTheStartOfTheirFrame) {
 }
 
 class Snapshots : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("globe-graphics-test-" + std::to_string(getpid()));
@@ -181,9 +196,11 @@ TEST_F(Snapshots, ListedFramesAndTheLastOneAreWrittenWhenComplete) {
     }
     // Frame 6 is still being drawn: only 1, 3 and 4 are complete and listed.
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"frame-000001.png", "frame-000003.png", "frame-000004.png"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-000001.png", "frame-000003.png",
+                                               "frame-000004.png"}));
     CloseGraph();  // the last frame drawn is written too
     const IndexedImage last = ReadPalettePng((dir / "frame-000006.png").string());
     ASSERT_TRUE(last.ok) << last.error;
@@ -201,7 +218,8 @@ TEST_F(Snapshots, UnwritableFolderIsAnErrorAtStart) {
     std::fclose(f);
     GraphicsSettings settings;
     settings.snapshotDir = (file / "sub").string();
-    EXPECT_EXIT(StartGraphicsWith(settings), ::testing::ExitedWithCode(2), "GLOBE_SNAPSHOT_DIR=.*plain-file/sub");
+    EXPECT_EXIT(StartGraphicsWith(settings), ::testing::ExitedWithCode(2),
+                "GLOBE_SNAPSHOT_DIR=.*plain-file/sub");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Unit tests of the key script: key names to PC codes as a table, entry ordering, and the
 // messages for malformed scripts.
-#include <gtest/gtest.h>
-
 #include "platform/key_script.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,19 +13,32 @@ std::vector<int> Codes(const ScriptKey& k) {
 
 TEST(KeyNames, MapToCharactersAndScanCodes) {
     const std::pair<const char*, std::vector<int>> cases[] = {
-        {"a", {'a'}},         {"Z", {'Z'}},          {"é", {0x82}},        {"#0", {0}},
-        {"#255", {255}},      {"#27", {27}},         {",", {','}},         {":", {':'}},
-        {"esc", {27}},        {"ESC", {27}},         {"enter", {13}},      {"tab", {9}},
-        {"backspace", {8}},   {"space", {32}},       {"ctrl+a", {1}},      {"ctrl+C", {3}},
-        {"ctrl+z", {26}},     {"ctrl+[", {27}},      {"f1", {0, 59}},      {"f10", {0, 68}},
-        {"f11", {0, 133}},    {"f12", {0, 134}},     {"shift+f1", {0, 84}}, {"shift+f12", {0, 136}},
-        {"ctrl+f1", {0, 94}}, {"ctrl+f11", {0, 137}}, {"alt+f1", {0, 104}}, {"alt+f10", {0, 113}},
-        {"alt+f12", {0, 140}}, {"up", {0, 72}},      {"down", {0, 80}},    {"left", {0, 75}},
-        {"right", {0, 77}},   {"home", {0, 71}},     {"end", {0, 79}},     {"pgup", {0, 73}},
-        {"pgdn", {0, 81}},    {"ins", {0, 82}},      {"del", {0, 83}},     {"ctrl+left", {0, 115}},
-        {"ctrl+up", {0, 141}}, {"ctrl+pgup", {0, 132}}, {"ctrl+del", {0, 147}}, {"alt+a", {0, 30}},
-        {"alt+q", {0, 16}},   {"alt+m", {0, 50}},    {"alt+1", {0, 120}},  {"alt+0", {0, 129}},
-        {"alt+-", {0, 130}},  {"alt+=", {0, 131}},   {"alt+]", {0, 27}},   {"alt+/", {0, 53}},
+        {"a", {'a'}},           {"Z", {'Z'}},
+        {"é", {0x82}},          {"#0", {0}},
+        {"#255", {255}},        {"#27", {27}},
+        {",", {','}},           {":", {':'}},
+        {"esc", {27}},          {"ESC", {27}},
+        {"enter", {13}},        {"tab", {9}},
+        {"backspace", {8}},     {"space", {32}},
+        {"ctrl+a", {1}},        {"ctrl+C", {3}},
+        {"ctrl+z", {26}},       {"ctrl+[", {27}},
+        {"f1", {0, 59}},        {"f10", {0, 68}},
+        {"f11", {0, 133}},      {"f12", {0, 134}},
+        {"shift+f1", {0, 84}},  {"shift+f12", {0, 136}},
+        {"ctrl+f1", {0, 94}},   {"ctrl+f11", {0, 137}},
+        {"alt+f1", {0, 104}},   {"alt+f10", {0, 113}},
+        {"alt+f12", {0, 140}},  {"up", {0, 72}},
+        {"down", {0, 80}},      {"left", {0, 75}},
+        {"right", {0, 77}},     {"home", {0, 71}},
+        {"end", {0, 79}},       {"pgup", {0, 73}},
+        {"pgdn", {0, 81}},      {"ins", {0, 82}},
+        {"del", {0, 83}},       {"ctrl+left", {0, 115}},
+        {"ctrl+up", {0, 141}},  {"ctrl+pgup", {0, 132}},
+        {"ctrl+del", {0, 147}}, {"alt+a", {0, 30}},
+        {"alt+q", {0, 16}},     {"alt+m", {0, 50}},
+        {"alt+1", {0, 120}},    {"alt+0", {0, 129}},
+        {"alt+-", {0, 130}},    {"alt+=", {0, 131}},
+        {"alt+]", {0, 27}},     {"alt+/", {0, 53}},
         {"break", {-1}},
     };
     for (const auto& [name, codes] : cases) {
@@ -36,8 +49,8 @@ TEST(KeyNames, MapToCharactersAndScanCodes) {
 }
 
 TEST(KeyNames, UnknownOnesAreRefused) {
-    for (const char* name : {"", "f0", "f13", "f01", "ab", "#256", "#-1", "#x", "alt+f13", "shift+a",
-                             "ctrl+1", "alt+é", "ctrl+", "☺"}) {
+    for (const char* name : {"", "f0", "f13", "f01", "ab", "#256", "#-1", "#x", "alt+f13",
+                             "shift+a", "ctrl+1", "alt+é", "ctrl+", "☺"}) {
         EXPECT_FALSE(ParseKeyName(name).has_value()) << name;
     }
 }

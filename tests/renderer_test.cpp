@@ -1,9 +1,10 @@
 // Unit tests of the renderer on the headless screen: ring colours, the y flip about the centre,
 // last plot wins, clipping on small screens, and whole frames against the reference model.
+#include "demo/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include "demo/globe.h"
-#include "demo/renderer.h"
 #include "demo/startup.h"
 #include "demo/tilt.h"
 #include "platform/graphics.h"
@@ -13,7 +14,7 @@
 namespace {
 
 class Renderer : public ::testing::Test {
-protected:
+  protected:
     void Open(int width, int height) {
         ResetGraphicsForTest();
         GraphicsSettings settings;
@@ -70,7 +71,7 @@ TEST_F(Renderer, PlotsAboutTheCentreWithYUp) {
 }
 
 TEST_F(Renderer, HighestRingWinsASharedPixel) {
-    Fill({-300, -300, 0});  // every other point off the screen
+    Fill({-300, -300, 0});                // every other point off the screen
     MeridianTable[179][2] = {20, 20, 0};  // ring 3, last point
     ParallelTable[0][6] = {20, 20, 0};    // ring 7, first point
     ParallelTable[4][2] = {30, 30, 0};    // ring 3 ...
@@ -88,7 +89,7 @@ TEST_F(Renderer, FramesMatchTheReferenceModel) {
     struct Case {
         int width, height;
         std::uint64_t frame;
-    } const cases[] = {{640, 480, 0}, {640, 480, 1}, {640, 480, 90}, {640, 480, 211},
+    } const cases[] = {{640, 480, 0}, {640, 480, 1},  {640, 480, 90}, {640, 480, 211},
                        {320, 200, 0}, {640, 350, 45}, {1, 1, 0}};
     for (const Case& c : cases) {
         Open(c.width, c.height);

@@ -1,13 +1,14 @@
 // Unit tests of the GLOBE_* settings: defaults, good values, and a clear message for each bad one.
+#include "platform/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "platform/settings.h"
-
 namespace {
 
-std::optional<GraphicsSettings> Read(const std::map<std::string, std::string>& env, std::string& error) {
+std::optional<GraphicsSettings> Read(const std::map<std::string, std::string>& env,
+                                     std::string& error) {
     return ReadSettings(
         [&](const char* name) -> const char* {
             auto it = env.find(name);
@@ -47,8 +48,10 @@ TEST(Settings, GoodValues) {
     EXPECT_EQ(s->keys[0].frame, 3u);
     EXPECT_TRUE(s->fullscreen);
     EXPECT_EQ(s->pace, PaceChoice::Free);
-    for (std::uint64_t f : {0, 5, 9, 90, 65535}) EXPECT_TRUE(FrameListed(s->snapshotFrames, f)) << f;
-    for (std::uint64_t f : {10, 89, 91, 65536}) EXPECT_FALSE(FrameListed(s->snapshotFrames, f)) << f;
+    for (std::uint64_t f : {0, 5, 9, 90, 65535})
+        EXPECT_TRUE(FrameListed(s->snapshotFrames, f)) << f;
+    for (std::uint64_t f : {10, 89, 91, 65536})
+        EXPECT_FALSE(FrameListed(s->snapshotFrames, f)) << f;
     EXPECT_EQ(Read({{"GLOBE_SIZE", "4096x1"}}, error)->width, 4096);
 }
 
@@ -63,9 +66,12 @@ TEST(Settings, BadValuesNameTheVariable) {
         {{{"GLOBE_SIZE", "640x480x2"}}, "GLOBE_SIZE=640x480x2"},
         {{{"GLOBE_KEYS", "1:nope"}}, "GLOBE_KEYS: unknown key 'nope'"},
         {{{"GLOBE_SNAPSHOT_FRAMES", "1"}}, "needs GLOBE_SNAPSHOT_DIR"},
-        {{{"GLOBE_SNAPSHOT_DIR", "d"}, {"GLOBE_SNAPSHOT_FRAMES", "5-2"}}, "GLOBE_SNAPSHOT_FRAMES: '5-2'"},
-        {{{"GLOBE_SNAPSHOT_DIR", "d"}, {"GLOBE_SNAPSHOT_FRAMES", "1,,2"}}, "GLOBE_SNAPSHOT_FRAMES: ''"},
-        {{{"GLOBE_SNAPSHOT_DIR", "d"}, {"GLOBE_SNAPSHOT_FRAMES", "a"}}, "GLOBE_SNAPSHOT_FRAMES: 'a'"},
+        {{{"GLOBE_SNAPSHOT_DIR", "d"}, {"GLOBE_SNAPSHOT_FRAMES", "5-2"}},
+         "GLOBE_SNAPSHOT_FRAMES: '5-2'"},
+        {{{"GLOBE_SNAPSHOT_DIR", "d"}, {"GLOBE_SNAPSHOT_FRAMES", "1,,2"}},
+         "GLOBE_SNAPSHOT_FRAMES: ''"},
+        {{{"GLOBE_SNAPSHOT_DIR", "d"}, {"GLOBE_SNAPSHOT_FRAMES", "a"}},
+         "GLOBE_SNAPSHOT_FRAMES: 'a'"},
         {{{"GLOBE_FULLSCREEN", "yes"}}, "GLOBE_FULLSCREEN=yes"},
         {{{"GLOBE_PACE", "fast"}}, "GLOBE_PACE=fast"},
     };

@@ -1,9 +1,10 @@
 // Unit tests of graphics start-up: the centre for several screens, and the failure report's
 // exact bytes and exit status when no adapter is found.
+#include "demo/startup.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "demo/startup.h"
 #include "platform/console.h"
 #include "platform/console_feed.h"
 #include "platform/graphics.h"
@@ -21,7 +22,8 @@ void HideDisplays() {
 TEST(Startup, CentreIsTheLargestCoordinateHalvedDown) {
     struct Case {
         int width, height, x, y;
-    } const cases[] = {{640, 480, 319, 239}, {640, 350, 319, 174}, {320, 200, 159, 99}, {1, 1, 0, 0}};
+    } const cases[] = {
+        {640, 480, 319, 239}, {640, 350, 319, 174}, {320, 200, 159, 99}, {1, 1, 0, 0}};
     for (const Case& c : cases) {
         ResetGraphicsForTest();
         GraphicsSettings settings;
@@ -65,7 +67,8 @@ TEST(StartupDeathTest, BreakNotedBeforeTheReportStopsItAfterTheFirstLine) {
             NoteBreak();
             InitGraphics();
         },
-        ::testing::ExitedWithCode(255), "^Grafikus hiba: Graphics hardware not detected\r\n\\^C\r\n$");
+        ::testing::ExitedWithCode(255),
+        "^Grafikus hiba: Graphics hardware not detected\r\n\\^C\r\n$");
 }
 
 }  // namespace

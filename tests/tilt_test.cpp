@@ -1,8 +1,9 @@
 // Unit tests of the tilt: worked values, the unreduced angle, x untouched, the quarter turns.
+#include "demo/tilt.h"
+
 #include <gtest/gtest.h>
 
 #include "demo/globe.h"
-#include "demo/tilt.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Unit tests of the window's key mapping as a table: SDL key presses to PC characters, scan
 // codes, the break key, and the keys the platform keeps for itself.
-#include <gtest/gtest.h>
-
 #include "platform/window_keys.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -46,8 +46,18 @@ TEST(WindowKeys, MapToPcCodes) {
         {"Alt+1", SDLK_1, N, KMOD_LALT, D, {0, 120}},
         {"Alt+]", SDLK_RIGHTBRACKET, N, KMOD_LALT, D, {0, 27}},
         {"Ctrl+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, KeyAction::Break, {}},
-        {"Ctrl+ScrollLock", SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, KMOD_RCTRL, KeyAction::Break, {}},
-        {"Ctrl+Break by scancode", SDLK_UNKNOWN, SDL_SCANCODE_PAUSE, KMOD_LCTRL, KeyAction::Break, {}},
+        {"Ctrl+ScrollLock",
+         SDLK_SCROLLLOCK,
+         SDL_SCANCODE_SCROLLLOCK,
+         KMOD_RCTRL,
+         KeyAction::Break,
+         {}},
+        {"Ctrl+Break by scancode",
+         SDLK_UNKNOWN,
+         SDL_SCANCODE_PAUSE,
+         KMOD_LCTRL,
+         KeyAction::Break,
+         {}},
         {"Alt+Enter", SDLK_RETURN, N, KMOD_LALT, KeyAction::ToggleFullscreen, {}},
         {"PrtSc", SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, 0, KeyAction::SaveScreen, {}},
         {"a comes as text", SDLK_a, N, 0, KeyAction::None, {}},

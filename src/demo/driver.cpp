@@ -2,9 +2,9 @@
 // tilt, clear, draw and poll one key per frame until Esc. Nothing calls it but the C++ run-time.
 #include <cstdint>
 
+#include "globe.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "globe.h"
 #include "renderer.h"
 #include "startup.h"
 #include "tilt.h"

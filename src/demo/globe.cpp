@@ -15,7 +15,9 @@ std::int16_t ParallelPolar;
 namespace {
 
 // Drops the fraction toward zero; a tiny negative product becomes 0, not -1.
-std::int16_t Trunc(double value) { return static_cast<std::int16_t>(value); }
+std::int16_t Trunc(double value) {
+    return static_cast<std::int16_t>(value);
+}
 
 std::int16_t StepAngle(std::int16_t angle, std::int16_t step) {
     return static_cast<std::int16_t>((angle + step) % 360);
@@ -30,7 +32,9 @@ GlobePoint SpherePoint(std::int16_t azimuth, std::int16_t polar) {
 
 }  // namespace
 
-double DegToRad(double Degrees) { return RadiansPerDegree * Degrees; }
+double DegToRad(double Degrees) {
+    return RadiansPerDegree * Degrees;
+}
 
 // The two trigonometric factors are multiplied first, then by the radius.
 std::int16_t SphereX(double Azimuth, double Polar, double Radius) {

@@ -3,8 +3,8 @@
 // points share a pixel the highest-numbered ring wins. Called by the driver.
 #include "renderer.h"
 
-#include "platform/graphics.h"
 #include "globe.h"
+#include "platform/graphics.h"
 #include "startup.h"
 
 std::uint8_t RingColor;
@@ -12,14 +12,18 @@ std::uint8_t RingColor;
 namespace {
 
 void Plot(const GlobePoint& point) {
-    PutPixel(static_cast<std::int16_t>(CenterX + point.x), static_cast<std::int16_t>(CenterY - point.y),
-             static_cast<std::uint16_t>(RingColor));
+    PutPixel(static_cast<std::int16_t>(CenterX + point.x),
+             static_cast<std::int16_t>(CenterY - point.y), static_cast<std::uint16_t>(RingColor));
 }
 
 }  // namespace
 
-void PlotMeridianPoint(std::uint8_t J, std::uint8_t I) { Plot(MeridianTable[J - 1][I - 1]); }
-void PlotParallelPoint(std::uint8_t J, std::uint8_t I) { Plot(ParallelTable[J - 1][I - 1]); }
+void PlotMeridianPoint(std::uint8_t J, std::uint8_t I) {
+    Plot(MeridianTable[J - 1][I - 1]);
+}
+void PlotParallelPoint(std::uint8_t J, std::uint8_t I) {
+    Plot(ParallelTable[J - 1][I - 1]);
+}
 
 void DrawGlobe() {
     RingColor = 1;

@@ -8,7 +8,7 @@
 #include "settings.h"
 
 class Adapter {
-public:
+  public:
     virtual ~Adapter() = default;
     // Shown in "Device driver file not found (NAME.BGI)" style messages.
     virtual const char* DriverName() const = 0;

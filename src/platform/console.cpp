@@ -35,7 +35,9 @@ struct WatchedSignal {
 };
 WatchedSignal watchedSignals[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}};
 
-extern "C" void OnBreakSignal(int) { breakNoted = 1; }
+extern "C" void OnBreakSignal(int) {
+    breakNoted = 1;
+}
 
 void WatchBreak() {
     for (WatchedSignal& s : watchedSignals) {
@@ -97,7 +99,8 @@ void StartConsole() {
     if (const char* path = std::getenv("GLOBE_KEYLOG"); path != nullptr && *path != '\0') {
         keyLog = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (keyLog < 0) {
-            std::fprintf(stderr, "globe: GLOBE_KEYLOG=%s cannot be written: %s\n", path, std::strerror(errno));
+            std::fprintf(stderr, "globe: GLOBE_KEYLOG=%s cannot be written: %s\n", path,
+                         std::strerror(errno));
             std::exit(2);
         }
     }
@@ -124,12 +127,15 @@ unsigned char NextKey() {
     if (keyLog >= 0) {
         char line[8];
         const int n = std::snprintf(line, sizeof line, "%u\n", key);
-        if (write(keyLog, line, static_cast<std::size_t>(n)) < 0) { /* a diagnostic only */ }
+        if (write(keyLog, line, static_cast<std::size_t>(n)) < 0) { /* a diagnostic only */
+        }
     }
     return key;
 }
 
-void WriteText(std::string_view Text) { pendingLine.append(Text); }
+void WriteText(std::string_view Text) {
+    pendingLine.append(Text);
+}
 
 void WriteLineEnd() {
     FlushLine(true);
@@ -147,10 +153,18 @@ void Halt(int Status) {
     std::exit(Status & 0xFF);
 }
 
-void QueueKey(unsigned char code) { keyboardBuffer.push_back(code); }
-void NoteBreak() { breakNoted = 1; }
-void SetInputPump(void (*pump)()) { inputPump = pump; }
-void SetBeforeExit(void (*hook)()) { beforeExit = hook; }
+void QueueKey(unsigned char code) {
+    keyboardBuffer.push_back(code);
+}
+void NoteBreak() {
+    breakNoted = 1;
+}
+void SetInputPump(void (*pump)()) {
+    inputPump = pump;
+}
+void SetBeforeExit(void (*hook)()) {
+    beforeExit = hook;
+}
 
 void WriteTextScreenLine(const char* text) {
     FlushLine(false);

@@ -54,7 +54,8 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
 }
 
 std::optional<unsigned char> Utf8CharToCp437(std::string_view oneChar) {
-    if (oneChar.empty() || Utf8SequenceLength(static_cast<unsigned char>(oneChar[0])) != oneChar.size())
+    if (oneChar.empty() ||
+        Utf8SequenceLength(static_cast<unsigned char>(oneChar[0])) != oneChar.size())
         return std::nullopt;
     if (oneChar.size() == 1) return static_cast<unsigned char>(oneChar[0]);
     static iconv_t cd = Open("CP437", "UTF-8");

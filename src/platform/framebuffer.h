@@ -12,10 +12,10 @@ struct Rgb {
 };
 
 inline constexpr Rgb kDefaultPalette[16] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},  // black blue green cyan
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},  // red magenta brown grey
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},    // black blue green cyan
+    {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},  // red magenta brown grey
+    {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
 
 // A view of screen memory; whoever sizes it owns the bytes (the graphics service keeps them in
@@ -24,9 +24,12 @@ struct Framebuffer {
     int width = 0, height = 0, pitch = 0;
     std::uint8_t* pixels = nullptr;  // pitch * height bytes
 
-    std::size_t Size() const { return static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height); }
+    std::size_t Size() const {
+        return static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
+    }
     std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * pitch + x]; }
     std::vector<std::uint8_t> Copy() const {
-        return pixels == nullptr ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(pixels, pixels + Size());
+        return pixels == nullptr ? std::vector<std::uint8_t>{}
+                                 : std::vector<std::uint8_t>(pixels, pixels + Size());
     }
 };

@@ -30,8 +30,8 @@ struct Service {
     std::uint64_t framesBegun = 0;
     std::size_t keysTyped = 0;  // how many of settings.keys are in the keyboard buffer
     bool lastFrameWritten = false;
-    std::string driverFile;     // named by the driver-file messages
-    std::string fontFile;       // named by the font-file messages; no font is ever tried
+    std::string driverFile;  // named by the driver-file messages
+    std::string fontFile;    // named by the font-file messages; no font is ever tried
 };
 
 Service svc;
@@ -67,7 +67,8 @@ void PumpActiveAdapter() {
 
 // Types every scripted key whose frame has begun, in script order.
 void TypeKeysUpTo(std::uint64_t frame) {
-    while (svc.keysTyped < svc.settings.keys.size() && svc.settings.keys[svc.keysTyped].frame <= frame) {
+    while (svc.keysTyped < svc.settings.keys.size() &&
+           svc.settings.keys[svc.keysTyped].frame <= frame) {
         const ScriptKey& key = svc.settings.keys[svc.keysTyped++];
         if (key.isBreak) {
             NoteBreak();
@@ -191,8 +192,12 @@ std::string_view GraphErrorMsg(std::int16_t ErrorCode) {
         case grOk: return "No error";
         case grNoInitGraph: return "(BGI) graphics not installed";
         case grNotDetected: return "Graphics hardware not detected";
-        case grFileNotFound: text = "Device driver file not found (" + svc.driverFile + ")"; return text;
-        case grInvalidDriver: text = "Invalid device driver file (" + svc.driverFile + ")"; return text;
+        case grFileNotFound:
+            text = "Device driver file not found (" + svc.driverFile + ")";
+            return text;
+        case grInvalidDriver:
+            text = "Invalid device driver file (" + svc.driverFile + ")";
+            return text;
         case grNoLoadMem: return "Not enough memory to load driver";
         case grNoScanMem: return "Out of memory in scan fill";
         case grNoFloodMem: return "Out of memory in flood fill";
@@ -208,8 +213,12 @@ std::string_view GraphErrorMsg(std::int16_t ErrorCode) {
     }
 }
 
-std::int16_t GetMaxX() { return static_cast<std::int16_t>(svc.screen.width - 1); }
-std::int16_t GetMaxY() { return static_cast<std::int16_t>(svc.screen.height - 1); }
+std::int16_t GetMaxX() {
+    return static_cast<std::int16_t>(svc.screen.width - 1);
+}
+std::int16_t GetMaxY() {
+    return static_cast<std::int16_t>(svc.screen.height - 1);
+}
 
 void ClearDevice() {
     if (!svc.on) NotInitialized();
@@ -244,8 +253,12 @@ void CloseGraph() {
     PublishScreen();
 }
 
-const Framebuffer& CurrentScreen() { return svc.screen; }
-std::uint64_t FramesBegun() { return svc.framesBegun; }
+const Framebuffer& CurrentScreen() {
+    return svc.screen;
+}
+std::uint64_t FramesBegun() {
+    return svc.framesBegun;
+}
 
 void ResetGraphicsForTest() {
     if (svc.on && svc.adapter != nullptr) svc.adapter->Close();

@@ -6,7 +6,7 @@
 namespace {
 
 class Headless final : public Adapter {
-public:
+  public:
     const char* DriverName() const override { return "EGAVGA"; }
     std::int16_t Open(const GraphicsSettings& settings, int& width, int& height) override {
         width = settings.width;

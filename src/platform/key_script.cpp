@@ -42,9 +42,9 @@ std::optional<CursorKey> CursorKeyNamed(std::string_view name) {
         CursorKey key;
     };
     static constexpr Named kNames[] = {
-        {"up", CursorKey::Up},         {"down", CursorKey::Down},     {"left", CursorKey::Left},
-        {"right", CursorKey::Right},   {"home", CursorKey::Home},     {"end", CursorKey::End},
-        {"pgup", CursorKey::PageUp},   {"pgdn", CursorKey::PageDown}, {"ins", CursorKey::Insert},
+        {"up", CursorKey::Up},       {"down", CursorKey::Down},     {"left", CursorKey::Left},
+        {"right", CursorKey::Right}, {"home", CursorKey::Home},     {"end", CursorKey::End},
+        {"pgup", CursorKey::PageUp}, {"pgdn", CursorKey::PageDown}, {"ins", CursorKey::Insert},
         {"del", CursorKey::Delete},
     };
     for (const Named& n : kNames)
@@ -114,15 +114,19 @@ std::optional<std::vector<ScriptKey>> ParseKeyScript(std::string_view script, st
     while (pos < script.size()) {
         const std::size_t colon = script.find(':', pos);
         const std::size_t entryEnd = script.find(',', pos);
-        if (colon == std::string_view::npos || (entryEnd != std::string_view::npos && entryEnd < colon)) {
-            const std::string_view bad = script.substr(pos, entryEnd == std::string_view::npos ? std::string_view::npos : entryEnd - pos);
+        if (colon == std::string_view::npos ||
+            (entryEnd != std::string_view::npos && entryEnd < colon)) {
+            const std::string_view bad = script.substr(
+                pos, entryEnd == std::string_view::npos ? std::string_view::npos : entryEnd - pos);
             error = "entry '" + std::string(bad) + "' is not FRAME:KEY";
             return std::nullopt;
         }
         const std::string_view frameText = script.substr(pos, colon - pos);
         std::uint64_t frame = 0;
-        auto [fend, fec] = std::from_chars(frameText.data(), frameText.data() + frameText.size(), frame);
-        if (frameText.empty() || fec != std::errc() || fend != frameText.data() + frameText.size()) {
+        auto [fend, fec] =
+            std::from_chars(frameText.data(), frameText.data() + frameText.size(), frame);
+        if (frameText.empty() || fec != std::errc() ||
+            fend != frameText.data() + frameText.size()) {
             error = "'" + std::string(frameText) + "' is not a frame number";
             return std::nullopt;
         }
@@ -132,7 +136,8 @@ std::optional<std::vector<ScriptKey>> ParseKeyScript(std::string_view script, st
         std::size_t keyEnd = script.size();
         if (keyStart < script.size()) {
             const std::size_t afterFirst =
-                keyStart + std::max<std::size_t>(1, Utf8SequenceLength(static_cast<unsigned char>(script[keyStart])));
+                keyStart + std::max<std::size_t>(
+                               1, Utf8SequenceLength(static_cast<unsigned char>(script[keyStart])));
             const std::size_t comma = script.find(',', std::min(afterFirst, script.size()));
             if (comma != std::string_view::npos) keyEnd = comma;
         }

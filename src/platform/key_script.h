@@ -9,10 +9,10 @@
 #include <vector>
 
 struct ScriptKey {
-    std::uint64_t frame = 0;   // the frame at whose start the key is typed
-    bool isBreak = false;      // the break key rather than a character
+    std::uint64_t frame = 0;  // the frame at whose start the key is typed
+    bool isBreak = false;     // the break key rather than a character
     unsigned char codes[2] = {0, 0};
-    int count = 0;             // 1 for a character, 2 for an extended key (0 then scan code)
+    int count = 0;  // 1 for a character, 2 for an extended key (0 then scan code)
 };
 
 // What one KEY stands for: a single character (UTF-8, taken as its code page 437 code), "#N",

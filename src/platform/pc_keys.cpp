@@ -6,7 +6,7 @@
 
 unsigned char FunctionKeyScan(int n, KeyModifier modifier) {
     // F1..F10 come in four runs of ten; F11 and F12 were added later, after 132.
-    static constexpr unsigned char kFirst[] = {59, 84, 94, 104};     // None, Shift, Ctrl, Alt
+    static constexpr unsigned char kFirst[] = {59, 84, 94, 104};  // None, Shift, Ctrl, Alt
     static constexpr unsigned char kEleven[] = {133, 135, 137, 139};
     const int m = static_cast<int>(modifier);
     if (n <= 10) return static_cast<unsigned char>(kFirst[m] + n - 1);

@@ -13,7 +13,9 @@ bool ParseWhole(std::string_view text, T& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ std::optional<std::vector<FrameRange>> ParseFrameList(std::string_view text, std
     std::size_t pos = 0;
     while (true) {
         const std::size_t comma = text.find(',', pos);
-        const std::string_view item = text.substr(pos, comma == std::string_view::npos ? text.npos : comma - pos);
+        const std::string_view item =
+            text.substr(pos, comma == std::string_view::npos ? text.npos : comma - pos);
         FrameRange range;
         const std::size_t dash = item.find('-');
         bool ok = dash == std::string_view::npos
@@ -56,10 +59,13 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env, std::string& 
     };
 
     if (auto video = get("GLOBE_VIDEO"); video && !video->empty()) {
-        if (*video == "headless") s.video = VideoChoice::Headless;
-        else if (*video == "window") s.video = VideoChoice::Window;
+        if (*video == "headless")
+            s.video = VideoChoice::Headless;
+        else if (*video == "window")
+            s.video = VideoChoice::Window;
         else {
-            error = "GLOBE_VIDEO=" + std::string(*video) + " is not an adapter; use headless or window";
+            error =
+                "GLOBE_VIDEO=" + std::string(*video) + " is not an adapter; use headless or window";
             return std::nullopt;
         }
     }
@@ -70,7 +76,8 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env, std::string& 
         if (x == std::string_view::npos || !ParseWhole(size->substr(0, x), w) ||
             !ParseWhole(size->substr(x + 1), h) || w < 1 || h < 1 || w > kMaxScreenSide ||
             h > kMaxScreenSide) {
-            error = "GLOBE_SIZE=" + std::string(*size) + " is not WIDTHxHEIGHT with each side from 1 to " +
+            error = "GLOBE_SIZE=" + std::string(*size) +
+                    " is not WIDTHxHEIGHT with each side from 1 to " +
                     std::to_string(kMaxScreenSide);
             return std::nullopt;
         }
@@ -88,7 +95,8 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env, std::string& 
         s.keys = std::move(*parsed);
     }
 
-    if (auto dir = get("GLOBE_SNAPSHOT_DIR"); dir && !dir->empty()) s.snapshotDir = std::string(*dir);
+    if (auto dir = get("GLOBE_SNAPSHOT_DIR"); dir && !dir->empty())
+        s.snapshotDir = std::string(*dir);
     if (auto frames = get("GLOBE_SNAPSHOT_FRAMES"); frames && !frames->empty()) {
         if (s.snapshotDir.empty()) {
             error = "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to";
@@ -104,8 +112,10 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env, std::string& 
     }
 
     if (auto full = get("GLOBE_FULLSCREEN"); full && !full->empty()) {
-        if (*full == "1") s.fullscreen = true;
-        else if (*full == "0") s.fullscreen = false;
+        if (*full == "1")
+            s.fullscreen = true;
+        else if (*full == "0")
+            s.fullscreen = false;
         else {
             error = "GLOBE_FULLSCREEN=" + std::string(*full) + " is not 0 or 1";
             return std::nullopt;
@@ -113,8 +123,10 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env, std::string& 
     }
 
     if (auto pace = get("GLOBE_PACE"); pace && !pace->empty()) {
-        if (*pace == "free") s.pace = PaceChoice::Free;
-        else if (*pace == "display") s.pace = PaceChoice::Display;
+        if (*pace == "free")
+            s.pace = PaceChoice::Free;
+        else if (*pace == "display")
+            s.pace = PaceChoice::Display;
         else {
             error = "GLOBE_PACE=" + std::string(*pace) + " is not display or free";
             return std::nullopt;

@@ -22,9 +22,9 @@ inline constexpr int kMaxScreenSide = 4096;
 
 struct GraphicsSettings {
     VideoChoice video = VideoChoice::Detect;
-    int width = 640, height = 480;       // headless screen size
-    std::vector<ScriptKey> keys;         // GLOBE_KEYS, ordered by frame
-    std::string snapshotDir;             // empty: no snapshots
+    int width = 640, height = 480;  // headless screen size
+    std::vector<ScriptKey> keys;    // GLOBE_KEYS, ordered by frame
+    std::string snapshotDir;        // empty: no snapshots
     std::vector<FrameRange> snapshotFrames;
     bool fullscreen = false;
     PaceChoice pace = PaceChoice::Display;

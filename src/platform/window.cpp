@@ -33,10 +33,13 @@ bool IsRealDisplay(const char* driver) {
     return false;
 }
 
-double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+double Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 class Window final : public Adapter {
-public:
+  public:
     const char* DriverName() const override { return "EGAVGA"; }
 
     std::int16_t Open(const GraphicsSettings& settings, int& width, int& height) override {
@@ -48,21 +51,23 @@ public:
             scale = std::max(1, std::min(usable.w * 9 / 10 / kWidth, usable.h * 9 / 10 / kHeight));
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
-                                   kHeight * scale, flags);
+        window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kWidth * scale, kHeight * scale, flags);
         if (window_ == nullptr) return grNotDetected;
         SDL_SetWindowMinimumSize(window_, kWidth / 2, kHeight / 2);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_ != nullptr)
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
         if (texture_ == nullptr) {
             Close();
             return grNotDetected;
         }
         for (int i = 0; i < 16; ++i)
-            palette_[i] = 0xFF000000u | (Uint32{kDefaultPalette[i].r} << 16) | (Uint32{kDefaultPalette[i].g} << 8) |
-                          kDefaultPalette[i].b;
+            palette_[i] = 0xFF000000u | (Uint32{kDefaultPalette[i].r} << 16) |
+                          (Uint32{kDefaultPalette[i].g} << 8) | kDefaultPalette[i].b;
         SDL_StartTextInput();
         width = kWidth;
         height = kHeight;
@@ -105,14 +110,16 @@ public:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-private:
+  private:
     void Present(const Framebuffer& screen) {
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
             for (int y = 0; y < screen.height; ++y) {
-                const std::uint8_t* src = screen.pixels + static_cast<std::size_t>(y) * screen.pitch;
-                Uint32* dst = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::size_t>(y) * pitch);
+                const std::uint8_t* src =
+                    screen.pixels + static_cast<std::size_t>(y) * screen.pitch;
+                Uint32* dst = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) +
+                                                        static_cast<std::size_t>(y) * pitch);
                 for (int x = 0; x < screen.width; ++x) dst[x] = palette_[src[x] & 0x0F];
             }
             SDL_UnlockTexture(texture_);
@@ -125,7 +132,8 @@ private:
             dest.w = kWidth * factor;
             dest.h = kHeight * factor;
         } else {  // smaller than the screen: shrink to fit, keeping the shape
-            const double f = std::min(static_cast<double>(outW) / kWidth, static_cast<double>(outH) / kHeight);
+            const double f =
+                std::min(static_cast<double>(outW) / kWidth, static_cast<double>(outH) / kHeight);
             dest.w = std::max(1, static_cast<int>(kWidth * f));
             dest.h = std::max(1, static_cast<int>(kHeight * f));
         }
@@ -144,7 +152,8 @@ private:
             if (left <= 0) break;
             if (left > 0.002) {
                 SDL_Event event;
-                if (SDL_WaitEventTimeout(&event, static_cast<int>((left - 0.001) * 1000))) Handle(event);
+                if (SDL_WaitEventTimeout(&event, static_cast<int>((left - 0.001) * 1000)))
+                    Handle(event);
             } else {
                 timespec pause{0, static_cast<long>(left * 1e9)};
                 nanosleep(&pause, nullptr);
@@ -158,10 +167,12 @@ private:
             case SDL_QUIT: NoteBreak(); break;  // the close button plays the break key
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) NoteBreak();
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && screen_ != nullptr) Present(*screen_);
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && screen_ != nullptr)
+                    Present(*screen_);
                 break;
             case SDL_KEYDOWN: {
-                const MappedKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod);
+                const MappedKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode,
+                                                 event.key.keysym.mod);
                 switch (key.action) {
                     case KeyAction::Deliver:
                         for (int i = 0; i < key.count; ++i) QueueKey(key.codes[i]);
@@ -179,8 +190,10 @@ private:
                 if (!TextInputDelivered(SDL_GetModState())) break;
                 const std::string_view text(event.text.text);
                 for (std::size_t i = 0; i < text.size();) {
-                    const std::size_t n = std::max<std::size_t>(1, Utf8SequenceLength(static_cast<unsigned char>(text[i])));
-                    // A character without a code page 437 code is dropped, as the PC could not type it.
+                    const std::size_t n = std::max<std::size_t>(
+                        1, Utf8SequenceLength(static_cast<unsigned char>(text[i])));
+                    // A character without a code page 437 code is dropped, as the PC could not type
+                    // it.
                     if (auto code = Utf8CharToCp437(text.substr(i, n))) QueueKey(*code);
                     i += n;
                 }
@@ -204,7 +217,8 @@ private:
             const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0) {
                 if (errno == EEXIST) continue;
-                std::fprintf(stderr, "globe: cannot save the screen: %s: %s\n", name, std::strerror(errno));
+                std::fprintf(stderr, "globe: cannot save the screen: %s: %s\n", name,
+                             std::strerror(errno));
                 return;
             }
             close(fd);  // the name is ours now; the writer fills it
@@ -252,8 +266,10 @@ Adapter* FindWindowAdapter() {
     // libraries print their own complaints on the text screen, which must stay untouched.
     const char* candidates[3];
     int count = 0;
-    if (const char* x = std::getenv("DISPLAY"); x != nullptr && *x != '\0') candidates[count++] = "x11";
-    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w != nullptr && *w != '\0') candidates[count++] = "wayland";
+    if (const char* x = std::getenv("DISPLAY"); x != nullptr && *x != '\0')
+        candidates[count++] = "x11";
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w != nullptr && *w != '\0')
+        candidates[count++] = "wayland";
     if (access("/dev/dri/card0", R_OK | W_OK) == 0) candidates[count++] = "kmsdrm";
     for (int i = 0; i < count; ++i)
         if (StartVideo(candidates[i])) return &adapter;

@@ -33,11 +33,16 @@ bool Cursor(SDL_Keycode sym, bool numLock, CursorKey& key) {
         CursorKey key;
     };
     static constexpr Entry kKeys[] = {
-        {SDLK_UP, SDLK_KP_8, CursorKey::Up},         {SDLK_DOWN, SDLK_KP_2, CursorKey::Down},
-        {SDLK_LEFT, SDLK_KP_4, CursorKey::Left},     {SDLK_RIGHT, SDLK_KP_6, CursorKey::Right},
-        {SDLK_HOME, SDLK_KP_7, CursorKey::Home},     {SDLK_END, SDLK_KP_1, CursorKey::End},
-        {SDLK_PAGEUP, SDLK_KP_9, CursorKey::PageUp}, {SDLK_PAGEDOWN, SDLK_KP_3, CursorKey::PageDown},
-        {SDLK_INSERT, SDLK_KP_0, CursorKey::Insert}, {SDLK_DELETE, SDLK_KP_PERIOD, CursorKey::Delete},
+        {SDLK_UP, SDLK_KP_8, CursorKey::Up},
+        {SDLK_DOWN, SDLK_KP_2, CursorKey::Down},
+        {SDLK_LEFT, SDLK_KP_4, CursorKey::Left},
+        {SDLK_RIGHT, SDLK_KP_6, CursorKey::Right},
+        {SDLK_HOME, SDLK_KP_7, CursorKey::Home},
+        {SDLK_END, SDLK_KP_1, CursorKey::End},
+        {SDLK_PAGEUP, SDLK_KP_9, CursorKey::PageUp},
+        {SDLK_PAGEDOWN, SDLK_KP_3, CursorKey::PageDown},
+        {SDLK_INSERT, SDLK_KP_0, CursorKey::Insert},
+        {SDLK_DELETE, SDLK_KP_PERIOD, CursorKey::Delete},
     };
     for (const Entry& e : kKeys) {
         // With NumLock on the keypad types digits, which arrive as text.
@@ -65,12 +70,17 @@ MappedKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
     const bool pause = sym == SDLK_PAUSE || scancode == SDL_SCANCODE_PAUSE;
     const bool scrollLock = sym == SDLK_SCROLLLOCK || scancode == SDL_SCANCODE_SCROLLLOCK;
     if ((mod & KMOD_CTRL) && (pause || scrollLock)) return Action(KeyAction::Break);
-    if (sym == SDLK_PRINTSCREEN || scancode == SDL_SCANCODE_PRINTSCREEN) return Action(KeyAction::SaveScreen);
-    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) return Action(KeyAction::ToggleFullscreen);
+    if (sym == SDLK_PRINTSCREEN || scancode == SDL_SCANCODE_PRINTSCREEN)
+        return Action(KeyAction::SaveScreen);
+    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))
+        return Action(KeyAction::ToggleFullscreen);
 
     if (sym >= SDLK_F1 && sym <= SDLK_F12) {
         const int n = static_cast<int>(sym - SDLK_F1) + 1;
-        const KeyModifier m = alt ? KeyModifier::Alt : ctrl ? KeyModifier::Ctrl : shift ? KeyModifier::Shift : KeyModifier::None;
+        const KeyModifier m = alt     ? KeyModifier::Alt
+                              : ctrl  ? KeyModifier::Ctrl
+                              : shift ? KeyModifier::Shift
+                                      : KeyModifier::None;
         return Extended(FunctionKeyScan(n, m));
     }
     CursorKey cursor;

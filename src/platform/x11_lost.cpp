@@ -9,11 +9,15 @@
 namespace {
 
 int OnDisplayLost(Display*) {
-    static const char message[] = "globe: the display went away (connection to the X server lost)\n";
-    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) { /* nothing more can be done */ }
+    static const char message[] =
+        "globe: the display went away (connection to the X server lost)\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) { /* nothing more can be done */
+    }
     _exit(4);
 }
 
 }  // namespace
 
-void WatchX11Connection() { XSetIOErrorHandler(OnDisplayLost); }
+void WatchX11Connection() {
+    XSetIOErrorHandler(OnDisplayLost);
+}

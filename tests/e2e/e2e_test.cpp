@@ -13,10 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kReport = "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n";
+const std::string kReport =
+    "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n";
 
 class Headless : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { dir = MakeTempDir("snap"); }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -93,7 +94,8 @@ TEST_F(Headless, SmallAndOddScreensShowTheSamePartOfTheGlobe) {
     for (auto [w, h] : {std::pair{320, 200}, std::pair{641, 351}, std::pair{1, 1}}) {
         fs::remove_all(dir);
         fs::create_directory(dir);
-        const RunResult r = Run("1:esc", "", {{"GLOBE_SIZE", std::to_string(w) + "x" + std::to_string(h)}});
+        const RunResult r =
+            Run("1:esc", "", {{"GLOBE_SIZE", std::to_string(w) + "x" + std::to_string(h)}});
         ASSERT_EQ(r.exitStatus, 0) << r.err;
         ExpectFrame(1, w, h);
     }
@@ -113,7 +115,9 @@ TEST_F(Headless, SignalsPlayTheBreakKey) {
         fs::remove_all(dir);
         fs::create_directory(dir);
         RunOptions options;
-        options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_SNAPSHOT_DIR", dir}, {"GLOBE_SNAPSHOT_FRAMES", "3"}};
+        options.env = {{"GLOBE_VIDEO", "headless"},
+                       {"GLOBE_SNAPSHOT_DIR", dir},
+                       {"GLOBE_SNAPSHOT_FRAMES", "3"}};
         options.whileRunning = [&](int pid) {
             ASSERT_TRUE(WaitForFile(Frame(3), 20));
             kill(pid, sig);
@@ -129,7 +133,9 @@ TEST_F(Headless, SignalsPlayTheBreakKey) {
 
 TEST_F(Headless, AnIgnoredSigintStaysIgnored) {
     RunOptions options;
-    options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_SNAPSHOT_DIR", dir}, {"GLOBE_SNAPSHOT_FRAMES", "2,200"}};
+    options.env = {{"GLOBE_VIDEO", "headless"},
+                   {"GLOBE_SNAPSHOT_DIR", dir},
+                   {"GLOBE_SNAPSHOT_FRAMES", "2,200"}};
     options.ignoreSigint = true;
     options.whileRunning = [&](int pid) {
         ASSERT_TRUE(WaitForFile(Frame(2), 20));
@@ -169,9 +175,11 @@ TEST(NoDisplay, ABreakTypedAheadCutsTheReportShort) {
 TEST(Settings, BadSettingsStopBeforeAnythingIsShown) {
     const std::pair<std::map<std::string, std::string>, const char*> cases[] = {
         {{{"GLOBE_VIDEO", "cga"}}, "globe: GLOBE_VIDEO=cga"},
-        {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_SIZE", "100000x100000"}}, "globe: GLOBE_SIZE=100000x100000"},
+        {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_SIZE", "100000x100000"}},
+         "globe: GLOBE_SIZE=100000x100000"},
         {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "1:esc,x"}}, "globe: GLOBE_KEYS: entry 'x'"},
-        {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_SNAPSHOT_DIR", "/proc/globe"}}, "globe: GLOBE_SNAPSHOT_DIR=/proc/globe"},
+        {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_SNAPSHOT_DIR", "/proc/globe"}},
+         "globe: GLOBE_SNAPSHOT_DIR=/proc/globe"},
     };
     for (const auto& [env, message] : cases) {
         RunOptions options;

@@ -26,8 +26,8 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-[[noreturn]] void ExecChild(const RunOptions& options, const std::string& outPath, const std::string& errPath,
-                            bool redirectErr) {
+[[noreturn]] void ExecChild(const RunOptions& options, const std::string& outPath,
+                            const std::string& errPath, bool redirectErr) {
     if (chdir(options.workingDir.empty() ? std::filesystem::path(outPath).parent_path().c_str()
                                          : options.workingDir.c_str()) != 0)
         _exit(126);
@@ -39,8 +39,10 @@ std::string ReadFile(const std::string& path) {
     }
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, STDIN_FILENO);
-    if (options.ignoreSigint) signal(SIGINT, SIG_IGN);
-    else signal(SIGINT, SIG_DFL);
+    if (options.ignoreSigint)
+        signal(SIGINT, SIG_IGN);
+    else
+        signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     // No DISPLAY unless the test gives one: detection must find no screen on its own.
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp"};
@@ -71,7 +73,8 @@ void Wait(int pid, RunResult& result, int timeoutSeconds) {
 }  // namespace
 
 std::string MakeTempDir(const std::string& tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("globe-e2e-" + tag + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("globe-e2e-" + tag + "-XXXXXX")).string();
     return mkdtemp(pattern.data());
 }
 
@@ -108,7 +111,9 @@ RunResult RunGlobe(const RunOptions& options) {
         // Read until the child closes its side; EIO marks the end on Linux.
         char buffer[4096];
         while (true) {
-            struct pollfd p {master, POLLIN, 0};
+            struct pollfd p {
+                master, POLLIN, 0
+            };
             if (poll(&p, 1, options.timeoutSeconds * 1000) <= 0) break;
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) break;

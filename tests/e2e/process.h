@@ -11,7 +11,7 @@ struct RunResult {
     int exitStatus = -1;  // exit status, or -1 if the process died by a signal
     int signal = 0;
     std::string out, err;
-    std::string tty;      // what reached the pseudo-terminal, when one was used
+    std::string tty;  // what reached the pseudo-terminal, when one was used
 };
 
 struct RunOptions {
@@ -21,7 +21,7 @@ struct RunOptions {
     // Called in the test while the process runs, with its pid; the test may signal it.
     std::function<void(int pid)> whileRunning;
     int timeoutSeconds = 60;
-    std::string workingDir;                  // where it runs; empty: a fresh temporary folder
+    std::string workingDir;  // where it runs; empty: a fresh temporary folder
 };
 
 RunResult RunGlobe(const RunOptions& options);

@@ -26,7 +26,7 @@ constexpr std::uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 
 XServer* server = nullptr;
 
 class Window : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { server = new XServer(); }
     static void TearDownTestSuite() {
         delete server;
@@ -58,8 +58,8 @@ protected:
 
 // The window's picture scaled back to 640x480 palette indices; false if it is not made of
 // whole-factor blocks of palette colours.
-bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb, std::vector<std::uint8_t>& indices,
-               std::string& why) {
+bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
+               std::vector<std::uint8_t>& indices, std::string& why) {
     const int factor = std::min(width / 640, height / 480);
     if (factor < 1) {
         why = "window smaller than 640x480";
@@ -70,7 +70,8 @@ bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb, std
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint32_t c = rgb[static_cast<std::size_t>(y) * width + x];
-            const bool inside = x >= left && x < left + 640 * factor && y >= top && y < top + 480 * factor;
+            const bool inside =
+                x >= left && x < left + 640 * factor && y >= top && y < top + 480 * factor;
             if (!inside) {
                 if (c != 0) {
                     why = "the border is not black";
@@ -121,7 +122,8 @@ TEST_F(Window, ShowsTheHeadlessFramesScaledByAWholeFactor) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::vector<std::uint32_t> rgb;
             std::vector<std::uint8_t> indices;
-            if (server->Capture(w, width, height, rgb) && ScaleBack(width, height, rgb, indices, why))
+            if (server->Capture(w, width, height, rgb) &&
+                ScaleBack(width, height, rgb, indices, why))
                 frame = FindFrame(indices, 2000);
         }
         server->Keys(w, "Escape");
@@ -172,13 +174,17 @@ TEST_F(Window, KeysArriveAsPcCharactersAndScanCodes) {
     RunOptions options = Options({{"GLOBE_KEYLOG", dir + "/keys"}});
     options.workingDir = dir;
     const RunResult r = WithWindow(options, [&](unsigned long w) {
-        server->Keys(w, "a shift+b F1 alt+x ctrl+c shift+F2 ctrl+F12 Up ctrl+Left Home Delete Tab shift+Tab "
-                        "BackSpace Return 5 Print alt+Return alt+Return Escape");
+        server->Keys(
+            w,
+            "a shift+b F1 alt+x ctrl+c shift+F2 ctrl+F12 Up ctrl+Left Home Delete Tab shift+Tab "
+            "BackSpace Return 5 Print alt+Return alt+Return Escape");
     });
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     const std::string expected =
-        "97\n66\n0\n59\n0\n45\n3\n0\n85\n0\n138\n0\n72\n0\n115\n0\n71\n0\n83\n9\n0\n15\n8\n13\n53\n27\n";
-    EXPECT_EQ(ReadAll(dir + "/keys"), expected) << "PrtSc and Alt+Enter are the platform's, not the program's";
+        "97\n66\n0\n59\n0\n45\n3\n0\n85\n0\n138\n0\n72\n0\n115\n0\n71\n0\n83\n9\n0\n15\n8\n13\n53\n"
+        "27\n";
+    EXPECT_EQ(ReadAll(dir + "/keys"), expected)
+        << "PrtSc and Alt+Enter are the platform's, not the program's";
     const IndexedImage saved = ReadPalettePng(dir + "/globe-0001.png");
     ASSERT_TRUE(saved.ok) << "PrtSc saves the screen: " << saved.error;
     EXPECT_EQ(saved.width, 640);
@@ -192,7 +198,9 @@ TEST(WindowPace, SixtyFramesASecond) {
     ASSERT_TRUE(own.Running());
     const std::string dir = MakeTempDir("pace");
     RunOptions options;
-    options.env = {{"DISPLAY", own.Name()}, {"GLOBE_KEYS", "120:esc"}, {"GLOBE_SNAPSHOT_DIR", dir},
+    options.env = {{"DISPLAY", own.Name()},
+                   {"GLOBE_KEYS", "120:esc"},
+                   {"GLOBE_SNAPSHOT_DIR", dir},
                    {"GLOBE_SNAPSHOT_FRAMES", "0"}};
     std::chrono::steady_clock::time_point firstFrame, end;
     options.whileRunning = [&](int) {

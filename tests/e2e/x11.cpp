@@ -15,9 +15,13 @@
 
 namespace {
 
-Display* D(void* p) { return static_cast<Display*>(p); }
+Display* D(void* p) {
+    return static_cast<Display*>(p);
+}
 
-int QuietErrors(Display*, XErrorEvent*) { return 0; }
+int QuietErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 Window FindNamed(Display* d, Window w, const std::string& title) {
     char* name = nullptr;
@@ -49,8 +53,8 @@ XServer::XServer(const char* geometry) {
     }
     pid_ = fork();
     if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", geometry, "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", geometry, "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -65,7 +69,9 @@ XServer::XServer(const char* geometry) {
     }
 }
 
-XServer::~XServer() { Kill(); }
+XServer::~XServer() {
+    Kill();
+}
 
 void XServer::Kill() {
     if (display_ != nullptr) XCloseDisplay(D(display_));
@@ -84,13 +90,16 @@ unsigned long XServer::WaitForWindow(const std::string& title, int seconds) {
         XSync(D(display_), False);
         Window w = FindNamed(D(display_), DefaultRootWindow(D(display_)), title);
         XWindowAttributes attributes;
-        if (w != 0 && XGetWindowAttributes(D(display_), w, &attributes) && attributes.map_state == IsViewable) return w;
+        if (w != 0 && XGetWindowAttributes(D(display_), w, &attributes) &&
+            attributes.map_state == IsViewable)
+            return w;
         if (std::chrono::steady_clock::now() >= deadline) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
-bool XServer::Capture(unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb) {
+bool XServer::Capture(unsigned long window, int& width, int& height,
+                      std::vector<std::uint32_t>& rgb) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(D(display_), window, &a)) return false;
     XImage* image = XGetImage(D(display_), window, 0, 0, static_cast<unsigned>(a.width),
@@ -101,7 +110,8 @@ bool XServer::Capture(unsigned long window, int& width, int& height, std::vector
     rgb.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            rgb[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+            rgb[static_cast<std::size_t>(y) * width + x] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
     XDestroyImage(image);
     return true;
 }
@@ -119,7 +129,8 @@ void XServer::Close(unsigned long window) {
 }
 
 bool XServer::Keys(unsigned long window, const std::string& keys) {
-    const std::string command = "DISPLAY=" + name_ + " xdotool windowfocus --sync " + std::to_string(window) +
-                                " key --delay 30 " + keys + " >/dev/null 2>&1";
+    const std::string command = "DISPLAY=" + name_ + " xdotool windowfocus --sync " +
+                                std::to_string(window) + " key --delay 30 " + keys +
+                                " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }

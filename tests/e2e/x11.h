@@ -8,7 +8,7 @@
 #include <vector>
 
 class XServer {
-public:
+  public:
     // Starts Xvfb on a free display with a screen of `geometry` and waits until it answers.
     explicit XServer(const char* geometry = "1600x1200x24");
     ~XServer();
@@ -25,7 +25,7 @@ public:
     // Focuses the window and runs `xdotool key ARGS` (X key names, e.g. "ctrl+Pause").
     bool Keys(unsigned long window, const std::string& keys);
 
-private:
+  private:
     std::string name_;
     int pid_ = -1;
     void* display_ = nullptr;

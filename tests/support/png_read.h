@@ -10,8 +10,8 @@ struct IndexedImage {
     bool ok = false;
     std::string error;
     int width = 0, height = 0, bitDepth = 0, colorType = 0;
-    std::vector<std::uint8_t> pixels;               // palette indices, row after row
-    std::vector<std::uint8_t> paletteRgb;           // three bytes per entry
+    std::vector<std::uint8_t> pixels;      // palette indices, row after row
+    std::vector<std::uint8_t> paletteRgb;  // three bytes per entry
     std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 

@@ -68,7 +68,7 @@ int main() {
         std::vector<std::uint32_t> rgb;
         // The first frame is on screen when the window shows anything but black.
         while (Ms(Clock::now() - t0) < 5000) {
-            if (w == 0) w = server.WaitForWindow("globe", 0);
+            if (w == 0) w = server.WaitForWindow("globe", 0, pid);
             if (w != 0 && server.Capture(w, width, height, rgb) && width >= 640 &&
                 std::any_of(rgb.begin(), rgb.end(), [](std::uint32_t c) { return c != 0; }))
                 break;

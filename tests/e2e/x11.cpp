@@ -23,18 +23,34 @@ int QuietErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
-Window FindNamed(Display* d, Window w, const std::string& title) {
+long WindowPid(Display* d, Window w) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (count == 1) pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+Window FindNamed(Display* d, Window w, const std::string& title, int pid) {
     char* name = nullptr;
     if (XFetchName(d, w, &name) && name != nullptr) {
-        const bool match = title == name;
+        bool match = title == name;
         XFree(name);
+        if (match && pid != 0) match = WindowPid(d, w) == pid;
         if (match) return w;
     }
     Window root, parent, *children = nullptr;
     unsigned int n = 0;
     Window found = 0;
     if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n && found == 0; ++i) found = FindNamed(d, children[i], title);
+        for (unsigned int i = 0; i < n && found == 0; ++i) found = FindNamed(d, children[i], title, pid);
         if (children != nullptr) XFree(children);
     }
     return found;
@@ -83,12 +99,12 @@ void XServer::Kill() {
     pid_ = -1;
 }
 
-unsigned long XServer::WaitForWindow(const std::string& title, int seconds) {
+unsigned long XServer::WaitForWindow(const std::string& title, int seconds, int pid) {
     if (display_ == nullptr) return 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (true) {
         XSync(D(display_), False);
-        Window w = FindNamed(D(display_), DefaultRootWindow(D(display_)), title);
+        Window w = FindNamed(D(display_), DefaultRootWindow(D(display_)), title, pid);
         XWindowAttributes attributes;
         if (w != 0 && XGetWindowAttributes(D(display_), w, &attributes) &&
             attributes.map_state == IsViewable)
@@ -129,8 +145,20 @@ void XServer::Close(unsigned long window) {
 }
 
 bool XServer::Keys(unsigned long window, const std::string& keys) {
-    const std::string command = "DISPLAY=" + name_ + " xdotool windowfocus --sync " +
-                                std::to_string(window) + " key --delay 30 " + keys +
-                                " >/dev/null 2>&1";
+    const std::string display = "DISPLAY=" + name_ + " timeout 10 xdotool ";
+    // Focus first and check it took: keys typed through XTEST go to the focused window.
+    bool focused = false;
+    for (int attempt = 0; attempt < 50 && !focused; ++attempt) {
+        const std::string focus = display + "windowfocus " + std::to_string(window) + " >/dev/null 2>&1";
+        if (std::system(focus.c_str()) != 0) { /* the window may not take focus yet */ }
+        XSync(D(display_), False);
+        Window current = 0;
+        int revert = 0;
+        XGetInputFocus(D(display_), &current, &revert);
+        focused = current == window;
+        if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    if (!focused) return false;
+    const std::string command = display + "key --delay 30 " + keys + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }

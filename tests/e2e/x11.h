@@ -16,8 +16,10 @@ class XServer {
     bool Running() const { return pid_ > 0; }
     void Kill();  // ends the server under a running client
 
-    // The top-level window titled `title`, waiting up to `seconds`; 0 if none appeared.
-    unsigned long WaitForWindow(const std::string& title, int seconds);
+    // The viewable window titled `title`, waiting up to `seconds`; 0 if none appeared. With a
+    // pid, only a window of that process (_NET_WM_PID), so a closing one of an earlier run is
+    // never taken.
+    unsigned long WaitForWindow(const std::string& title, int seconds, int pid = 0);
     // The window's pixels as 0xRRGGBB, row after row.
     bool Capture(unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
     // What the window manager's close button sends: WM_DELETE_WINDOW.

@@ -156,6 +156,9 @@ void Halt(int Status) {
 void QueueKey(unsigned char code) {
     keyboardBuffer.push_back(code);
 }
+void QueueKey(const PcKey& key) {
+    for (int i = 0; i < key.count; ++i) keyboardBuffer.push_back(key.codes[i]);
+}
 void NoteBreak() {
     breakNoted = 1;
 }

@@ -3,8 +3,12 @@
 // Never called by the demo.
 #pragma once
 
+#include "pc_keys.h"
+
 // Puts one character into the keyboard buffer, behind every key already waiting.
 void QueueKey(unsigned char code);
+// Puts a key's one or two characters into the keyboard buffer.
+void QueueKey(const PcKey& key);
 
 // Notes the break key as the break handler does: acted on at the next NextKey or line end.
 void NoteBreak();

@@ -70,11 +70,10 @@ void TypeKeysUpTo(std::uint64_t frame) {
     while (svc.keysTyped < svc.settings.keys.size() &&
            svc.settings.keys[svc.keysTyped].frame <= frame) {
         const ScriptKey& key = svc.settings.keys[svc.keysTyped++];
-        if (key.isBreak) {
+        if (key.isBreak)
             NoteBreak();
-            continue;
-        }
-        for (int i = 0; i < key.count; ++i) QueueKey(key.codes[i]);
+        else
+            QueueKey(key);
     }
 }
 

@@ -12,18 +12,10 @@
 namespace {
 
 ScriptKey Char(unsigned char c) {
-    ScriptKey k;
-    k.codes[0] = c;
-    k.count = 1;
-    return k;
+    return {PcChar(c)};
 }
-
 ScriptKey Extended(unsigned char scan) {
-    ScriptKey k;
-    k.codes[0] = 0;
-    k.codes[1] = scan;
-    k.count = 2;
-    return k;
+    return {PcExtended(scan)};
 }
 
 std::optional<int> FunctionKeyNumber(std::string_view name) {

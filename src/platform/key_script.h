@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
-struct ScriptKey {
+#include "pc_keys.h"
+
+// The codes typed (none for the break key) and when.
+struct ScriptKey : PcKey {
     std::uint64_t frame = 0;  // the frame at whose start the key is typed
     bool isBreak = false;     // the break key rather than a character
-    unsigned char codes[2] = {0, 0};
-    int count = 0;  // 1 for a character, 2 for an extended key (0 then scan code)
 };
 
 // What one KEY stands for: a single character (UTF-8, taken as its code page 437 code), "#N",

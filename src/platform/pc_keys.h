@@ -6,6 +6,19 @@
 #include <optional>
 #include <string_view>
 
+// What one key press puts into the keyboard buffer: a character, or 0 and then a scan code.
+struct PcKey {
+    unsigned char codes[2] = {0, 0};
+    int count = 0;  // 1 for a character, 2 for an extended key
+};
+
+inline PcKey PcChar(unsigned char c) {
+    return {{c, 0}, 1};
+}
+inline PcKey PcExtended(unsigned char scan) {
+    return {{0, scan}, 2};
+}
+
 enum class KeyModifier { None, Shift, Ctrl, Alt };
 
 // F1..F12 with at most one modifier; n is 1..12.

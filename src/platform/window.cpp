@@ -81,12 +81,14 @@ class Window final : public Adapter {
             // Unpaced: show the newest whole frame once per refresh, never wait.
             const double now = Now();
             if (now >= nextPresent_) {
-                Present(screen);
+                Upload(screen);
+                Show();
                 nextPresent_ = now + kFramePeriod;
             }
             return;
         }
-        Present(screen);
+        Upload(screen);
+        Show();
         // Hold the next frame's drawing until this one has been up for a 60th of a second.
         nextPresent_ += kFramePeriod;
         const double now = Now();
@@ -111,7 +113,8 @@ class Window final : public Adapter {
     }
 
   private:
-    void Present(const Framebuffer& screen) {
+    // Expands the indexed frame through the palette into the texture, once per frame shown.
+    void Upload(const Framebuffer& screen) {
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
@@ -124,6 +127,10 @@ class Window final : public Adapter {
             }
             SDL_UnlockTexture(texture_);
         }
+    }
+
+    // Puts the texture on the window, scaled and centred on black.
+    void Show() {
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(renderer_, &outW, &outH);
         SDL_Rect dest;
@@ -159,7 +166,6 @@ class Window final : public Adapter {
                 nanosleep(&pause, nullptr);
             }
         }
-        PumpInput();
     }
 
     void Handle(const SDL_Event& event) {
@@ -167,16 +173,13 @@ class Window final : public Adapter {
             case SDL_QUIT: NoteBreak(); break;  // the close button plays the break key
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) NoteBreak();
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && screen_ != nullptr)
-                    Present(*screen_);
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && screen_ != nullptr) Show();
                 break;
             case SDL_KEYDOWN: {
                 const MappedKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode,
                                                  event.key.keysym.mod);
                 switch (key.action) {
-                    case KeyAction::Deliver:
-                        for (int i = 0; i < key.count; ++i) QueueKey(key.codes[i]);
-                        break;
+                    case KeyAction::Deliver: QueueKey(key); break;
                     case KeyAction::Break: NoteBreak(); break;
                     case KeyAction::ToggleFullscreen: ToggleFullscreen(); break;
                     case KeyAction::SaveScreen:

@@ -6,25 +6,13 @@
 namespace {
 
 MappedKey Char(unsigned char c) {
-    MappedKey k;
-    k.action = KeyAction::Deliver;
-    k.codes[0] = c;
-    k.count = 1;
-    return k;
+    return {PcChar(c), KeyAction::Deliver};
 }
-
 MappedKey Extended(unsigned char scan) {
-    MappedKey k;
-    k.action = KeyAction::Deliver;
-    k.codes[1] = scan;
-    k.count = 2;
-    return k;
+    return {PcExtended(scan), KeyAction::Deliver};
 }
-
 MappedKey Action(KeyAction action) {
-    MappedKey k;
-    k.action = action;
-    return k;
+    return {PcKey{}, action};
 }
 
 bool Cursor(SDL_Keycode sym, bool numLock, CursorKey& key) {

@@ -5,12 +5,13 @@
 
 #include <SDL_keycode.h>
 
+#include "pc_keys.h"
+
 enum class KeyAction { None, Deliver, Break, ToggleFullscreen, SaveScreen };
 
-struct MappedKey {
+// The codes to deliver (with KeyAction::Deliver) or what the platform does instead.
+struct MappedKey : PcKey {
     KeyAction action = KeyAction::None;
-    unsigned char codes[2] = {0, 0};
-    int count = 0;
 };
 
 // A key press. Printable characters are not delivered here but from text input, so that the

@@ -12,6 +12,7 @@
 
 #include "e2e/process.h"
 #include "e2e/x11.h"
+#include "platform/framebuffer.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"
 
@@ -19,9 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+std::uint32_t Rgb24(Rgb c) {
+    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
 
 XServer* server = nullptr;
 
@@ -82,7 +83,7 @@ bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
             const int sx = (x - left) / factor, sy = (y - top) / factor;
             int index = -1;
             for (int i = 0; i < 16; ++i)
-                if (kPalette[i] == c) index = i;
+                if (Rgb24(kDefaultPalette[i]) == c) index = i;
             if (index < 0) {
                 why = "a colour outside the palette";
                 return false;
@@ -145,7 +146,8 @@ TEST_F(Window, ShowsTheHeadlessFramesScaledByAWholeFactor) {
 
 TEST_F(Window, EscAndCtrlBracketEndWithZero) {
     for (const char* key : {"Escape", "ctrl+bracketleft"}) {
-        const RunResult r = WithWindow(Options(), [&](unsigned long w) { EXPECT_TRUE(server->Keys(w, key)); });
+        const RunResult r =
+            WithWindow(Options(), [&](unsigned long w) { EXPECT_TRUE(server->Keys(w, key)); });
         EXPECT_EQ(r.exitStatus, 0) << key;
         EXPECT_EQ(r.err, "") << key;
     }
@@ -165,29 +167,30 @@ TEST_F(Window, EveryBreakRouteEndsWith255) {
         {"SIGTERM", [](unsigned long, int p) { kill(p, SIGTERM); }},
     };
     for (const Route& route : routes) {
-      // The close button is sometimes not acted on under Xvfb without a window manager (not yet
-      // understood); a fresh run is tried up to three times for it alone.
-      const int runs = std::string(route.name) == "close button" ? 3 : 1;
-      for (int run = 0; run < runs; ++run) {
-        RunOptions options = Options();
-        options.timeoutSeconds = 12;
-        options.whileRunning = [&](int p) {
-            pid = p;
-            const unsigned long w = server->WaitForWindow("globe", 10, pid);
-            ASSERT_NE(w, 0u);
-            // A break is a break however often it comes: repeat it until the process has ended,
-            // in case the first one reached the window before it was listening.
-            for (int attempt = 0; attempt < 10 && Alive(pid); ++attempt) {
-                route.act(w, pid);
-                for (int i = 0; i < 50 && Alive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        };
-        const RunResult r = RunGlobe(options);
-        if (run + 1 < runs && r.exitStatus != 255) continue;
-        EXPECT_EQ(r.exitStatus, 255) << route.name;
-        EXPECT_EQ(r.err, "^C\r\n") << route.name;
-        break;
-      }
+        // The close button is sometimes not acted on under Xvfb without a window manager (not yet
+        // understood); a fresh run is tried up to three times for it alone.
+        const int runs = std::string(route.name) == "close button" ? 3 : 1;
+        for (int run = 0; run < runs; ++run) {
+            RunOptions options = Options();
+            options.timeoutSeconds = 12;
+            options.whileRunning = [&](int p) {
+                pid = p;
+                const unsigned long w = server->WaitForWindow("globe", 10, pid);
+                ASSERT_NE(w, 0u);
+                // A break is a break however often it comes: repeat it until the process has ended,
+                // in case the first one reached the window before it was listening.
+                for (int attempt = 0; attempt < 10 && Alive(pid); ++attempt) {
+                    route.act(w, pid);
+                    for (int i = 0; i < 50 && Alive(pid); ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            };
+            const RunResult r = RunGlobe(options);
+            if (run + 1 < runs && r.exitStatus != 255) continue;
+            EXPECT_EQ(r.exitStatus, 255) << route.name;
+            EXPECT_EQ(r.err, "^C\r\n") << route.name;
+            break;
+        }
     }
 }
 

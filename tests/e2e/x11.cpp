@@ -29,8 +29,8 @@ long WindowPid(Display* d, Window w) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     long pid = 0;
-    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
         data != nullptr) {
         if (count == 1) pid = *reinterpret_cast<long*>(data);
         XFree(data);
@@ -50,7 +50,8 @@ Window FindNamed(Display* d, Window w, const std::string& title, int pid) {
     unsigned int n = 0;
     Window found = 0;
     if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n && found == 0; ++i) found = FindNamed(d, children[i], title, pid);
+        for (unsigned int i = 0; i < n && found == 0; ++i)
+            found = FindNamed(d, children[i], title, pid);
         if (children != nullptr) XFree(children);
     }
     return found;
@@ -149,8 +150,10 @@ bool XServer::Keys(unsigned long window, const std::string& keys) {
     // Focus first and check it took: keys typed through XTEST go to the focused window.
     bool focused = false;
     for (int attempt = 0; attempt < 50 && !focused; ++attempt) {
-        const std::string focus = display + "windowfocus " + std::to_string(window) + " >/dev/null 2>&1";
-        if (std::system(focus.c_str()) != 0) { /* the window may not take focus yet */ }
+        const std::string focus =
+            display + "windowfocus " + std::to_string(window) + " >/dev/null 2>&1";
+        if (std::system(focus.c_str()) != 0) { /* the window may not take focus yet */
+        }
         XSync(D(display_), False);
         Window current = 0;
         int revert = 0;

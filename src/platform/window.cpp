@@ -38,6 +38,20 @@ double Now() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+// The window flags the renderer SDL will pick needs. Without them SDL destroys the window and
+// makes a new one when the renderer attaches: a flash on the desktop and a slower start.
+Uint32 RendererWindowFlags() {
+    SDL_RendererInfo info;
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const char* name = wanted != nullptr && *wanted != '\0'     ? wanted
+                       : SDL_GetRenderDriverInfo(0, &info) == 0 ? info.name
+                                                                : "";
+    const std::string_view driver(name);
+    if (driver == "opengl" || driver == "opengles2" || driver == "opengles")
+        return SDL_WINDOW_OPENGL;
+    return 0;
+}
+
 class Window final : public Adapter {
   public:
     const char* DriverName() const override { return "EGAVGA"; }
@@ -49,7 +63,7 @@ class Window final : public Adapter {
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
             scale = std::max(1, std::min(usable.w * 9 / 10 / kWidth, usable.h * 9 / 10 / kHeight));
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | RendererWindowFlags();
         if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kWidth * scale, kHeight * scale, flags);

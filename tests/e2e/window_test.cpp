@@ -45,7 +45,7 @@ class Window : public ::testing::Test {
     // Runs the demo, waits for its window, then does `act` with the window id.
     static RunResult WithWindow(RunOptions options, const std::function<void(unsigned long)>& act) {
         options.whileRunning = [&](int pid) {
-            const unsigned long w = server->WaitForWindow("globe", 10, pid);
+            const unsigned long w = server->WaitForPicture("globe", 10, pid);
             if (w == 0) {
                 ADD_FAILURE() << "no window appeared";
                 kill(pid, SIGKILL);
@@ -101,15 +101,6 @@ bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
     return true;
 }
 
-// Whether the process is still running (not yet ended, even if not yet reaped).
-bool Alive(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 long FindFrame(const std::vector<std::uint8_t>& indices, long upTo) {
     for (long k = 0; k <= upTo; ++k)
         if (ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480) == indices) return k;
@@ -158,39 +149,25 @@ TEST_F(Window, EveryBreakRouteEndsWith255) {
         const char* name;
         std::function<void(unsigned long, int)> act;
     };
-    int pid = 0;
     const Route routes[] = {
-        {"Ctrl+Pause", [](unsigned long w, int) { server->Keys(w, "ctrl+Pause"); }},
-        {"Ctrl+ScrollLock", [](unsigned long w, int) { server->Keys(w, "ctrl+Scroll_Lock"); }},
+        {"Ctrl+Pause", [](unsigned long w, int) { EXPECT_TRUE(server->Keys(w, "ctrl+Pause")); }},
+        {"Ctrl+ScrollLock",
+         [](unsigned long w, int) { EXPECT_TRUE(server->Keys(w, "ctrl+Scroll_Lock")); }},
         {"close button", [](unsigned long w, int) { server->Close(w); }},
         {"SIGINT", [](unsigned long, int p) { kill(p, SIGINT); }},
         {"SIGTERM", [](unsigned long, int p) { kill(p, SIGTERM); }},
     };
     for (const Route& route : routes) {
-        // The close button is sometimes not acted on under Xvfb without a window manager (not yet
-        // understood); a fresh run is tried up to three times for it alone.
-        const int runs = std::string(route.name) == "close button" ? 3 : 1;
-        for (int run = 0; run < runs; ++run) {
-            RunOptions options = Options();
-            options.timeoutSeconds = 12;
-            options.whileRunning = [&](int p) {
-                pid = p;
-                const unsigned long w = server->WaitForWindow("globe", 10, pid);
-                ASSERT_NE(w, 0u);
-                // A break is a break however often it comes: repeat it until the process has ended,
-                // in case the first one reached the window before it was listening.
-                for (int attempt = 0; attempt < 10 && Alive(pid); ++attempt) {
-                    route.act(w, pid);
-                    for (int i = 0; i < 50 && Alive(pid); ++i)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-            };
-            const RunResult r = RunGlobe(options);
-            if (run + 1 < runs && r.exitStatus != 255) continue;
-            EXPECT_EQ(r.exitStatus, 255) << route.name;
-            EXPECT_EQ(r.err, "^C\r\n") << route.name;
-            break;
-        }
+        RunOptions options = Options();
+        options.timeoutSeconds = 12;
+        options.whileRunning = [&](int pid) {
+            const unsigned long w = server->WaitForPicture("globe", 10, pid);
+            ASSERT_NE(w, 0u);
+            route.act(w, pid);
+        };
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 255) << route.name;
+        EXPECT_EQ(r.err, "^C\r\n") << route.name;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +114,20 @@ unsigned long XServer::WaitForWindow(const std::string& title, int seconds, int 
         if (std::chrono::steady_clock::now() >= deadline) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+unsigned long XServer::WaitForPicture(const std::string& title, int seconds, int pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<std::uint32_t> rgb;
+    int width = 0, height = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const unsigned long w = WaitForWindow(title, 0, pid);
+        if (w != 0 && Capture(w, width, height, rgb) &&
+            std::any_of(rgb.begin(), rgb.end(), [](std::uint32_t c) { return c != 0; }))
+            return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
 }
 
 bool XServer::Capture(unsigned long window, int& width, int& height,

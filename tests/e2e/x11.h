@@ -20,6 +20,9 @@ class XServer {
     // pid, only a window of that process (_NET_WM_PID), so a closing one of an earlier run is
     // never taken.
     unsigned long WaitForWindow(const std::string& title, int seconds, int pid = 0);
+    // The window of process `pid` titled `title` once it shows anything but black: by then it
+    // is the window that stays (SDL may replace its first one while setting up).
+    unsigned long WaitForPicture(const std::string& title, int seconds, int pid);
     // The window's pixels as 0xRRGGBB, row after row.
     bool Capture(unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
     // What the window manager's close button sends: WM_DELETE_WINDOW.

@@ -18,7 +18,7 @@ namespace {
 void OpenHeadless() {
     ResetGraphicsForTest();
     GraphicsSettings settings;
-    settings.video = VideoChoice::Headless;
+    settings.video = "headless";
     StartGraphicsWith(settings);
     std::int16_t driver = Detect, mode = 0;
     InitGraph(driver, mode, "");

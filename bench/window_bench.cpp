@@ -1,11 +1,6 @@
 // The window under a private Xvfb: time from start to the first frame on screen, CPU use while
 // paced against the plainest SDL2 loop at the same window size, and Esc-to-exit latency.
 // Run by `make bench`.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/x11.h"
+#include "support/harness/process.h"
+#include "support/harness/x11.h"
 
 namespace {
 
@@ -24,26 +20,11 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-pid_t Spawn(const std::string& display, std::vector<std::string> args,
+int SpawnOn(const std::string& display, const std::vector<std::string>& args,
             std::vector<std::string> env) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        env.push_back("DISPLAY=" + display);
-        env.push_back("PATH=/usr/bin:/bin");
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-double CpuSeconds(const rusage& u) {
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    env.push_back("DISPLAY=" + display);
+    env.push_back("PATH=/usr/bin:/bin");
+    return Spawn(args, env);
 }
 
 double Median(std::vector<double> v) {
@@ -62,7 +43,7 @@ int main() {
     std::vector<double> startup, latency;
     for (int run = 0; run < 7; ++run) {
         const auto t0 = Clock::now();
-        const pid_t pid = Spawn(server.Name(), {GLOBE_BINARY}, {});
+        const int pid = SpawnOn(server.Name(), {GLOBE_BINARY}, {});
         unsigned long w = 0;
         int width = 0, height = 0;
         std::vector<std::uint32_t> rgb;
@@ -78,28 +59,18 @@ int main() {
         startup.push_back(Ms(Clock::now() - t0));
         const auto sent = Clock::now();  // xdotool's own start-up is included
         server.Keys(w, "Escape");
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (Ms(Clock::now() - sent) > 5000) {  // the key went astray: do not count this run
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            latency.push_back(Ms(Clock::now() - sent));
+        // A key that went astray (over 5 s) does not count.
+        const ExitInfo exit = WaitForExit(pid, 5);
+        if (exit.status == 0) latency.push_back(Ms(Clock::now() - sent));
     }
 
     constexpr int kFrames = 300;  // five seconds at 60 frames a second
-    rusage demo{}, plain{};
-    int status = 0;
-    pid_t pid = Spawn(server.Name(), {GLOBE_BINARY},
-                      {"GLOBE_KEYS=" + std::to_string(kFrames - 1) + ":esc"});
-    wait4(pid, &status, 0, &demo);
-    pid = Spawn(server.Name(), {PLAIN_SDL_LOOP, std::to_string(kFrames), "1280", "960"}, {});
-    wait4(pid, &status, 0, &plain);
-    const double demoCpu = CpuSeconds(demo), plainCpu = CpuSeconds(plain);
+    const ExitInfo demo = WaitForExit(
+        SpawnOn(server.Name(), {GLOBE_BINARY}, {"GLOBE_KEYS=" + std::to_string(kFrames - 1) + ":esc"}),
+        60);
+    const ExitInfo plain = WaitForExit(
+        SpawnOn(server.Name(), {PLAIN_SDL_LOOP, std::to_string(kFrames), "1280", "960"}, {}), 60);
+    const double demoCpu = demo.cpuSeconds, plainCpu = plain.cpuSeconds;
 
     std::printf("start to first frame on screen: median %.0f ms over %zu runs (target <= 200 ms)\n",
                 Median(startup), startup.size());

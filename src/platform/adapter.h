@@ -1,30 +1,42 @@
-// What an adapter (a way of showing the screen) provides to the graphics service, and how the
-// service finds one. Implemented by the headless adapter (memory only) and the window adapter.
+// What an adapter (a way of showing the screen) provides to the graphics service, and the one
+// table of adapters a binary carries. Implemented by the headless adapter (memory only) and the
+// window (sdl/); the table is defined once per binary (posix/drivers.cpp, tests/support).
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "framebuffer.h"
+#include "modes.h"
 #include "settings.h"
 
 class Adapter {
   public:
     virtual ~Adapter() = default;
-    // Shown in "Device driver file not found (NAME.BGI)" style messages.
-    virtual const char* DriverName() const = 0;
-    // Starts showing a screen and says its size. Returns grOk, or the status for a failed start.
-    virtual std::int16_t Open(const GraphicsSettings& settings, int& width, int& height) = 0;
+    // Starts showing a screen in `mode` and reports the size it opened, which the service checks
+    // against the mode (or the custom headless size). Returns grOk or the status of the failure.
+    virtual std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings,
+                              int& width, int& height) = 0;
     // Called by ClearDevice before it erases the screen for the next frame: the frame in
     // `screen` is complete. The window shows it here and holds the next frame to its pace.
     virtual void FrameDone(const Framebuffer& screen) { (void)screen; }
     // Collects pending input (keys, window events) into the console service.
     virtual void PumpInput() {}
+    // The process ends with graphics on (the break key, an error): put the user's display back
+    // (terminal modes, say) before the last text-screen lines are written.
+    virtual void Restore() {}
     // Leaves graphics; the desktop is left as it was before Open.
     virtual void Close() = 0;
 };
 
-// The in-memory adapter; never found by detection, only asked for by GLOBE_VIDEO=headless.
-Adapter& HeadlessAdapter();
+struct AdapterEntry {
+    const char* name;    // its GLOBE_VIDEO value
+    bool detectable;     // whether detection may pick it when GLOBE_VIDEO is unset
+    Adapter* (*probe)();  // the adapter if it can show a screen here, else nullptr
+};
 
-// The window adapter if a real display can be reached, else nullptr.
-Adapter* FindWindowAdapter();
+// The binary's adapters in the order detection tries them.
+std::span<const AdapterEntry> Adapters();
+
+// The in-memory adapter: always there, never picked by detection.
+Adapter* ProbeHeadless();

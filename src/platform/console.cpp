@@ -1,156 +1,83 @@
-// The console service on POSIX: an in-order keyboard buffer, the break key on SIGINT/SIGTERM,
-// and the text screen on the controlling terminal (else standard error) in UTF-8.
-// Called by the demo through console.h and by the platform through console_feed.h.
+// The console service's portable half: an in-order keyboard buffer, the break rules and the
+// text screen's line discipline in code page 437. The host shows the text and ends the process.
 #include "console.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <string>
 
 #include "console_feed.h"
 #include "cp437.h"
+#include "host.h"
 
 namespace {
 
 volatile std::sig_atomic_t breakNoted = 0;
 std::deque<unsigned char> keyboardBuffer;
-std::string pendingLine;  // code page 437 text written since the last line end
-int textScreen = STDERR_FILENO;
-int keyLog = -1;  // GLOBE_KEYLOG: every character NextKey returns, in decimal, one per line
-bool started = false;
+std::string pendingText;  // code page 437 text not yet on the screen
 void (*inputPump)() = nullptr;
-void (*beforeExit)() = nullptr;
 
-struct WatchedSignal {
-    int number;
-    bool watched;
-    struct sigaction previous;
-};
-WatchedSignal watchedSignals[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}};
-
-extern "C" void OnBreakSignal(int) {
-    breakNoted = 1;
+void Pump() {
+    if (inputPump != nullptr) inputPump();
 }
 
-void WatchBreak() {
-    for (WatchedSignal& s : watchedSignals) {
-        struct sigaction current {};
-        sigaction(s.number, nullptr, &current);
-        // A signal the parent set to ignored (nohup, background jobs) stays ignored.
-        if (current.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = OnBreakSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        if (sigaction(s.number, &action, &s.previous) == 0) s.watched = true;
-    }
+void Flush() {
+    if (pendingText.empty()) return;
+    const std::string bytes = Cp437ToUtf8(pendingText);
+    pendingText.clear();
+    HostWriteTextScreen(bytes);
 }
 
-void StopWatchingBreak() {
-    for (WatchedSignal& s : watchedSignals) {
-        if (s.watched) sigaction(s.number, &s.previous, nullptr);
-        s.watched = false;
-    }
-}
-
-void WriteAll(const std::string& bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = write(textScreen, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // the screen is gone; nothing sensible is left to tell anyone
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
-void FlushLine(bool withLineEnd) {
-    std::string bytes = Cp437ToUtf8(pendingLine);
-    if (withLineEnd) bytes += "\r\n";
-    pendingLine.clear();
-    if (!bytes.empty()) WriteAll(bytes);
-}
-
+// Empties the buffer and leaves "^C" and a line end to be shown once the display is back.
 [[noreturn]] void ActOnBreak() {
     keyboardBuffer.clear();
-    FlushLine(false);
-    pendingLine = "^C";
-    FlushLine(true);
-    Halt(255);
+    HaltWithLine("^C", 255);
 }
 
 }  // namespace
 
 void StartConsole() {
-    if (started) return;
-    started = true;
-    int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (tty >= 0) textScreen = tty;
-    if (const char* path = std::getenv("GLOBE_KEYLOG"); path != nullptr && *path != '\0') {
-        keyLog = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (keyLog < 0) {
-            std::fprintf(stderr, "globe: GLOBE_KEYLOG=%s cannot be written: %s\n", path,
-                         std::strerror(errno));
-            std::exit(2);
-        }
-    }
-    WatchBreak();
+    HostStart();
 }
 
 bool KeyWaiting() {
-    if (inputPump != nullptr) inputPump();
+    Pump();
     return breakNoted != 0 || !keyboardBuffer.empty();
 }
 
 unsigned char NextKey() {
+    // Only without a key waiting does this wait, as a DOS program's read would.
+    while (keyboardBuffer.empty() && !breakNoted) {
+        Pump();
+        if (keyboardBuffer.empty() && !breakNoted) HostSleep(0.001);
+    }
     if (breakNoted) ActOnBreak();
-    if (keyboardBuffer.empty()) {
-        // Only reached if the caller skipped KeyWaiting: wait for a key as a DOS program would.
-        while (keyboardBuffer.empty() && !breakNoted) {
-            if (inputPump != nullptr) inputPump();
-            if (keyboardBuffer.empty() && !breakNoted) usleep(1000);
-        }
-        if (breakNoted) ActOnBreak();
-    }
-    unsigned char key = keyboardBuffer.front();
+    const unsigned char key = keyboardBuffer.front();
     keyboardBuffer.pop_front();
-    if (keyLog >= 0) {
-        char line[8];
-        const int n = std::snprintf(line, sizeof line, "%u\n", key);
-        if (write(keyLog, line, static_cast<std::size_t>(n)) < 0) { /* a diagnostic only */
-        }
-    }
+    HostLogKey(key);
     return key;
 }
 
 void WriteText(std::string_view Text) {
-    pendingLine.append(Text);
+    pendingText.append(Text);
 }
 
 void WriteLineEnd() {
-    FlushLine(true);
+    pendingText += "\r\n";
+    Flush();
     if (breakNoted) ActOnBreak();
 }
 
 void Halt(int Status) {
-    if (beforeExit != nullptr) {
-        void (*hook)() = beforeExit;
-        beforeExit = nullptr;
-        hook();
-    }
-    FlushLine(false);
-    StopWatchingBreak();
-    std::exit(Status & 0xFF);
+    HostRunExitHooks();
+    Flush();
+    HostExit(Status);
+}
+
+void HaltWithLine(std::string_view text, int status) {
+    pendingText.append(text);
+    pendingText += "\r\n";
+    Halt(status);
 }
 
 void QueueKey(unsigned char code) {
@@ -165,20 +92,10 @@ void NoteBreak() {
 void SetInputPump(void (*pump)()) {
     inputPump = pump;
 }
-void SetBeforeExit(void (*hook)()) {
-    beforeExit = hook;
-}
-
-void WriteTextScreenLine(const char* text) {
-    FlushLine(false);
-    pendingLine = text;
-    FlushLine(true);
-}
 
 void ResetConsoleForTest() {
     keyboardBuffer.clear();
-    pendingLine.clear();
+    pendingText.clear();
     breakNoted = 0;
     inputPump = nullptr;
-    beforeExit = nullptr;
 }

@@ -1,7 +1,9 @@
-// The console service's side door for the rest of the platform: the graphics service and its
-// adapters type keys, note the break key, and hook into input polling and process exit.
+// The console service's side door for the rest of the platform: the graphics service, frame
+// sinks, adapters and the host type keys, note the break key and hook into input polling.
 // Never called by the demo.
 #pragma once
+
+#include <string_view>
 
 #include "pc_keys.h"
 
@@ -10,17 +12,16 @@ void QueueKey(unsigned char code);
 // Puts a key's one or two characters into the keyboard buffer.
 void QueueKey(const PcKey& key);
 
-// Notes the break key as the break handler does: acted on at the next NextKey or line end.
+// Notes the break key; only sets a flag, so a signal handler may call it. Acted on at the next
+// NextKey or line end.
 void NoteBreak();
 
 // Called by KeyWaiting before it looks at the buffer, so an adapter can collect its input.
 void SetInputPump(void (*pump)());
 
-// Called by Halt just before the process ends (the graphics service writes its last snapshot).
-void SetBeforeExit(void (*hook)());
+// Ends the process after a line on the text screen (code page 437, without its line end): the
+// exit hooks run first, so the line is shown where the user looks once the display is back.
+[[noreturn]] void HaltWithLine(std::string_view text, int status);
 
-// Writes one whole line (code page 437, without its line end) onto the text screen now.
-void WriteTextScreenLine(const char* text);
-
-// For tests: forget every waiting key, the noted break and the hooks.
+// For tests: forget every waiting key, pending text, the noted break and the input pump.
 void ResetConsoleForTest();

@@ -1,5 +1,6 @@
-// Conversions between code page 437, the demo's character set, and UTF-8, the host's.
-// Called by the text screen (output), the key script parser and the window's text input.
+// Conversions between code page 437, the demo's character set, and UTF-8, the host's, from a
+// built-in table (the same on every C library). Called by the text screen (output), the key
+// script parser and the adapters' text input.
 #pragma once
 
 #include <cstddef>
@@ -15,3 +16,7 @@ std::size_t Utf8SequenceLength(unsigned char lead);
 
 // The code page 437 code of one UTF-8 encoded character, or nothing if it has none.
 std::optional<unsigned char> Utf8CharToCp437(std::string_view oneChar);
+
+// UTF-8 text to code page 437, one code per character; a character that code page 437 lacks
+// (or a broken sequence) is dropped, as the PC could not type it.
+std::string Utf8ToCp437(std::string_view text);

@@ -1,6 +1,6 @@
 // The screen as the graphics service keeps it: one byte per pixel holding a palette index,
-// rows `pitch` bytes apart, and the 16-colour EGA/VGA default palette. Shared by the graphics
-// service, its adapters and the PNG writer.
+// rows `pitch` bytes apart, the 16-colour EGA/VGA default palette, and its expansion into
+// 32-bit colour. Shared by the graphics service, its adapters, sinks and the PNG writer.
 #pragma once
 
 #include <cstddef>
@@ -33,3 +33,13 @@ struct Framebuffer {
                                  : std::vector<std::uint8_t>(pixels, pixels + Size());
     }
 };
+
+// Expands `screen` through the default palette into 0xFFRRGGBB pixels: `rows` rows of
+// screen.width pixels, `dstPitch` bytes apart. Picture row t shows screen row
+// SourceRow(t, screen.height, rows), so a 350-row EGA screen fills 480 rows with nearest rows.
+void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int dstPitch);
+
+// The screen row (of srcRows) that picture row t (of rows) shows: floor(t * srcRows / rows).
+inline int SourceRow(int t, int srcRows, int rows) {
+    return static_cast<int>(static_cast<long long>(t) * srcRows / rows);
+}

@@ -1,24 +1,22 @@
-// The graphics service: BGI operations over an 8-bit indexed framebuffer, adapter detection,
-// and the frame-boundary duties (scripted keys, snapshots) that the settings ask for.
+// The graphics service: BGI operations over an 8-bit indexed framebuffer, detection of the card
+// and the adapter, and the frame boundaries at which it calls the adapter and the frame sinks.
 // Called by the demo through graphics.h; tests use graphics_service.h.
 #include "graphics.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "adapter.h"
 #include "console.h"
 #include "console_feed.h"
+#include "frame_sink.h"
 #include "graphics_service.h"
-#include "png_writer.h"
+#include "host.h"
+#include "modes.h"
 
 namespace {
+
+constexpr int kMaxSinks = 8;
 
 struct Service {
     GraphicsSettings settings;
@@ -28,8 +26,9 @@ struct Service {
     Adapter* adapter = nullptr;
     Framebuffer screen;
     std::uint64_t framesBegun = 0;
-    std::size_t keysTyped = 0;  // how many of settings.keys are in the keyboard buffer
-    bool lastFrameWritten = false;
+    bool sinksEnded = true;  // End has been called for the current graphics start
+    FrameSink* sinks[kMaxSinks] = {};
+    int sinkCount = 0;
     std::string driverFile;  // named by the driver-file messages
     std::string fontFile;    // named by the font-file messages; no font is ever tried
 };
@@ -52,116 +51,106 @@ void PublishScreen() {
 }
 
 [[noreturn]] void SetupError(const std::string& message) {
-    std::fprintf(stderr, "globe: %s\n", message.c_str());
+    HostDiagnostic(message);
     Halt(2);
 }
 
 [[noreturn]] void NotInitialized() {
-    WriteTextScreenLine("BGI Error: Graphics not initialized (use InitGraph)");
-    Halt(1);
+    HaltWithLine("BGI Error: Graphics not initialized (use InitGraph)", 1);
 }
 
 void PumpActiveAdapter() {
     if (svc.on && svc.adapter != nullptr) svc.adapter->PumpInput();
 }
 
-// Types every scripted key whose frame has begun, in script order.
-void TypeKeysUpTo(std::uint64_t frame) {
-    while (svc.keysTyped < svc.settings.keys.size() &&
-           svc.settings.keys[svc.keysTyped].frame <= frame) {
-        const ScriptKey& key = svc.settings.keys[svc.keysTyped++];
-        if (key.isBreak)
-            NoteBreak();
-        else
-            QueueKey(key);
-    }
+// The last frame drawn goes to the sinks once, when graphics closes or the process ends.
+void EndSinks() {
+    if (svc.sinksEnded) return;
+    svc.sinksEnded = true;
+    for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->End(svc.framesBegun, svc.screen);
 }
 
-void WriteSnapshot(std::uint64_t frame) {
-    char name[40];
-    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
-    std::string error;
-    if (!WritePalettePng(svc.settings.snapshotDir + "/" + name, svc.screen, error)) {
-        std::fprintf(stderr, "globe: snapshot: %s\n", error.c_str());
-        Halt(3);
-    }
+// On every way out of the process: the display back first, then the sinks' last frame.
+void AtExit() {
+    if (svc.on && svc.adapter != nullptr) svc.adapter->Restore();
+    EndSinks();
 }
 
-// The frame being drawn is complete: snapshot it if listed, let the adapter show it.
-void FinishFrame() {
-    const std::uint64_t frame = svc.framesBegun - 1;
-    if (!svc.settings.snapshotDir.empty() && FrameListed(svc.settings.snapshotFrames, frame))
-        WriteSnapshot(frame);
-    svc.adapter->FrameDone(svc.screen);
-}
-
-// The process or graphics is about to end: the last frame drawn is written whatever the list.
-void WriteLastFrame() {
-    if (!svc.on || svc.framesBegun == 0 || svc.lastFrameWritten || svc.settings.snapshotDir.empty())
-        return;
-    svc.lastFrameWritten = true;
-    WriteSnapshot(svc.framesBegun - 1);
-}
-
-void PrepareSnapshotDir(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec))
-        SetupError("GLOBE_SNAPSHOT_DIR=" + dir + " is not a folder and cannot be made one");
-    if (access(dir.c_str(), W_OK | X_OK) != 0)
-        SetupError("GLOBE_SNAPSHOT_DIR=" + dir + " is not writable: " + std::strerror(errno));
-}
-
-Adapter* FindAdapter(const GraphicsSettings& settings) {
-    switch (settings.video) {
-        case VideoChoice::Headless: return &HeadlessAdapter();
-        case VideoChoice::Window:
-        case VideoChoice::Detect: return FindWindowAdapter();
+Adapter* FindAdapter(const std::string& video) {
+    for (const AdapterEntry& entry : Adapters()) {
+        if (video.empty() ? !entry.detectable : video != entry.name) continue;
+        if (Adapter* adapter = entry.probe()) return adapter;
+        if (!video.empty()) break;
     }
     return nullptr;
+}
+
+// Whether the adapter opened the screen asked for, within the screen memory there is.
+bool ScreenFits(const ScreenMode& mode, int width, int height) {
+    if (width < 1 || height < 1 || width > kMaxScreenSide || height > kMaxScreenSide) return false;
+    if (svc.settings.customSize && width == svc.settings.width && height == svc.settings.height)
+        return true;
+    return width == mode.width && height == mode.height;
 }
 
 }  // namespace
 
 void StartGraphicsWith(const GraphicsSettings& settings) {
+    static bool hooked = false;
+    if (!hooked) HostAddExitHook(AtExit);
+    hooked = true;
     svc = Service{};
     PublishScreen();
     svc.settings = settings;
     svc.started = true;
-    if (!svc.settings.snapshotDir.empty()) PrepareSnapshotDir(svc.settings.snapshotDir);
+    for (const SinkEntry& entry : FrameSinks()) {
+        FrameSink* sink = entry.make(svc.settings);
+        if (sink != nullptr && svc.sinkCount < kMaxSinks) svc.sinks[svc.sinkCount++] = sink;
+    }
     SetInputPump(PumpActiveAdapter);
-    SetBeforeExit(WriteLastFrame);
-    TypeKeysUpTo(0);  // frame-0 keys are typed ahead, before the program looks
+    for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->FrameBegins(0);  // typed ahead
 }
 
 void StartGraphics() {
     std::string error;
-    auto settings = ReadSettings([](const char* name) { return std::getenv(name); }, error);
+    auto settings = ReadSettings(HostSetting, error);
     if (!settings) SetupError(error);
+    if (!settings->keyLog.empty() && !HostOpenKeyLog(settings->keyLog, error))
+        SetupError("GLOBE_KEYLOG=" + settings->keyLog + " cannot be written: " + error);
     StartGraphicsWith(*settings);
 }
 
 void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_view) {
     if (!svc.started) StartGraphicsWith(GraphicsSettings{});
     if (svc.on) CloseGraph();
-    if (GraphDriver != Detect && GraphDriver != VGA) {
+    const ScreenMode* mode = ModeOfCard(svc.settings.card);
+    if (mode == nullptr || (GraphDriver != Detect && GraphDriver != mode->driver)) {
         svc.status = grNotDetected;
         return;
     }
-    if (GraphDriver == VGA && GraphMode != VGAHi) {
+    if (GraphDriver != Detect && GraphMode != mode->mode) {
         svc.status = grInvalidMode;
         return;
     }
-    Adapter* adapter = FindAdapter(svc.settings);
+    svc.driverFile = std::string(mode->driverFile) + ".BGI";
+    Adapter* adapter = FindAdapter(svc.settings.video);
     if (adapter == nullptr) {
         svc.status = grNotDetected;
         return;
     }
-    svc.driverFile = std::string(adapter->DriverName()) + ".BGI";
     int width = 0, height = 0;
-    const std::int16_t status = adapter->Open(svc.settings, width, height);
+    const std::int16_t status = adapter->Open(*mode, svc.settings, width, height);
     if (status != grOk) {
         svc.status = status;
+        return;
+    }
+    if (!ScreenFits(*mode, width, height)) {
+        HostDiagnostic("the adapter opened a " + std::to_string(width) + "x" +
+                       std::to_string(height) + " screen, which does not fit the " +
+                       std::to_string(mode->width) + "x" + std::to_string(mode->height) +
+                       " mode; graphics not started");
+        adapter->Close();
+        svc.status = grError;
         return;
     }
     svc.screen.width = width;
@@ -174,9 +163,9 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     PublishScreen();
     svc.status = grOk;
     svc.framesBegun = 0;
-    svc.lastFrameWritten = false;
-    GraphDriver = VGA;
-    GraphMode = VGAHi;
+    svc.sinksEnded = false;
+    GraphDriver = mode->driver;
+    GraphMode = mode->mode;
 }
 
 std::int16_t GraphResult() {
@@ -221,8 +210,13 @@ std::int16_t GetMaxY() {
 
 void ClearDevice() {
     if (!svc.on) NotInitialized();
-    if (svc.framesBegun > 0) FinishFrame();
-    TypeKeysUpTo(svc.framesBegun);
+    if (svc.framesBegun > 0) {
+        // The frame being drawn is complete: the sinks see it before the adapter shows it.
+        for (int i = 0; i < svc.sinkCount; ++i)
+            svc.sinks[i]->FrameDone(svc.framesBegun - 1, svc.screen);
+        svc.adapter->FrameDone(svc.screen);
+    }
+    for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->FrameBegins(svc.framesBegun);
     ++svc.framesBegun;
     std::memset(screenStorage, 0, svc.screen.Size());
 }
@@ -244,7 +238,7 @@ void CloseGraph() {
         svc.status = grNoInitGraph;
         return;
     }
-    WriteLastFrame();
+    EndSinks();
     svc.adapter->Close();
     svc.adapter = nullptr;
     svc.on = false;

@@ -23,8 +23,10 @@ inline constexpr std::int16_t grInvalidFont = -13;
 inline constexpr std::int16_t grInvalidFontNum = -14;
 inline constexpr std::int16_t grInvalidVersion = -18;
 
-// Driver selectors for InitGraph. Every adapter here shows a VGA-compatible 16-colour screen.
+// Driver and mode numbers for InitGraph: autodetection, and the two cards that can be found.
 inline constexpr std::int16_t Detect = 0;
+inline constexpr std::int16_t EGA = 3;
+inline constexpr std::int16_t EGAHi = 1;
 inline constexpr std::int16_t VGA = 9;
 inline constexpr std::int16_t VGAHi = 2;
 
@@ -33,8 +35,9 @@ inline constexpr std::int16_t VGAHi = 2;
 // A malformed setting is reported on standard error and ends the process with status 2.
 void StartGraphics();
 
-// Called by the start-up code once. GraphDriver = Detect picks the first adapter that finds a
-// screen; on return GraphDriver and GraphMode hold what was chosen. The driver path is accepted
+// Called by the start-up code once. GraphDriver = Detect finds the card (GLOBE_CARD) and takes
+// its high-resolution mode, shown by the first adapter that finds a screen; on return
+// GraphDriver and GraphMode hold what was chosen. The driver path is accepted
 // for compatibility and not used: no adapter loads files. Success sets status grOk; failure
 // leaves the text screen untouched and sets a nonzero status.
 void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_view PathToDriver);

@@ -1,5 +1,5 @@
-// The headless adapter: the screen lives in memory only, at GLOBE_SIZE (default 640x480).
-// Chosen by the graphics service when GLOBE_VIDEO=headless; the test seam for everything above.
+// The headless adapter: the screen lives in memory only, in the card's mode or at GLOBE_SIZE.
+// Named by GLOBE_VIDEO=headless, never picked by detection; the test seam for everything above.
 #include "adapter.h"
 #include "graphics.h"
 
@@ -7,10 +7,10 @@ namespace {
 
 class Headless final : public Adapter {
   public:
-    const char* DriverName() const override { return "EGAVGA"; }
-    std::int16_t Open(const GraphicsSettings& settings, int& width, int& height) override {
-        width = settings.width;
-        height = settings.height;
+    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+                      int& height) override {
+        width = settings.customSize ? settings.width : mode.width;
+        height = settings.customSize ? settings.height : mode.height;
         return grOk;
     }
     void Close() override {}
@@ -18,7 +18,7 @@ class Headless final : public Adapter {
 
 }  // namespace
 
-Adapter& HeadlessAdapter() {
+Adapter* ProbeHeadless() {
     static Headless adapter;
-    return adapter;
+    return &adapter;
 }

@@ -60,6 +60,8 @@ std::optional<ScriptKey> NamedKey(std::string name) {
     if (auto n = FunctionKeyNumber(name)) return Extended(FunctionKeyScan(*n, KeyModifier::None));
     if (auto c = CursorKeyNamed(name)) return Extended(CursorKeyScan(*c, false));
 
+    // Which modifier+key names exist: shift+, ctrl+ and alt+ with function keys; ctrl+ with the
+    // cursor keys; ctrl+ and alt+ with one character. The codes come from PcKeyFor.
     struct Prefix {
         std::string_view text;
         KeyModifier modifier;
@@ -69,14 +71,20 @@ std::optional<ScriptKey> NamedKey(std::string name) {
     for (const Prefix& p : kPrefixes) {
         if (!std::string_view(name).starts_with(p.text)) continue;
         const std::string_view rest = std::string_view(name).substr(p.text.size());
-        if (auto n = FunctionKeyNumber(rest)) return Extended(FunctionKeyScan(*n, p.modifier));
-        if (p.modifier == KeyModifier::Ctrl) {
-            if (auto c = CursorKeyNamed(rest)) return Extended(CursorKeyScan(*c, true));
-            if (rest.size() == 1)
-                if (auto code = CtrlKeyChar(rest[0])) return Char(*code);
+        KeyPress press;
+        press.modifier = p.modifier;
+        if (auto n = FunctionKeyNumber(rest)) {
+            press.kind = KeyPress::Kind::Function;
+            press.function = *n;
+        } else if (auto c = CursorKeyNamed(rest); c && p.modifier == KeyModifier::Ctrl) {
+            press.kind = KeyPress::Kind::Cursor;
+            press.cursor = *c;
+        } else if (rest.size() == 1 && p.modifier != KeyModifier::Shift) {
+            press.c = rest[0];
+        } else {
+            return std::nullopt;
         }
-        if (p.modifier == KeyModifier::Alt && rest.size() == 1)
-            if (auto scan = AltKeyScan(rest[0])) return Extended(*scan);
+        if (auto key = PcKeyFor(press)) return ScriptKey{*key};
         return std::nullopt;
     }
     return std::nullopt;

@@ -70,3 +70,23 @@ std::optional<unsigned char> CtrlKeyChar(char c) {
         default: return std::nullopt;
     }
 }
+
+std::optional<PcKey> PcKeyFor(const KeyPress& press) {
+    switch (press.kind) {
+        case KeyPress::Kind::Function: return PcExtended(FunctionKeyScan(press.function, press.modifier));
+        case KeyPress::Kind::Cursor:
+            return PcExtended(CursorKeyScan(press.cursor, press.modifier == KeyModifier::Ctrl));
+        case KeyPress::Kind::Char: break;
+    }
+    switch (press.modifier) {
+        case KeyModifier::Alt:
+            if (auto scan = AltKeyScan(press.c)) return PcExtended(*scan);
+            return std::nullopt;
+        case KeyModifier::Ctrl:
+            if (auto code = CtrlKeyChar(press.c)) return PcChar(*code);
+            return std::nullopt;
+        case KeyModifier::None: return PcChar(static_cast<unsigned char>(press.c));
+        case KeyModifier::Shift: return std::nullopt;
+    }
+    return std::nullopt;
+}

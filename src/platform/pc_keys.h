@@ -1,6 +1,6 @@
 // The PC keyboard as programs saw it through the BIOS: which keys are extended (0, then a scan
-// code) and their scan codes on the enhanced keyboard. Called by the key script parser and the
-// window adapter's key mapping, so both deliver exactly the same codes.
+// code), their scan codes on the enhanced keyboard, and how a modifier changes a key. Called by
+// the key script parser and the adapters' key mapping, so all deliver exactly the same codes.
 #pragma once
 
 #include <optional>
@@ -34,3 +34,19 @@ std::optional<unsigned char> AltKeyScan(char c);
 
 // Character of Ctrl+c: letters give 1..26, and [ \ ] give 27..29.
 std::optional<unsigned char> CtrlKeyChar(char c);
+
+// A key as pressed: a function key, a cursor-block key or a character key, with the one modifier
+// that decides its code (Alt over Ctrl over Shift when several are held).
+struct KeyPress {
+    enum class Kind { Function, Cursor, Char } kind = Kind::Char;
+    int function = 0;  // 1..12
+    CursorKey cursor = CursorKey::Up;
+    char c = 0;
+    KeyModifier modifier = KeyModifier::None;
+};
+
+// What the keyboard buffer receives for the press, or nothing if the combination types nothing
+// of its own: function keys have a code for every modifier; cursor keys for Ctrl (otherwise the
+// plain key); a character with Alt is its Alt scan code, with Ctrl its control character, plain
+// it is itself, and with Shift nothing here (the layout decides the shifted character).
+std::optional<PcKey> PcKeyFor(const KeyPress& press);

@@ -1,8 +1,11 @@
-// Parsing of GLOBE_VIDEO, GLOBE_SIZE, GLOBE_KEYS, GLOBE_SNAPSHOT_*, GLOBE_FULLSCREEN, GLOBE_PACE.
-// Called by StartGraphics through ReadSettings.
+// The settings table and its parsers. Adapter names come from the binary's adapter table.
 #include "settings.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "adapter.h"
+#include "modes.h"
 
 namespace {
 
@@ -17,7 +20,124 @@ std::string Quoted(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
 
+// "NAME=VALUE why"
+bool Bad(const char* name, std::string_view value, const std::string& why, std::string& error) {
+    error = std::string(name) + "=" + std::string(value) + " " + why;
+    return false;
+}
+
+// "a, b or c"
+std::string Choices(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+bool ParseVideo(std::string_view v, GraphicsSettings& s, std::string& error) {
+    std::vector<std::string> names;
+    for (const AdapterEntry& a : Adapters()) {
+        if (v == a.name) {
+            s.video = std::string(v);
+            return true;
+        }
+        names.emplace_back(a.name);
+    }
+    return Bad("GLOBE_VIDEO", v, "is not an adapter; use " + Choices(names), error);
+}
+
+bool ParseCard(std::string_view v, GraphicsSettings& s, std::string& error) {
+    std::vector<std::string> names{"none"};
+    for (const ScreenMode& m : kScreenModes) names.emplace_back(m.card);
+    if (std::find(names.begin(), names.end(), v) == names.end())
+        return Bad("GLOBE_CARD", v, "is not a graphics card; use " + Choices(names), error);
+    s.card = std::string(v);
+    return true;
+}
+
+bool ParseSize(std::string_view v, GraphicsSettings& s, std::string& error) {
+    const std::size_t x = v.find('x');
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !ParseWhole(v.substr(0, x), w) ||
+        !ParseWhole(v.substr(x + 1), h) || w < 1 || h < 1 || w > kMaxScreenSide ||
+        h > kMaxScreenSide)
+        return Bad("GLOBE_SIZE", v,
+                   "is not WIDTHxHEIGHT with each side from 1 to " + std::to_string(kMaxScreenSide),
+                   error);
+    s.customSize = true;
+    s.width = w;
+    s.height = h;
+    return true;
+}
+
+bool ParseKeys(std::string_view v, GraphicsSettings& s, std::string& error) {
+    std::string why;
+    auto parsed = ParseKeyScript(v, why);
+    if (!parsed) {
+        error = "GLOBE_KEYS: " + why;
+        return false;
+    }
+    s.keys = std::move(*parsed);
+    return true;
+}
+
+bool ParseSnapshotDir(std::string_view v, GraphicsSettings& s, std::string&) {
+    s.snapshotDir = std::string(v);
+    return true;
+}
+
+bool ParseSnapshotFrames(std::string_view v, GraphicsSettings& s, std::string& error) {
+    std::string why;
+    auto parsed = ParseFrameList(v, why);
+    if (!parsed) {
+        error = "GLOBE_SNAPSHOT_FRAMES: " + why;
+        return false;
+    }
+    s.snapshotFrames = std::move(*parsed);
+    return true;
+}
+
+bool ParseFullscreen(std::string_view v, GraphicsSettings& s, std::string& error) {
+    if (v != "0" && v != "1") return Bad("GLOBE_FULLSCREEN", v, "is not 0 or 1", error);
+    s.fullscreen = v == "1";
+    return true;
+}
+
+bool ParsePace(std::string_view v, GraphicsSettings& s, std::string& error) {
+    if (v == "free")
+        s.pace = PaceChoice::Free;
+    else if (v == "display")
+        s.pace = PaceChoice::Display;
+    else
+        return Bad("GLOBE_PACE", v, "is not display or free", error);
+    return true;
+}
+
+bool ParseKeyLog(std::string_view v, GraphicsSettings& s, std::string&) {
+    s.keyLog = std::string(v);
+    return true;
+}
+
+constexpr Setting kSettings[] = {
+    {"GLOBE_VIDEO", "ADAPTER", "how the screen is shown (unset: detect a display)", ParseVideo},
+    {"GLOBE_CARD", "vga|ega|none", "the graphics card detection finds (default vga)", ParseCard},
+    {"GLOBE_SIZE", "WxH", "a custom headless screen, each side 1 to 4096", ParseSize},
+    {"GLOBE_FULLSCREEN", "0|1", "start the window in fullscreen", ParseFullscreen},
+    {"GLOBE_PACE", "display|free", "60 frames a second, or unpaced", ParsePace},
+    {"GLOBE_KEYS", "FRAME:KEY,...", "keys typed at the start of given frames", ParseKeys},
+    {"GLOBE_SNAPSHOT_DIR", "DIR", "write frames there as palette PNGs", ParseSnapshotDir},
+    {"GLOBE_SNAPSHOT_FRAMES", "LIST", "which frames to write, e.g. 0-9,90", ParseSnapshotFrames},
+    {"GLOBE_KEYLOG", "FILE", "log every character read, in decimal", ParseKeyLog},
+};
+
 }  // namespace
+
+std::span<const Setting> SettingsTable() {
+    return kSettings;
+}
 
 std::optional<std::vector<FrameRange>> ParseFrameList(std::string_view text, std::string& error) {
     std::vector<FrameRange> frames;
@@ -52,85 +172,18 @@ bool FrameListed(const std::vector<FrameRange>& frames, std::uint64_t frame) {
 
 std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env, std::string& error) {
     GraphicsSettings s;
-    auto get = [&](const char* name) -> std::optional<std::string_view> {
-        const char* v = env(name);
-        if (v == nullptr) return std::nullopt;
-        return std::string_view(v);
-    };
-
-    if (auto video = get("GLOBE_VIDEO"); video && !video->empty()) {
-        if (*video == "headless")
-            s.video = VideoChoice::Headless;
-        else if (*video == "window")
-            s.video = VideoChoice::Window;
-        else {
-            error =
-                "GLOBE_VIDEO=" + std::string(*video) + " is not an adapter; use headless or window";
-            return std::nullopt;
-        }
+    for (const Setting& setting : kSettings) {
+        const char* value = env(setting.name);
+        if (value == nullptr || *value == '\0') continue;
+        if (!setting.parse(value, s, error)) return std::nullopt;
     }
-
-    if (auto size = get("GLOBE_SIZE"); size && !size->empty()) {
-        const std::size_t x = size->find('x');
-        int w = 0, h = 0;
-        if (x == std::string_view::npos || !ParseWhole(size->substr(0, x), w) ||
-            !ParseWhole(size->substr(x + 1), h) || w < 1 || h < 1 || w > kMaxScreenSide ||
-            h > kMaxScreenSide) {
-            error = "GLOBE_SIZE=" + std::string(*size) +
-                    " is not WIDTHxHEIGHT with each side from 1 to " +
-                    std::to_string(kMaxScreenSide);
-            return std::nullopt;
-        }
-        s.width = w;
-        s.height = h;
+    if (!s.snapshotFrames.empty() && s.snapshotDir.empty()) {
+        error = "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to";
+        return std::nullopt;
     }
-
-    if (auto keys = get("GLOBE_KEYS"); keys && !keys->empty()) {
-        std::string why;
-        auto parsed = ParseKeyScript(*keys, why);
-        if (!parsed) {
-            error = "GLOBE_KEYS: " + why;
-            return std::nullopt;
-        }
-        s.keys = std::move(*parsed);
-    }
-
-    if (auto dir = get("GLOBE_SNAPSHOT_DIR"); dir && !dir->empty())
-        s.snapshotDir = std::string(*dir);
-    if (auto frames = get("GLOBE_SNAPSHOT_FRAMES"); frames && !frames->empty()) {
-        if (s.snapshotDir.empty()) {
-            error = "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to";
-            return std::nullopt;
-        }
-        std::string why;
-        auto parsed = ParseFrameList(*frames, why);
-        if (!parsed) {
-            error = "GLOBE_SNAPSHOT_FRAMES: " + why;
-            return std::nullopt;
-        }
-        s.snapshotFrames = std::move(*parsed);
-    }
-
-    if (auto full = get("GLOBE_FULLSCREEN"); full && !full->empty()) {
-        if (*full == "1")
-            s.fullscreen = true;
-        else if (*full == "0")
-            s.fullscreen = false;
-        else {
-            error = "GLOBE_FULLSCREEN=" + std::string(*full) + " is not 0 or 1";
-            return std::nullopt;
-        }
-    }
-
-    if (auto pace = get("GLOBE_PACE"); pace && !pace->empty()) {
-        if (*pace == "free")
-            s.pace = PaceChoice::Free;
-        else if (*pace == "display")
-            s.pace = PaceChoice::Display;
-        else {
-            error = "GLOBE_PACE=" + std::string(*pace) + " is not display or free";
-            return std::nullopt;
-        }
+    if (s.customSize && s.card == "ega") {
+        error = "GLOBE_SIZE is a custom headless screen and cannot be combined with GLOBE_CARD=ega";
+        return std::nullopt;
     }
     return s;
 }

@@ -1,17 +1,17 @@
-// The GLOBE_* environment settings of the graphics service, parsed and checked.
-// Called by StartGraphics once; tests call ReadSettings with their own environment.
+// The GLOBE_* settings: one table row each (name, what its value looks like, what it means, its
+// parser), read once at start by StartGraphics through the host's lookup; tests pass their own.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "key_script.h"
 
-enum class VideoChoice { Detect, Headless, Window };
 enum class PaceChoice { Display, Free };
 
 struct FrameRange {
@@ -21,19 +21,33 @@ struct FrameRange {
 inline constexpr int kMaxScreenSide = 4096;
 
 struct GraphicsSettings {
-    VideoChoice video = VideoChoice::Detect;
-    int width = 640, height = 480;  // headless screen size
-    std::vector<ScriptKey> keys;    // GLOBE_KEYS, ordered by frame
-    std::string snapshotDir;        // empty: no snapshots
+    std::string video;         // an adapter's name; empty: detect
+    std::string card = "vga";  // which card detection finds: vga, ega or none
+    bool customSize = false;   // GLOBE_SIZE given: the headless screen is width x height
+    int width = 640, height = 480;
+    std::vector<ScriptKey> keys;  // GLOBE_KEYS, ordered by frame
+    std::string snapshotDir;      // empty: no snapshots
     std::vector<FrameRange> snapshotFrames;
     bool fullscreen = false;
     PaceChoice pace = PaceChoice::Display;
+    std::string keyLog;  // empty: no key log
 };
+
+struct Setting {
+    const char* name;     // the environment variable
+    const char* value;    // what a value looks like
+    const char* meaning;  // one line
+    // Sets its field from a non-empty value; on a bad one returns false with a message that
+    // names the variable.
+    bool (*parse)(std::string_view value, GraphicsSettings& settings, std::string& error);
+};
+
+std::span<const Setting> SettingsTable();
 
 using EnvLookup = std::function<const char*(const char*)>;
 
-// Reads every setting through env; on the first bad one returns nothing and sets error to a
-// message that names the variable.
+// Reads every setting through env (unset and empty mean the default), then checks how they
+// combine; on the first bad one returns nothing and sets error.
 std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env, std::string& error);
 
 std::optional<std::vector<FrameRange>> ParseFrameList(std::string_view text, std::string& error);

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "e2e/process.h"
+#include "support/harness/process.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"
 

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include "e2e/process.h"
-#include "e2e/x11.h"
+#include "support/harness/process.h"
+#include "support/harness/x11.h"
 #include "platform/framebuffer.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"

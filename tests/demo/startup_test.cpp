@@ -9,15 +9,9 @@
 #include "platform/console_feed.h"
 #include "platform/graphics.h"
 #include "platform/graphics_service.h"
+#include "support/fixtures.h"
 
 namespace {
-
-// Detection must find no screen, whatever display the test machine has.
-void HideDisplays() {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-}
 
 TEST(Startup, CentreIsTheLargestCoordinateHalvedDown) {
     struct Case {
@@ -25,12 +19,7 @@ TEST(Startup, CentreIsTheLargestCoordinateHalvedDown) {
     } const cases[] = {
         {640, 480, 319, 239}, {640, 350, 319, 174}, {320, 200, 159, 99}, {1, 1, 0, 0}};
     for (const Case& c : cases) {
-        ResetGraphicsForTest();
-        GraphicsSettings settings;
-        settings.video = VideoChoice::Headless;
-        settings.width = c.width;
-        settings.height = c.height;
-        StartGraphicsWith(settings);
+        OpenHeadless(c.width, c.height);
         InitGraphics();
         ComputeCenter();
         EXPECT_EQ(CenterX, c.x);
@@ -44,11 +33,10 @@ TEST(Startup, CentreIsTheLargestCoordinateHalvedDown) {
 // The report goes to the text screen, which is standard error when there is no terminal.
 TEST(StartupDeathTest, NoAdapterWritesTheHungarianReportAndEndsWithZero) {
     ResetGraphicsForTest();
-    StartGraphicsWith(GraphicsSettings{});  // detection only; this build's tests have no display
+    StartGraphicsWith(GraphicsSettings{});  // detection only: the test table's window finds no display
     EXPECT_EXIT(
         {
             setsid();  // no controlling terminal: the text screen is standard error
-            HideDisplays();
             StartConsole();
             InitGraphics();
         },
@@ -62,7 +50,6 @@ TEST(StartupDeathTest, BreakNotedBeforeTheReportStopsItAfterTheFirstLine) {
     EXPECT_EXIT(
         {
             setsid();
-            HideDisplays();
             StartConsole();
             NoteBreak();
             InitGraphics();

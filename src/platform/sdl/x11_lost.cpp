@@ -1,19 +1,17 @@
 // Xlib's own handler would print its message and exit with status 1, which the graphics service
 // uses for drawing without graphics; this says plainly what happened and uses a status of its own.
 // SDL loads the same libX11, so the handler applies to its connection. Called by window.cpp.
-#include "x11_lost.h"
+#include "platform/sdl/x11_lost.h"
 
 #include <X11/Xlib.h>
-#include <unistd.h>
+
+#include "platform/host.h"
 
 namespace {
 
 int OnDisplayLost(Display*) {
-    static const char message[] =
-        "globe: the display went away (connection to the X server lost)\n";
-    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) { /* nothing more can be done */
-    }
-    _exit(4);
+    HostDiagnostic("the display went away (connection to the X server lost)");
+    HostExitNow(4);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // SDL keys to PC codes; see window_keys.h. Alt means either Alt key unless AltGr (MODE) is held.
-#include "window_keys.h"
+#include "platform/sdl/window_keys.h"
 
-#include "pc_keys.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -63,35 +63,30 @@ MappedKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
     if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))
         return Action(KeyAction::ToggleFullscreen);
 
+    KeyPress press;
+    press.modifier = alt     ? KeyModifier::Alt
+                     : ctrl  ? KeyModifier::Ctrl
+                     : shift ? KeyModifier::Shift
+                             : KeyModifier::None;
     if (sym >= SDLK_F1 && sym <= SDLK_F12) {
-        const int n = static_cast<int>(sym - SDLK_F1) + 1;
-        const KeyModifier m = alt     ? KeyModifier::Alt
-                              : ctrl  ? KeyModifier::Ctrl
-                              : shift ? KeyModifier::Shift
-                                      : KeyModifier::None;
-        return Extended(FunctionKeyScan(n, m));
-    }
-    CursorKey cursor;
-    if (Cursor(sym, (mod & KMOD_NUM) != 0, cursor)) return Extended(CursorKeyScan(cursor, ctrl));
-
-    switch (sym) {
-        case SDLK_ESCAPE: return Char(27);
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Char(13);
-        case SDLK_BACKSPACE: return Char(8);
-        case SDLK_TAB: return shift ? Extended(15) : Char(9);
-        default: break;
-    }
-    // Keycodes of printable keys are their (unshifted) characters in the current layout.
-    if (sym > 0 && sym < 128) {
-        const char c = static_cast<char>(sym);
-        if (alt) {
-            if (auto scan = AltKeyScan(c)) return Extended(*scan);
-            return {};
+        press.kind = KeyPress::Kind::Function;
+        press.function = static_cast<int>(sym - SDLK_F1) + 1;
+    } else if (Cursor(sym, (mod & KMOD_NUM) != 0, press.cursor)) {
+        press.kind = KeyPress::Kind::Cursor;
+    } else {
+        switch (sym) {
+            case SDLK_ESCAPE: return Char(27);
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: return Char(13);
+            case SDLK_BACKSPACE: return Char(8);
+            case SDLK_TAB: return shift ? Extended(15) : Char(9);
+            default: break;
         }
-        if (ctrl) {
-            if (auto code = CtrlKeyChar(c)) return Char(*code);
-        }
+        // Keycodes of printable keys are their (unshifted) characters in the current layout;
+        // without Ctrl or Alt they arrive as text instead.
+        if (sym <= 0 || sym >= 128 || (!alt && !ctrl)) return {};
+        press.c = static_cast<char>(sym);
     }
+    if (auto key = PcKeyFor(press)) return {*key, KeyAction::Deliver};
     return {};
 }

@@ -1,11 +1,12 @@
-// Runs the real globe binary for the end-to-end tests: a clean environment without any display,
-// a fresh session (no controlling terminal unless a pseudo-terminal is asked for), and its
-// standard output and error captured. Called by e2e_test.cpp.
+// Runs the real globe binary for the end-to-end tests and benchmarks: a clean environment without
+// any display, a fresh session (no controlling terminal unless a pseudo-terminal is asked for),
+// its output captured; waiting with a time limit, killing, and what the run cost.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 struct RunResult {
     int exitStatus = -1;  // exit status, or -1 if the process died by a signal
@@ -31,3 +32,17 @@ std::string MakeTempDir(const std::string& tag);
 
 // Waits up to `seconds` for a file to appear.
 bool WaitForFile(const std::string& path, int seconds);
+
+// Starts argv[0] with exactly `env` (nothing inherited); returns its pid.
+int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+
+struct ExitInfo {
+    int status = -1;  // exit status, or -1 if it died by a signal or was killed
+    int signal = 0;
+    bool timedOut = false;  // killed after the time limit
+    double cpuSeconds = 0;  // user + system
+    double peakMb = 0;      // largest resident set
+};
+
+// Waits for pid to end; after `timeoutSeconds` kills it with SIGKILL.
+ExitInfo WaitForExit(int pid, double timeoutSeconds);

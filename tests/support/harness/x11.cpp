@@ -1,5 +1,5 @@
 // Xvfb and Xlib helpers for the window tests; see x11.h.
-#include "e2e/x11.h"
+#include "support/harness/x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

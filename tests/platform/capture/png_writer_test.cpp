@@ -1,6 +1,6 @@
 // Unit test of the snapshot PNG format: 8-bit palette, the 16 default colours, indices kept,
 // and a clear failure for a path that cannot be written.
-#include "platform/png_writer.h"
+#include "platform/capture/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

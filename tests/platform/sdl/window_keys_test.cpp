@@ -1,6 +1,6 @@
 // Unit tests of the window's key mapping as a table: SDL key presses to PC characters, scan
 // codes, the break key, and the keys the platform keeps for itself.
-#include "platform/window_keys.h"
+#include "platform/sdl/window_keys.h"
 
 #include <gtest/gtest.h>
 

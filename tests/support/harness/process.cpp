@@ -1,9 +1,10 @@
 // fork/exec (and forkpty) of the globe binary; see process.h.
-#include "e2e/process.h"
+#include "support/harness/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -55,22 +56,50 @@ std::string ReadFile(const std::string& path) {
     _exit(127);
 }
 
-void Wait(int pid, RunResult& result, int timeoutSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+void Collect(const ExitInfo& info, RunResult& result) {
+    result.exitStatus = info.status;
+    result.signal = info.signal;
 }
 
 }  // namespace
+
+int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    const int pid = fork();
+    if (pid == 0) {
+        std::vector<std::string> args = argv, vars = env;
+        std::vector<char*> a, e;
+        for (std::string& s : args) a.push_back(s.data());
+        a.push_back(nullptr);
+        for (std::string& s : vars) e.push_back(s.data());
+        e.push_back(nullptr);
+        execve(a[0], a.data(), e.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+ExitInfo WaitForExit(int pid, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(static_cast<long long>(timeoutSeconds * 1e6));
+    ExitInfo info;
+    int status = 0;
+    struct rusage usage {};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            info.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (WIFEXITED(status)) info.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) info.signal = WTERMSIG(status);
+    info.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    info.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return info;
+}
 
 std::string MakeTempDir(const std::string& tag) {
     std::string pattern =
@@ -98,7 +127,7 @@ RunResult RunGlobe(const RunOptions& options) {
             ExecChild(options, outPath, errPath, true);
         }
         if (options.whileRunning) options.whileRunning(pid);
-        Wait(pid, result, options.timeoutSeconds);
+        Collect(WaitForExit(pid, options.timeoutSeconds), result);
         result.err = ReadFile(errPath);
     } else {
         // A raw terminal so the bytes read back are exactly the bytes written.
@@ -119,7 +148,7 @@ RunResult RunGlobe(const RunOptions& options) {
             if (n <= 0) break;
             result.tty.append(buffer, static_cast<std::size_t>(n));
         }
-        Wait(pid, result, options.timeoutSeconds);
+        Collect(WaitForExit(pid, options.timeoutSeconds), result);
         close(master);
     }
     result.out = ReadFile(outPath);

@@ -21,7 +21,7 @@ TEST(Settings, DefaultsWithNothingSet) {
     std::string error;
     auto s = Read({}, error);
     ASSERT_TRUE(s.has_value());
-    EXPECT_EQ(s->video, VideoChoice::Detect);
+    EXPECT_EQ(s->video, "");
     EXPECT_EQ(s->width, 640);
     EXPECT_EQ(s->height, 480);
     EXPECT_TRUE(s->keys.empty());
@@ -41,7 +41,7 @@ TEST(Settings, GoodValues) {
                    {"GLOBE_PACE", "free"}},
                   error);
     ASSERT_TRUE(s.has_value()) << error;
-    EXPECT_EQ(s->video, VideoChoice::Headless);
+    EXPECT_EQ(s->video, "headless");
     EXPECT_EQ(s->width, 320);
     EXPECT_EQ(s->height, 200);
     ASSERT_EQ(s->keys.size(), 1u);

@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "demo/globe.h"
+#include "support/globe_tables.h"
 
 namespace {
 
 // Tilts a single point by putting it in every slot of both tables.
 GlobePoint Tilted(GlobePoint point, std::uint16_t angle) {
-    for (auto& row : MeridianTable)
-        for (GlobePoint& p : row) p = point;
-    for (auto& row : ParallelTable)
-        for (GlobePoint& p : row) p = point;
+    FillTables(point);
     TiltGlobe(angle);
     const GlobePoint first = MeridianTable[0][0];
     const GlobePoint last = ParallelTable[RingPoints - 1][RingCount - 1];

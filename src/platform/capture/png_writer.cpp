@@ -1,6 +1,6 @@
 // libpng-based writer for palette PNGs; see png_writer.h.
-// Called by the graphics service's snapshots and the window adapter's PrtSc.
-#include "png_writer.h"
+// The only code that links libpng.
+#include "platform/capture/png_writer.h"
 
 #include <png.h>
 

@@ -28,7 +28,8 @@ TEST_F(Console, KeysComeOutInTheOrderTypedAndTestingTakesNothing) {
 }
 
 TEST_F(Console, InputPumpRunsAtEveryKeyTest) {
-    static int pumped = 0;
+    static int pumped;
+    pumped = 0;
     SetInputPump([] {
         if (++pumped == 2) QueueKey('k');
     });

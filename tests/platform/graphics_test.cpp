@@ -10,19 +10,10 @@
 #include "platform/console.h"
 #include "platform/console_feed.h"
 #include "platform/graphics_service.h"
+#include "support/fixtures.h"
 #include "support/png_read.h"
 
 namespace {
-
-void OpenHeadless(GraphicsSettings settings = {}) {
-    ResetGraphicsForTest();
-    ResetConsoleForTest();
-    settings.video = VideoChoice::Headless;
-    StartGraphicsWith(settings);
-    std::int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(GraphResult(), grOk);
-}
 
 TEST(GraphErrorMsg, FixedTexts) {
     ResetGraphicsForTest();
@@ -69,10 +60,7 @@ TEST(GraphicsService, StatusIsReadOnceAndReset) {
 TEST(GraphicsService, DetectionWithoutAnyAdapterFindsNoHardware) {
     ResetGraphicsForTest();
     GraphicsSettings settings;
-    settings.video = VideoChoice::Window;
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    settings.video = "window";  // the test table's window finds no display
     StartGraphicsWith(settings);
     std::int16_t driver = Detect, mode = 0;
     InitGraph(driver, mode, "");
@@ -95,10 +83,7 @@ TEST(GraphicsService, ChosenDriverAndModeAreWrittenBack) {
 }
 
 TEST(GraphicsService, ScreenExtentAndClipping) {
-    GraphicsSettings settings;
-    settings.width = 8;
-    settings.height = 4;
-    OpenHeadless(settings);
+    OpenHeadless(8, 4);
     EXPECT_EQ(GetMaxX(), 7);
     EXPECT_EQ(GetMaxY(), 3);
     ClearDevice();
@@ -147,7 +132,7 @@ TEST(GraphicsService, ScriptedKeysArriveAtTheStartOfTheirFrame) {
     settings.keys = *ParseKeyScript("0:a,2:f1,1:b,0:c", error);
     ResetConsoleForTest();
     ResetGraphicsForTest();
-    settings.video = VideoChoice::Headless;
+    settings.video = "headless";
     StartGraphicsWith(settings);  // frame 0's keys are typed ahead at start
     EXPECT_TRUE(KeyWaiting());
     EXPECT_EQ(NextKey(), 'a');
@@ -184,6 +169,7 @@ class Snapshots : public ::testing::Test {
 
 TEST_F(Snapshots, ListedFramesAndTheLastOneAreWrittenWhenComplete) {
     GraphicsSettings settings;
+    settings.customSize = true;
     settings.width = 16;
     settings.height = 8;
     settings.snapshotDir = dir.string();

@@ -9,6 +9,8 @@
 #include "demo/tilt.h"
 #include "platform/graphics.h"
 #include "platform/graphics_service.h"
+#include "support/fixtures.h"
+#include "support/globe_tables.h"
 #include "support/reference_frame.h"
 
 namespace {
@@ -16,32 +18,18 @@ namespace {
 class Renderer : public ::testing::Test {
   protected:
     void Open(int width, int height) {
-        ResetGraphicsForTest();
-        GraphicsSettings settings;
-        settings.video = VideoChoice::Headless;
-        settings.width = width;
-        settings.height = height;
-        StartGraphicsWith(settings);
-        std::int16_t driver = Detect, mode = 0;
-        InitGraph(driver, mode, "");
-        ASSERT_EQ(GraphResult(), grOk);
+        OpenHeadless(width, height);
         ComputeCenter();
         ClearDevice();
     }
     void SetUp() override { Open(640, 480); }
     void TearDown() override { ResetGraphicsForTest(); }
 
-    static void Fill(GlobePoint point) {
-        for (auto& row : MeridianTable)
-            for (GlobePoint& p : row) p = point;
-        for (auto& row : ParallelTable)
-            for (GlobePoint& p : row) p = point;
-    }
     static int Pixel(int x, int y) { return CurrentScreen().At(x, y); }
 };
 
 TEST_F(Renderer, RingColoursStartAtThreeAndEndAtOne) {
-    Fill({0, 0, 0});
+    FillTables({0, 0, 0});
     // Ring i of the meridians sits 10*i pixels right of the centre, of the parallels 10*i left.
     for (int i = 0; i < RingCount; ++i)
         for (int j = 0; j < RingPoints; ++j) {
@@ -61,7 +49,7 @@ TEST_F(Renderer, RingColoursStartAtThreeAndEndAtOne) {
 TEST_F(Renderer, PlotsAboutTheCentreWithYUp) {
     EXPECT_EQ(CenterX, 319);
     EXPECT_EQ(CenterY, 239);
-    Fill({0, 0, 0});
+    FillTables({0, 0, 0});
     MeridianTable[0][9] = {0, 150, 0};   // ring 10: colour 1
     ParallelTable[5][8] = {-7, -20, 0};  // ring 9: colour 4
     DrawGlobe();
@@ -71,7 +59,7 @@ TEST_F(Renderer, PlotsAboutTheCentreWithYUp) {
 }
 
 TEST_F(Renderer, HighestRingWinsASharedPixel) {
-    Fill({-300, -300, 0});                // every other point off the screen
+    FillTables({-300, -300, 0});                // every other point off the screen
     MeridianTable[179][2] = {20, 20, 0};  // ring 3, last point
     ParallelTable[0][6] = {20, 20, 0};    // ring 7, first point
     ParallelTable[4][2] = {30, 30, 0};    // ring 3 ...
@@ -93,7 +81,7 @@ TEST_F(Renderer, FramesMatchTheReferenceModel) {
                        {320, 200, 0}, {640, 350, 45}, {1, 1, 0}};
     for (const Case& c : cases) {
         Open(c.width, c.height);
-        MeridianAzimuth = MeridianPolar = ParallelAzimuth = ParallelPolar = 0;
+        ResetGenerator();
         GenerateGlobe();
         for (std::uint64_t k = 0; k <= c.frame % 2; ++k) GenerateGlobe();
         TiltGlobe(static_cast<std::uint16_t>(c.frame));

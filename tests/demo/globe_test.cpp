@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/globe_tables.h"
+
 namespace {
 
 struct Expected {
@@ -16,7 +18,7 @@ struct Expected {
 
 // GenerateGlobe runs in phase 0 on odd-numbered calls (1st, 3rd, ...) and 180 on even ones.
 void GenerateInPhase(int phase) {
-    MeridianAzimuth = MeridianPolar = ParallelAzimuth = ParallelPolar = 0;
+    ResetGenerator();
     GenerateGlobe();
     if (phase == 180) GenerateGlobe();
 }
@@ -97,7 +99,7 @@ TEST(GlobeGenerator, PoleRingHoldsOneRepeatedPoint) {
 }
 
 TEST(GlobeGenerator, CountersAlternatePhaseAndNeverGrowPast359) {
-    MeridianAzimuth = MeridianPolar = ParallelAzimuth = ParallelPolar = 0;
+    ResetGenerator();
     for (int call = 1; call <= 3; ++call) {
         GenerateGlobe();
         const int phase = call % 2 == 1 ? 180 : 0;
@@ -110,10 +112,7 @@ TEST(GlobeGenerator, CountersAlternatePhaseAndNeverGrowPast359) {
 
 TEST(GlobeGenerator, EachCallRewritesEveryField) {
     GenerateInPhase(0);
-    for (auto& row : MeridianTable)
-        for (GlobePoint& p : row) p = {999, 999, 999};
-    for (auto& row : ParallelTable)
-        for (GlobePoint& p : row) p = {999, 999, 999};
+    FillTables({999, 999, 999});
     GenerateGlobe();
     for (int i = 1; i <= RingCount; ++i)
         for (int j = 1; j <= RingPoints; ++j)

@@ -1,0 +1,64 @@
+#!/bin/sh
+# The layering check, run by ctest inside `make test`: the portable core (the files at the top of
+# src/platform) and the demo include only standard C++ headers and core headers (the demo only
+# graphics.h and console.h of the platform), and no core test binary links SDL.
+# Usage: check-layers.sh SOURCE_DIR [CORE_TEST_BINARY...]
+set -u
+top=$1
+shift
+failed=0
+
+std_headers=" algorithm any array atomic bit bitset cassert cctype cerrno cfloat charconv chrono
+cinttypes climits clocale cmath compare complex concepts condition_variable csetjmp csignal
+cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception
+execution filesystem format forward_list fstream functional future initializer_list iomanip ios
+iosfwd iostream istream iterator limits list locale map memory memory_resource mutex new numbers
+numeric optional ostream queue random ranges ratio regex scoped_allocator set shared_mutex
+source_location span sstream stack stdexcept stop_token streambuf string string_view syncstream
+system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set utility
+valarray variant vector version "
+std_headers=$(echo "$std_headers" | tr '\n' ' ')
+
+fail() {
+    echo "layering: $1"
+    failed=1
+}
+
+# check FILE ALLOWED_PROJECT_HEADERS: each #include is a standard header or one of the allowed.
+check() {
+    file=$1
+    allowed=$2
+    grep -E '^[[:space:]]*#[[:space:]]*include' "$file" | while IFS= read -r line; do
+        name=$(echo "$line" | sed -E 's/^[^<"]*[<"]([^>"]*)[>"].*$/\1/')
+        case "$line" in
+            *'<'*) case "$std_headers" in
+                       *" $name "*) ;;
+                       *) echo "$file: <$name> is not a standard C++ header" ;;
+                   esac ;;
+            *) case " $allowed " in
+                   *" $name "*) ;;
+                   *) echo "$file: \"$name\" is outside its layer" ;;
+               esac ;;
+        esac
+    done
+}
+
+core_headers=""
+for h in "$top"/src/platform/*.h; do core_headers="$core_headers $(basename "$h") platform/$(basename "$h")"; done
+demo_headers="platform/graphics.h platform/console.h"
+for h in "$top"/src/demo/*.h; do demo_headers="$demo_headers $(basename "$h")"; done
+
+problems=$(
+    for f in "$top"/src/platform/*.h "$top"/src/platform/*.cpp; do check "$f" "$core_headers"; done
+    for f in "$top"/src/demo/*.h "$top"/src/demo/*.cpp; do check "$f" "$demo_headers"; done
+)
+[ -n "$problems" ] && fail "$problems"
+
+for binary in "$@"; do
+    if readelf -d "$binary" | grep -q 'NEEDED.*libSDL2'; then
+        fail "$(basename "$binary") is a core test but links SDL2"
+    fi
+done
+
+[ "$failed" -eq 0 ] && echo "layering: core and demo include only standard and core headers; $# core test binaries without SDL"
+exit "$failed"

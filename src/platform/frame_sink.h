@@ -1,0 +1,40 @@
+// Frame sinks: work done at each frame boundary and when graphics ends, apart from showing the
+// frame — key-script replay, snapshots. The graphics service calls every sink the settings ask
+// for; which sinks a binary carries is its table, defined once per binary like the adapters.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "framebuffer.h"
+#include "settings.h"
+
+class FrameSink {
+  public:
+    virtual ~FrameSink() = default;
+    // Frame `frame` begins: at start for frame 0 (keys typed ahead), then at each ClearDevice.
+    virtual void FrameBegins(std::uint64_t frame) { (void)frame; }
+    // Frame `frame` is completely drawn in `screen`; called before the adapter shows it.
+    virtual void FrameDone(std::uint64_t frame, const Framebuffer& screen) {
+        (void)frame;
+        (void)screen;
+    }
+    // Graphics closes or the process ends after `framesDrawn` frames; the last one, if any, is
+    // in `screen` and has not been through FrameDone. Called once per graphics start.
+    virtual void End(std::uint64_t framesDrawn, const Framebuffer& screen) {
+        (void)framesDrawn;
+        (void)screen;
+    }
+};
+
+struct SinkEntry {
+    const char* name;
+    // The sink, set up for these settings, or nullptr when they do not ask for it. A setting it
+    // cannot work with ends the process with a `globe:` line and status 2.
+    FrameSink* (*make)(const GraphicsSettings& settings);
+};
+
+std::span<const SinkEntry> FrameSinks();
+
+// GLOBE_KEYS: types each scripted key into the keyboard buffer at the start of its frame.
+FrameSink* MakeKeyReplay(const GraphicsSettings& settings);

@@ -1,0 +1,51 @@
+// The operating system as the portable core sees it: text screen, diagnostics, settings lookup,
+// exit hooks, clock and sleep, new files, the break signals and the key log. One implementation
+// per binary, chosen at link time (posix/host.cpp); nothing else in the core touches the OS.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Called by StartConsole, once, before anything else is opened: opens the text screen (the
+// controlling terminal, else standard error; never standard output) and starts watching the
+// break signals, which call NoteBreak. A signal inherited as ignored stays ignored.
+void HostStart();
+
+// Called by the console service: bytes (UTF-8) onto the text screen, as they are.
+void HostWriteTextScreen(std::string_view bytes);
+
+// Called by any part of the platform: one line "globe: MESSAGE" on standard error.
+void HostDiagnostic(std::string_view message);
+
+// Called by the settings reader: the value of a setting by its environment name, or nullptr.
+const char* HostSetting(const char* name);
+
+// Exit hooks, an ordered list of any length: each runs once, in the order added, on every path
+// that ends the process. Adapters add theirs to put the display back. HostRunExitHooks is called
+// by Halt before the last text-screen lines are written; a hook that itself ends the process
+// leaves the remaining hooks to run.
+void HostAddExitHook(void (*hook)());
+void HostRunExitHooks();
+// Runs any hooks still pending, stops watching the break signals and ends with status & 0xFF.
+[[noreturn]] void HostExit(int status);
+
+// Ends at once with `status`, running nothing: for when the display died under the process and
+// putting it back would only touch what is gone.
+[[noreturn]] void HostExitNow(int status);
+
+// Monotonic seconds, and a pause of at least `seconds` (a wait that yields the processor).
+double HostNow();
+void HostSleep(double seconds);
+
+// Creates `path` only if nothing is there yet (never overwrites, never follows a link there).
+enum class NewFile { Created, Exists, Failed };
+NewFile HostCreateNewFile(const std::string& path, std::string& error);
+// Makes the folder (and its parents) if missing and checks that files can be made in it.
+bool HostPrepareFolder(const std::string& dir, std::string& error);
+// Whether the file (a device, say) can be opened for reading and writing.
+bool HostCanReadWrite(const char* path);
+
+// GLOBE_KEYLOG: opened by StartGraphics; every character NextKey returns is logged in decimal,
+// one per line. Logging before a log is open does nothing.
+bool HostOpenKeyLog(const std::string& path, std::string& error);
+void HostLogKey(unsigned char key);

@@ -1,0 +1,22 @@
+// Numbered file names through the host's create-if-new.
+#include "new_file.h"
+
+#include <cstdio>
+
+#include "host.h"
+
+std::optional<std::string> CreateNumberedFile(const std::string& prefix, const std::string& ext,
+                                              std::string& error) {
+    for (int n = 1; n < 100000; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string name = prefix + "-" + number + "." + ext;
+        switch (HostCreateNewFile(name, error)) {
+            case NewFile::Created: return name;
+            case NewFile::Exists: continue;
+            case NewFile::Failed: return std::nullopt;
+        }
+    }
+    error = "every name " + prefix + "-NNNN." + ext + " is taken";
+    return std::nullopt;
+}

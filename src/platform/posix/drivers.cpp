@@ -1,0 +1,28 @@
+// What the desktop binary carries: its adapters, in the order detection tries them, and its
+// frame sinks. The graphics service and the settings read these tables.
+#include "platform/adapter.h"
+#include "platform/capture/snapshots.h"
+#include "platform/frame_sink.h"
+#include "platform/sdl/window.h"
+
+namespace {
+
+constexpr AdapterEntry kAdapters[] = {
+    {"window", true, ProbeWindow},
+    {"headless", false, ProbeHeadless},
+};
+
+constexpr SinkEntry kSinks[] = {
+    {"keys", MakeKeyReplay},
+    {"snapshots", MakeSnapshots},
+};
+
+}  // namespace
+
+std::span<const AdapterEntry> Adapters() {
+    return kAdapters;
+}
+
+std::span<const SinkEntry> FrameSinks() {
+    return kSinks;
+}

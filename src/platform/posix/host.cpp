@@ -1,0 +1,176 @@
+// The POSIX host: the text screen on the controlling terminal (else standard error), SIGINT and
+// SIGTERM as the break key, the exit hooks, the monotonic clock and files. Linked into the
+// desktop binary and the unit tests; the core calls it through host.h.
+#include "platform/host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+
+#include "platform/console_feed.h"
+
+namespace {
+
+int textScreen = STDERR_FILENO;
+int keyLog = -1;
+std::deque<void (*)()> exitHooks;
+
+struct WatchedSignal {
+    int number;
+    bool watched;
+    struct sigaction previous;
+};
+WatchedSignal watchedSignals[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}};
+
+extern "C" void OnBreakSignal(int) {
+    NoteBreak();  // only sets a flag
+}
+
+void WatchBreak() {
+    for (WatchedSignal& s : watchedSignals) {
+        struct sigaction current {};
+        sigaction(s.number, nullptr, &current);
+        // A signal the parent set to ignored (nohup, background jobs) stays ignored.
+        if (current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnBreakSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        if (sigaction(s.number, &action, &s.previous) == 0) s.watched = true;
+    }
+}
+
+void StopWatchingBreak() {
+    for (WatchedSignal& s : watchedSignals) {
+        if (s.watched) sigaction(s.number, &s.previous, nullptr);
+        s.watched = false;
+    }
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // the stream is gone; nothing sensible is left to tell anyone
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+void HostStart() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) textScreen = tty;
+    WatchBreak();
+}
+
+void HostWriteTextScreen(std::string_view bytes) {
+    WriteAll(textScreen, bytes);
+}
+
+void HostDiagnostic(std::string_view message) {
+    std::string line = "globe: ";
+    line.append(message);
+    line += '\n';
+    WriteAll(STDERR_FILENO, line);
+}
+
+const char* HostSetting(const char* name) {
+    return std::getenv(name);
+}
+
+void HostAddExitHook(void (*hook)()) {
+    exitHooks.push_back(hook);
+}
+
+void HostRunExitHooks() {
+    while (!exitHooks.empty()) {
+        void (*hook)() = exitHooks.front();
+        exitHooks.pop_front();  // taken off first, so a hook that exits does not run again
+        hook();
+    }
+}
+
+void HostExit(int status) {
+    HostRunExitHooks();
+    StopWatchingBreak();
+    std::exit(status & 0xFF);
+}
+
+void HostExitNow(int status) {
+    _exit(status & 0xFF);
+}
+
+double HostNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void HostSleep(double seconds) {
+    if (seconds <= 0) return;
+    timespec pause{static_cast<time_t>(seconds),
+                   static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) *
+                                     1e9)};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+NewFile HostCreateNewFile(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return NewFile::Exists;
+        error = path + ": " + std::strerror(errno);
+        return NewFile::Failed;
+    }
+    close(fd);
+    return NewFile::Created;
+}
+
+bool HostPrepareFolder(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = "is not a folder and cannot be made one";
+        return false;
+    }
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        error = std::string("is not writable: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool HostCanReadWrite(const char* path) {
+    return access(path, R_OK | W_OK) == 0;
+}
+
+bool HostOpenKeyLog(const std::string& path, std::string& error) {
+    keyLog = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (keyLog < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void HostLogKey(unsigned char key) {
+    if (keyLog < 0) return;
+    char line[8];
+    const int n = std::snprintf(line, sizeof line, "%u\n", key);
+    WriteAll(keyLog, std::string_view(line, static_cast<std::size_t>(n)));
+}

@@ -1,0 +1,53 @@
+// The unit tests' adapter and sink tables: headless, a "window" that never finds a display (so
+// detection finds no screen on any machine), and a "fake" adapter whose reported screen a test
+// sets. The sinks are the desktop binary's.
+#include "platform/adapter.h"
+#include "platform/capture/snapshots.h"
+#include "platform/frame_sink.h"
+#include "platform/graphics.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class Fake final : public Adapter {
+  public:
+    std::int16_t Open(const ScreenMode&, const GraphicsSettings&, int& width,
+                      int& height) override {
+        width = fakeScreenWidth;
+        height = fakeScreenHeight;
+        return grOk;
+    }
+    void Close() override {}
+};
+
+Adapter* NoDisplay() {
+    return nullptr;
+}
+
+Adapter* ProbeFake() {
+    static Fake fake;
+    return &fake;
+}
+
+constexpr AdapterEntry kAdapters[] = {
+    {"window", true, NoDisplay},
+    {"headless", false, ProbeHeadless},
+    {"fake", false, ProbeFake},
+};
+
+constexpr SinkEntry kSinks[] = {
+    {"keys", MakeKeyReplay},
+    {"snapshots", MakeSnapshots},
+};
+
+}  // namespace
+
+int fakeScreenWidth = 640, fakeScreenHeight = 480;
+
+std::span<const AdapterEntry> Adapters() {
+    return kAdapters;
+}
+
+std::span<const SinkEntry> FrameSinks() {
+    return kSinks;
+}

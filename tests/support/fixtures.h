@@ -1,0 +1,16 @@
+// Shared set-ups of the unit tests: a headless screen opened through the real service, the
+// globe tables filled with one point, the generator back at its start. Used by the demo and
+// platform tests; the adapter table they link is support/drivers.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/settings.h"
+
+// What the "fake" adapter of the test table reports when it opens.
+extern int fakeScreenWidth, fakeScreenHeight;
+
+// Console and graphics reset, then InitGraph on the headless adapter with these settings;
+// fails the test unless graphics starts.
+void OpenHeadless(GraphicsSettings settings = {});
+void OpenHeadless(int width, int height);

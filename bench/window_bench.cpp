@@ -65,9 +65,10 @@ int main() {
     }
 
     constexpr int kFrames = 300;  // five seconds at 60 frames a second
-    const ExitInfo demo = WaitForExit(
-        SpawnOn(server.Name(), {GLOBE_BINARY}, {"GLOBE_KEYS=" + std::to_string(kFrames - 1) + ":esc"}),
-        60);
+    const ExitInfo demo =
+        WaitForExit(SpawnOn(server.Name(), {GLOBE_BINARY},
+                            {"GLOBE_KEYS=" + std::to_string(kFrames - 1) + ":esc"}),
+                    60);
     const ExitInfo plain = WaitForExit(
         SpawnOn(server.Name(), {PLAIN_SDL_LOOP, std::to_string(kFrames), "1280", "960"}, {}), 60);
     const double demoCpu = demo.cpuSeconds, plainCpu = plain.cpuSeconds;

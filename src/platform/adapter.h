@@ -15,8 +15,8 @@ class Adapter {
     virtual ~Adapter() = default;
     // Starts showing a screen in `mode` and reports the size it opened, which the service checks
     // against the mode (or the custom headless size). Returns grOk or the status of the failure.
-    virtual std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings,
-                              int& width, int& height) = 0;
+    virtual std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+                              int& height) = 0;
     // Called by ClearDevice before it erases the screen for the next frame: the frame in
     // `screen` is complete. The window shows it here and holds the next frame to its pace.
     virtual void FrameDone(const Framebuffer& screen) { (void)screen; }
@@ -30,8 +30,8 @@ class Adapter {
 };
 
 struct AdapterEntry {
-    const char* name;    // its GLOBE_VIDEO value
-    bool detectable;     // whether detection may pick it when GLOBE_VIDEO is unset
+    const char* name;     // its GLOBE_VIDEO value
+    bool detectable;      // whether detection may pick it when GLOBE_VIDEO is unset
     Adapter* (*probe)();  // the adapter if it can show a screen here, else nullptr
 };
 

@@ -11,7 +11,8 @@ Fit FitPicture(int outW, int outH, const ScreenMode& mode) {
         fit.h = picH * fit.factor;
     } else {
         fit.factor = 0;
-        const double f = std::min(static_cast<double>(outW) / picW, static_cast<double>(outH) / picH);
+        const double f =
+            std::min(static_cast<double>(outW) / picW, static_cast<double>(outH) / picH);
         fit.w = std::max(1, static_cast<int>(picW * f));
         fit.h = std::max(1, static_cast<int>(picH * f));
     }
@@ -21,5 +22,6 @@ Fit FitPicture(int outW, int outH, const ScreenMode& mode) {
 }
 
 int WindowFactor(int usableW, int usableH, const ScreenMode& mode) {
-    return std::max(1, std::min(usableW * 9 / 10 / mode.width, usableH * 9 / 10 / SquareRows(mode)));
+    return std::max(1,
+                    std::min(usableW * 9 / 10 / mode.width, usableH * 9 / 10 / SquareRows(mode)));
 }

@@ -9,7 +9,8 @@ void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int d
     auto* out = reinterpret_cast<std::uint8_t*>(dst);
     for (int t = 0; t < rows; ++t) {
         const std::uint8_t* src =
-            screen.pixels + static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
+            screen.pixels +
+            static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
         auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(t) * dstPitch);
         for (int x = 0; x < screen.width; ++x) row[x] = argb[src[x] & 0x0F];
     }

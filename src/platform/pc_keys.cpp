@@ -73,7 +73,8 @@ std::optional<unsigned char> CtrlKeyChar(char c) {
 
 std::optional<PcKey> PcKeyFor(const KeyPress& press) {
     switch (press.kind) {
-        case KeyPress::Kind::Function: return PcExtended(FunctionKeyScan(press.function, press.modifier));
+        case KeyPress::Kind::Function:
+            return PcExtended(FunctionKeyScan(press.function, press.modifier));
         case KeyPress::Kind::Cursor:
             return PcExtended(CursorKeyScan(press.cursor, press.modifier == KeyModifier::Ctrl));
         case KeyPress::Kind::Char: break;

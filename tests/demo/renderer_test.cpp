@@ -59,7 +59,7 @@ TEST_F(Renderer, PlotsAboutTheCentreWithYUp) {
 }
 
 TEST_F(Renderer, HighestRingWinsASharedPixel) {
-    FillTables({-300, -300, 0});                // every other point off the screen
+    FillTables({-300, -300, 0});          // every other point off the screen
     MeridianTable[179][2] = {20, 20, 0};  // ring 3, last point
     ParallelTable[0][6] = {20, 20, 0};    // ring 7, first point
     ParallelTable[4][2] = {30, 30, 0};    // ring 3 ...

@@ -33,7 +33,8 @@ TEST(Startup, CentreIsTheLargestCoordinateHalvedDown) {
 // The report goes to the text screen, which is standard error when there is no terminal.
 TEST(StartupDeathTest, NoAdapterWritesTheHungarianReportAndEndsWithZero) {
     ResetGraphicsForTest();
-    StartGraphicsWith(GraphicsSettings{});  // detection only: the test table's window finds no display
+    StartGraphicsWith(
+        GraphicsSettings{});  // detection only: the test table's window finds no display
     EXPECT_EXIT(
         {
             setsid();  // no controlling terminal: the text screen is standard error

@@ -101,6 +101,13 @@ TEST_F(Headless, SmallAndOddScreensShowTheSamePartOfTheGlobe) {
     }
 }
 
+// The EGA's high-resolution mode: the globe centred at (319, 174), its top and bottom clipped.
+TEST_F(Headless, AnEgaCardGivesA640x350Screen) {
+    const RunResult r = Run("45:esc", "0,1", {{"GLOBE_CARD", "ega"}});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    for (std::uint64_t n : {0, 1, 45}) ExpectFrame(n, 640, 350);
+}
+
 TEST_F(Headless, FrameAngleWrapsAt65536) {
     const RunResult r = Run("65536:esc", "0,65535");
     ASSERT_EQ(r.exitStatus, 0) << r.err;
@@ -164,6 +171,14 @@ TEST(NoDisplay, TheReportReachesTheTerminalAndNotRedirectedOutput) {
     EXPECT_EQ(r.out, "");
 }
 
+TEST(NoCard, EvenTheHeadlessScreenGivesTheReport) {
+    RunOptions options;
+    options.env = {{"GLOBE_CARD", "none"}, {"GLOBE_VIDEO", "headless"}};
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, kReport);
+}
+
 TEST(NoDisplay, ABreakTypedAheadCutsTheReportShort) {
     RunOptions options;
     options.env = {{"GLOBE_KEYS", "0:break"}};
@@ -180,6 +195,10 @@ TEST(Settings, BadSettingsStopBeforeAnythingIsShown) {
         {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "1:esc,x"}}, "globe: GLOBE_KEYS: entry 'x'"},
         {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_SNAPSHOT_DIR", "/proc/globe"}},
          "globe: GLOBE_SNAPSHOT_DIR=/proc/globe"},
+        {{{"GLOBE_CARD", "cga"}},
+         "globe: GLOBE_CARD=cga is not a graphics card; use ega, none or vga"},
+        {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_CARD", "ega"}, {"GLOBE_SIZE", "320x200"}},
+         "globe: GLOBE_SIZE"},
     };
     for (const auto& [env, message] : cases) {
         RunOptions options;

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/framebuffer.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
-#include "platform/framebuffer.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"
 
@@ -57,17 +57,18 @@ class Window : public ::testing::Test {
     }
 };
 
-// The window's picture scaled back to 640x480 palette indices; false if it is not made of
-// whole-factor blocks of palette colours.
+// The window's picture read back as 640 x `rows` palette indices; false if it is not made of
+// whole-factor blocks of palette colours. The picture is 640x480 square pixels at the factor;
+// its row t shows screen row SourceRow(t, rows, 480) (the nearest rows of a 350-row EGA screen).
 bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
-               std::vector<std::uint8_t>& indices, std::string& why) {
+               std::vector<std::uint8_t>& indices, std::string& why, int rows = 480) {
     const int factor = std::min(width / 640, height / 480);
     if (factor < 1) {
         why = "window smaller than 640x480";
         return false;
     }
     const int left = (width - 640 * factor) / 2, top = (height - 480 * factor) / 2;
-    indices.assign(640 * 480, 0);
+    std::vector<int> seen(static_cast<std::size_t>(640) * rows, -1);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint32_t c = rgb[static_cast<std::size_t>(y) * width + x];
@@ -80,7 +81,7 @@ bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
                 }
                 continue;
             }
-            const int sx = (x - left) / factor, sy = (y - top) / factor;
+            const int sx = (x - left) / factor, sy = SourceRow((y - top) / factor, rows, 480);
             int index = -1;
             for (int i = 0; i < 16; ++i)
                 if (Rgb24(kDefaultPalette[i]) == c) index = i;
@@ -88,22 +89,24 @@ bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
                 why = "a colour outside the palette";
                 return false;
             }
-            std::uint8_t& slot = indices[static_cast<std::size_t>(sy) * 640 + sx];
-            if ((x - left) % factor != 0 || (y - top) % factor != 0) {
-                if (slot != index) {
-                    why = "a scaled pixel is not one colour";
-                    return false;
-                }
-            } else {
-                slot = static_cast<std::uint8_t>(index);
+            int& slot = seen[static_cast<std::size_t>(sy) * 640 + sx];
+            if (slot >= 0 && slot != index) {
+                why = "the pixels showing one screen pixel differ";
+                return false;
             }
+            slot = index;
         }
+    indices.assign(seen.begin(), seen.end());
+    if (std::find(seen.begin(), seen.end(), -1) != seen.end()) {
+        why = "a screen pixel is not shown";
+        return false;
+    }
     return true;
 }
 
-long FindFrame(const std::vector<std::uint8_t>& indices, long upTo) {
+long FindFrame(const std::vector<std::uint8_t>& indices, long upTo, int rows = 480) {
     for (long k = 0; k <= upTo; ++k)
-        if (ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480) == indices) return k;
+        if (ReferenceFrame(static_cast<std::uint64_t>(k), 640, rows) == indices) return k;
     return -1;
 }
 
@@ -133,6 +136,36 @@ TEST_F(Window, ShowsTheHeadlessFramesScaledByAWholeFactor) {
     EXPECT_EQ(height, 960);
     EXPECT_GE(frame, 0) << "the window never showed a frame of the headless adapter: " << why;
     EXPECT_EQ(r.exitStatus, 0);
+}
+
+// An EGA screen fills the same 4:3 picture, each pixel 480/350 times as tall as it is wide.
+TEST_F(Window, AnEgaScreenIsReadBackThroughTheRowMapping) {
+    long frame = -1;
+    int width = 0, height = 0;
+    std::string why;
+    const RunResult r = WithWindow(Options({{"GLOBE_CARD", "ega"}}), [&](unsigned long w) {
+        for (int attempt = 0; attempt < 10 && frame < 0; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::vector<std::uint32_t> rgb;
+            std::vector<std::uint8_t> indices;
+            if (server->Capture(w, width, height, rgb) &&
+                ScaleBack(width, height, rgb, indices, why, 350))
+                frame = FindFrame(indices, 2000, 350);
+        }
+        server->Keys(w, "Escape");
+    });
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 960);
+    EXPECT_GE(frame, 0) << "the window never showed an EGA frame of the headless adapter: " << why;
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST_F(Window, NoCardGivesTheReportEvenOnADesktop) {
+    RunOptions options = Options({{"GLOBE_CARD", "none"}});
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n");
+    EXPECT_EQ(server->WaitForWindow("globe", 0), 0u) << "no window opened";
 }
 
 TEST_F(Window, EscAndCtrlBracketEndWithZero) {

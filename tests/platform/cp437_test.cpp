@@ -20,4 +20,16 @@ TEST(Cp437, FromOneUtf8Character) {
     EXPECT_EQ(Utf8CharToCp437("ab"), std::nullopt);
 }
 
+TEST(Cp437, EveryByteRoundTripsAndTheTableIsOneToOne) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string utf8 = Cp437ToUtf8(std::string(1, static_cast<char>(b)));
+        EXPECT_EQ(Utf8CharToCp437(utf8), b) << b;
+    }
+}
+
+TEST(Cp437, TextDropsWhatCodePage437Lacks) {
+    EXPECT_EQ(Utf8ToCp437("k\xC3\xA9s \u20AC5 \xE2\x96\x91"), "k\x82s 5 \xB0");
+    EXPECT_EQ(Utf8ToCp437("\xC0\xAF\xED\xA0\x80ok\xC3"), "ok") << "overlong, surrogate, cut off";
+}
+
 }  // namespace

@@ -16,14 +16,10 @@ TEST(Fit, LargestWholeFactorCentredElseShrunkKeepingTheShape) {
         int outW, outH;
         Fit fit;
     } const cases[] = {
-        {vga, 640, 480, {1, 0, 0, 640, 480}},
-        {vga, 1280, 960, {2, 0, 0, 1280, 960}},
-        {vga, 1919, 1080, {2, 319, 60, 1280, 960}},
-        {vga, 1300, 2000, {2, 10, 520, 1280, 960}},
-        {vga, 320, 480, {0, 0, 120, 320, 240}},
-        {ega, 640, 480, {1, 0, 0, 640, 480}},
-        {ega, 2000, 1500, {3, 40, 30, 1920, 1440}},
-        {ega, 640, 350, {0, 87, 0, 466, 350}},
+        {vga, 640, 480, {1, 0, 0, 640, 480}},       {vga, 1280, 960, {2, 0, 0, 1280, 960}},
+        {vga, 1919, 1080, {2, 319, 60, 1280, 960}}, {vga, 1300, 2000, {2, 10, 520, 1280, 960}},
+        {vga, 320, 480, {0, 0, 120, 320, 240}},     {ega, 640, 480, {1, 0, 0, 640, 480}},
+        {ega, 2000, 1500, {3, 40, 30, 1920, 1440}}, {ega, 640, 350, {0, 87, 0, 466, 350}},
     };
     for (const Case& c : cases) {
         const Fit f = FitPicture(c.outW, c.outH, c.mode);
@@ -61,8 +57,8 @@ TEST(RowMapping, EgaRowsFillTheSquarePicture) {
     const Framebuffer screen{2, 3, 2, pixels};
     std::uint32_t out[2 * 4];
     ExpandToArgb(screen, 4, out, 2 * sizeof(std::uint32_t));
-    const std::uint32_t blue = 0xFF0000AA, green = 0xFF00AA00, cyan = 0xFF00AAAA,
-                        red = 0xFFAA0000, magenta = 0xFFAA00AA, white = 0xFFFFFFFF;
+    const std::uint32_t blue = 0xFF0000AA, green = 0xFF00AA00, cyan = 0xFF00AAAA, red = 0xFFAA0000,
+                        magenta = 0xFFAA00AA, white = 0xFFFFFFFF;
     const std::uint32_t expected[8] = {blue, green, blue, green, cyan, red, magenta, white};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], expected[i]) << i;
 }

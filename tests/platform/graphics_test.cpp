@@ -82,6 +82,117 @@ TEST(GraphicsService, ChosenDriverAndModeAreWrittenBack) {
     ResetGraphicsForTest();
 }
 
+TEST(GraphicsService, TheCardDecidesTheModeAndTheDriverFileNamed) {
+    struct Case {
+        const char* card;
+        std::int16_t status, driver, mode;
+        int maxX, maxY;
+    } const cases[] = {
+        {"vga", grOk, VGA, VGAHi, 639, 479},
+        {"ega", grOk, EGA, EGAHi, 639, 349},
+        {"none", grNotDetected, Detect, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        GraphicsSettings settings;
+        settings.card = c.card;
+        settings.video = "headless";
+        ResetGraphicsForTest();
+        StartGraphicsWith(settings);
+        std::int16_t driver = Detect, mode = 0;
+        InitGraph(driver, mode, "");
+        EXPECT_EQ(GraphResult(), c.status) << c.card;
+        EXPECT_EQ(driver, c.driver) << c.card;
+        EXPECT_EQ(mode, c.mode) << c.card;
+        EXPECT_EQ(GetMaxX(), c.maxX) << c.card;
+        EXPECT_EQ(GetMaxY(), c.maxY) << c.card;
+        if (c.status == grOk) {
+            EXPECT_EQ(GraphErrorMsg(grFileNotFound), "Device driver file not found (EGAVGA.BGI)");
+        }
+    }
+    // Asking for a driver by number: only the card that is there, in its own mode.
+    GraphicsSettings ega;
+    ega.card = "ega";
+    ega.video = "headless";
+    ResetGraphicsForTest();
+    StartGraphicsWith(ega);
+    std::int16_t driver = VGA, mode = VGAHi;
+    InitGraph(driver, mode, "");
+    EXPECT_EQ(GraphResult(), grNotDetected);
+    driver = EGA;
+    mode = VGAHi;
+    InitGraph(driver, mode, "");
+    EXPECT_EQ(GraphResult(), grInvalidMode);
+    mode = EGAHi;
+    InitGraph(driver, mode, "");
+    EXPECT_EQ(GraphResult(), grOk);
+    ResetGraphicsForTest();
+}
+
+// An adapter is not trusted with the screen memory: a size other than the mode's is refused.
+TEST(GraphicsServiceDeathTest, AnAdapterThatOpensTheWrongSizeIsRefused) {
+    struct Case {
+        int width, height;
+        bool accepted;
+    } const cases[] = {{640, 480, true}, {640, 350, false}, {5000, 480, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        ResetGraphicsForTest();
+        fakeScreenWidth = c.width;
+        fakeScreenHeight = c.height;
+        GraphicsSettings settings;
+        settings.video = "fake";
+        StartGraphicsWith(settings);
+        std::int16_t driver = Detect, mode = 0;
+        if (c.accepted) {
+            InitGraph(driver, mode, "");
+            EXPECT_EQ(GraphResult(), grOk);
+            EXPECT_EQ(GetMaxX(), 639);
+        } else {
+            EXPECT_EXIT(
+                {
+                    InitGraph(driver, mode, "");
+                    _exit(GraphResult() == grError && CurrentScreen().Copy().empty() ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0),
+                "^globe: the adapter opened a " + std::to_string(c.width) + "x" +
+                    std::to_string(c.height) + " screen, which does not fit the 640x480 mode");
+        }
+    }
+    fakeScreenWidth = 640;
+    fakeScreenHeight = 480;
+    ResetGraphicsForTest();
+}
+
+// Graphics on the fake adapter, from a fresh session whose text screen is standard error.
+void StartOnFakeDisplay() {
+    setsid();
+    StartConsole();
+    GraphicsSettings settings;
+    settings.video = "fake";
+    StartGraphicsWith(settings);
+    std::int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+}
+
+// On every way out the adapter puts the display back before the last lines are written.
+TEST(GraphicsServiceDeathTest, TheDisplayIsPutBackBeforeTheLastLines) {
+    ResetGraphicsForTest();
+    EXPECT_EXIT(
+        {
+            StartOnFakeDisplay();
+            ClearDevice();
+            NoteBreak();
+            if (KeyWaiting()) NextKey();
+        },
+        ::testing::ExitedWithCode(255), "^<restored>\\^C\r\n$");
+    EXPECT_EXIT(
+        {
+            StartOnFakeDisplay();
+            WriteText("half a line");
+            Halt(7);
+        },
+        ::testing::ExitedWithCode(7), "^<restored>half a line$");
+}
+
 TEST(GraphicsService, ScreenExtentAndClipping) {
     OpenHeadless(8, 4);
     EXPECT_EQ(GetMaxX(), 7);

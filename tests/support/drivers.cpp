@@ -1,10 +1,12 @@
 // The unit tests' adapter and sink tables: headless, a "window" that never finds a display (so
 // detection finds no screen on any machine), and a "fake" adapter whose reported screen a test
-// sets. The sinks are the desktop binary's.
+// sets and that writes "<restored>" on the text screen when it puts the display back. The sinks
+// are the desktop binary's.
 #include "platform/adapter.h"
 #include "platform/capture/snapshots.h"
 #include "platform/frame_sink.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -17,6 +19,8 @@ class Fake final : public Adapter {
         height = fakeScreenHeight;
         return grOk;
     }
+    // Shows on the text screen when the display is put back, so tests can see the order.
+    void Restore() override { HostWriteTextScreen("<restored>"); }
     void Close() override {}
 };
 

@@ -27,7 +27,8 @@ class Snapshots final : public FrameSink {
     void Write(std::uint64_t frame, const Framebuffer& screen) {
         if (failed_) return;  // reported once; the run is ending
         char name[40];
-        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frame));
+        std::snprintf(name, sizeof name, "/frame-%06llu.png",
+                      static_cast<unsigned long long>(frame));
         std::string error;
         if (!WritePalettePng(settings_->snapshotDir + name, screen, error)) {
             failed_ = true;

@@ -123,9 +123,9 @@ double HostNow() {
 
 void HostSleep(double seconds) {
     if (seconds <= 0) return;
-    timespec pause{static_cast<time_t>(seconds),
-                   static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) *
-                                     1e9)};
+    timespec pause{
+        static_cast<time_t>(seconds),
+        static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
 }

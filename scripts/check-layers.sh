@@ -2,10 +2,11 @@
 # The layering check, run by ctest inside `make test`: the portable core (the files at the top of
 # src/platform) and the demo include only standard C++ headers and core headers (the demo only
 # graphics.h and console.h of the platform), and no core test binary links SDL.
-# Usage: check-layers.sh SOURCE_DIR [CORE_TEST_BINARY...]
+# Usage: check-layers.sh SOURCE_DIR BUILD_DIR [CORE_TEST_BINARY...]
 set -u
 top=$1
-shift
+build=$2
+shift 2
 failed=0
 
 std_headers=" algorithm any array atomic bit bitset cassert cctype cerrno cfloat charconv chrono
@@ -54,8 +55,12 @@ problems=$(
 )
 [ -n "$problems" ] && fail "$problems"
 
+# Both what the binary loads and what its link line names (the linker drops unused libraries).
 for binary in "$@"; do
-    if readelf -d "$binary" | grep -q 'NEEDED.*libSDL2'; then
+    rel=${binary#"$build"/}
+    links=$(awk -v t="build $rel:" 'index($0, t) == 1 { f = 1; next } f && /^build / { f = 0 }
+                                    f && /LINK_LIBRARIES/ { print }' "$build/build.ninja")
+    if readelf -d "$binary" | grep -q 'NEEDED.*libSDL2' || echo "$links" | grep -q 'SDL2'; then
         fail "$(basename "$binary") is a core test but links SDL2"
     fi
 done

@@ -28,5 +28,6 @@ void WriteText(std::string_view Text);
 // is acted on right after the line: "^C", a line end, status 255.
 void WriteLineEnd();
 
-// Ends the process with Status (0..255) after flushing the text screen. Graphics is not closed.
+// Ends the process with Status (0..255): the exit hooks put the display back (graphics is not
+// closed), then the text not yet on the screen is written.
 [[noreturn]] void Halt(int Status);

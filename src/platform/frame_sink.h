@@ -12,6 +12,8 @@
 class FrameSink {
   public:
     virtual ~FrameSink() = default;
+    // Graphics has started on this screen (InitGraph); frames of its size follow.
+    virtual void Begin(const Framebuffer& screen) { (void)screen; }
     // Frame `frame` begins: at start for frame 0 (keys typed ahead), then at each ClearDevice.
     virtual void FrameBegins(std::uint64_t frame) { (void)frame; }
     // Frame `frame` is completely drawn in `screen`; called before the adapter shows it.

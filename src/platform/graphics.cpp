@@ -164,6 +164,7 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     svc.status = grOk;
     svc.framesBegun = 0;
     svc.sinksEnded = false;
+    for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->Begin(svc.screen);
     GraphDriver = mode->driver;
     GraphMode = mode->mode;
 }

@@ -29,10 +29,6 @@ void HostRunExitHooks();
 // Runs any hooks still pending, stops watching the break signals and ends with status & 0xFF.
 [[noreturn]] void HostExit(int status);
 
-// Ends at once with `status`, running nothing: for when the display died under the process and
-// putting it back would only touch what is gone.
-[[noreturn]] void HostExitNow(int status);
-
 // Monotonic seconds, and a pause of at least `seconds` (a wait that yields the processor).
 double HostNow();
 void HostSleep(double seconds);

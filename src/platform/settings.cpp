@@ -89,15 +89,29 @@ bool ParseSnapshotDir(std::string_view v, GraphicsSettings& s, std::string&) {
     return true;
 }
 
-bool ParseSnapshotFrames(std::string_view v, GraphicsSettings& s, std::string& error) {
+bool ParseFrames(const char* name, std::string_view v, std::vector<FrameRange>& frames,
+                 std::string& error) {
     std::string why;
     auto parsed = ParseFrameList(v, why);
     if (!parsed) {
-        error = "GLOBE_SNAPSHOT_FRAMES: " + why;
+        error = std::string(name) + ": " + why;
         return false;
     }
-    s.snapshotFrames = std::move(*parsed);
+    frames = std::move(*parsed);
     return true;
+}
+
+bool ParseSnapshotFrames(std::string_view v, GraphicsSettings& s, std::string& error) {
+    return ParseFrames("GLOBE_SNAPSHOT_FRAMES", v, s.snapshotFrames, error);
+}
+
+bool ParseRecord(std::string_view v, GraphicsSettings& s, std::string&) {
+    s.record = std::string(v);
+    return true;
+}
+
+bool ParseRecordFrames(std::string_view v, GraphicsSettings& s, std::string& error) {
+    return ParseFrames("GLOBE_RECORD_FRAMES", v, s.recordFrames, error);
 }
 
 bool ParseFullscreen(std::string_view v, GraphicsSettings& s, std::string& error) {
@@ -130,6 +144,8 @@ constexpr Setting kSettings[] = {
     {"GLOBE_KEYS", "FRAME:KEY,...", "keys typed at the start of given frames", ParseKeys},
     {"GLOBE_SNAPSHOT_DIR", "DIR", "write frames there as palette PNGs", ParseSnapshotDir},
     {"GLOBE_SNAPSHOT_FRAMES", "LIST", "which frames to write, e.g. 0-9,90", ParseSnapshotFrames},
+    {"GLOBE_RECORD", "FILE.gif", "record the frames as an animated GIF", ParseRecord},
+    {"GLOBE_RECORD_FRAMES", "LIST", "which frames to record, e.g. 0-719", ParseRecordFrames},
     {"GLOBE_KEYLOG", "FILE", "log every character read, in decimal", ParseKeyLog},
 };
 
@@ -179,6 +195,10 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env, std::string& 
     }
     if (!s.snapshotFrames.empty() && s.snapshotDir.empty()) {
         error = "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to";
+        return std::nullopt;
+    }
+    if (!s.recordFrames.empty() && s.record.empty()) {
+        error = "GLOBE_RECORD_FRAMES needs GLOBE_RECORD, the file to record into";
         return std::nullopt;
     }
     if (s.customSize && s.card == "ega") {

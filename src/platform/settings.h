@@ -30,7 +30,9 @@ struct GraphicsSettings {
     std::vector<FrameRange> snapshotFrames;
     bool fullscreen = false;
     PaceChoice pace = PaceChoice::Display;
-    std::string keyLog;  // empty: no key log
+    std::string keyLog;                    // empty: no key log
+    std::string record;                    // GLOBE_RECORD: the animated GIF to write; empty: none
+    std::vector<FrameRange> recordFrames;  // empty: every frame
 };
 
 struct Setting {

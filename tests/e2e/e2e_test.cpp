@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
+#include "support/gif_read.h"
 #include "support/harness/process.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"
@@ -195,6 +200,10 @@ TEST(Settings, BadSettingsStopBeforeAnythingIsShown) {
         {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "1:esc,x"}}, "globe: GLOBE_KEYS: entry 'x'"},
         {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_SNAPSHOT_DIR", "/proc/globe"}},
          "globe: GLOBE_SNAPSHOT_DIR=/proc/globe"},
+        {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD_FRAMES", "1-2"}},
+         "globe: GLOBE_RECORD_FRAMES needs GLOBE_RECORD"},
+        {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", "/proc/globe.gif"}},
+         "globe: GLOBE_RECORD=/proc/globe.gif cannot be written"},
         {{{"GLOBE_CARD", "cga"}},
          "globe: GLOBE_CARD=cga is not a graphics card; use ega, none or vga"},
         {{{"GLOBE_VIDEO", "headless"}, {"GLOBE_CARD", "ega"}, {"GLOBE_SIZE", "320x200"}},
@@ -208,6 +217,107 @@ TEST(Settings, BadSettingsStopBeforeAnythingIsShown) {
         EXPECT_EQ(r.err.rfind(message, 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+class Recording : public ::testing::Test {
+  protected:
+    void SetUp() override { dir = MakeTempDir("gif"); }
+    void TearDown() override {
+        if (!disk.empty() && std::system(("umount " + disk + " 2>/dev/null").c_str()) != 0) {
+        }
+        fs::remove_all(dir);
+    }
+
+    RunResult Run(std::map<std::string, std::string> env,
+                  std::function<void(int)> whileRunning = {}, long fileSizeLimit = 0) {
+        RunOptions options;
+        options.env = std::move(env);
+        options.env["GLOBE_VIDEO"] = "headless";
+        if (options.env.count("GLOBE_RECORD") == 0) options.env["GLOBE_RECORD"] = File();
+        options.whileRunning = std::move(whileRunning);
+        options.fileSizeLimit = fileSizeLimit;
+        return RunGlobe(options);
+    }
+    std::string File() const { return dir + "/run.gif"; }
+
+    // The file holds frames first, first + 1, ... exactly as drawn: every pixel, the default
+    // palette, 2/100 s a frame, looping forever. Returns how many frames it holds.
+    std::size_t ExpectFrames(std::uint64_t first, const std::string& path = "") const {
+        const Animation a = ReadAnimation(path.empty() ? File() : path);
+        EXPECT_TRUE(a.ok) << a.error;
+        if (!a.ok) return 0;
+        EXPECT_EQ(a.width, 640);
+        EXPECT_EQ(a.height, 480);
+        EXPECT_TRUE(a.loopsForever);
+        EXPECT_GE(a.paletteRgb.size(), 48u);
+        for (int i = 0; i < 16 && a.paletteRgb.size() >= 48; ++i)
+            EXPECT_EQ(
+                (std::tuple{a.paletteRgb[3 * i], a.paletteRgb[3 * i + 1], a.paletteRgb[3 * i + 2]}),
+                (std::tuple{kPalette[i][0], kPalette[i][1], kPalette[i][2]}))
+                << "palette entry " << i;
+        for (std::size_t k = 0; k < a.frames.size(); ++k) {
+            EXPECT_EQ(a.delays[k], 2) << "frame " << first + k;
+            EXPECT_EQ(a.frames[k], ReferenceFrame(first + k, 640, 480)) << "frame " << first + k;
+        }
+        return a.frames.size();
+    }
+
+    static constexpr int kPalette[16][3] = {
+        {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+        {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+        {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    std::string dir, disk;
+};
+
+TEST_F(Recording, EveryFrameOfARunAsDrawn) {
+    const RunResult r = Run({{"GLOBE_KEYS", "10:esc"}});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ExpectFrames(0), 11u);
+}
+
+TEST_F(Recording, TheBreakKeepsItsLastFrame) {
+    const RunResult r = Run({{"GLOBE_KEYS", "5:break"}});
+    ASSERT_EQ(r.exitStatus, 255) << r.err;
+    EXPECT_EQ(r.err, "^C\r\n");
+    EXPECT_EQ(ExpectFrames(0), 6u);
+}
+
+TEST_F(Recording, SigtermLeavesACompleteFile) {
+    const RunResult r = Run({}, [&](int pid) {
+        for (int i = 0; i < 2000 && !(fs::exists(File()) && fs::file_size(File()) > 100000); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(pid, SIGTERM);
+    });
+    ASSERT_EQ(r.exitStatus, 255) << r.err;
+    EXPECT_GT(ExpectFrames(0), 5u);
+}
+
+TEST_F(Recording, AFrameRangeAndTheAngleWrap) {
+    RunResult r = Run({{"GLOBE_KEYS", "10:esc"}, {"GLOBE_RECORD_FRAMES", "3-6"}});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ExpectFrames(3), 4u);
+    r = Run({{"GLOBE_KEYS", "65537:esc"}, {"GLOBE_RECORD_FRAMES", "65534-65600"}});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ExpectFrames(65534), 4u) << "the last frame, 65537, is the run's last";
+}
+
+// A full disk: a tiny tmpfs where the machine lets us mount one, else a file size limit.
+TEST_F(Recording, AFullDiskEndsWithStatusThreeAndAValidFile) {
+    disk = dir + "/disk";
+    fs::create_directory(disk);
+    long limit = 0;
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + disk + " 2>/dev/null").c_str()) != 0) {
+        disk.clear();
+        limit = 64 * 1024;
+    }
+    const std::string path = dir + "/disk/run.gif";
+    const RunResult r = Run({{"GLOBE_RECORD", path}, {"GLOBE_KEYS", "3000:esc"}}, {}, limit);
+    EXPECT_EQ(r.exitStatus, 3) << r.err;
+    EXPECT_EQ(r.err.rfind("globe: record: cannot write " + path + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "reported once: " << r.err;
+    EXPECT_GE(ExpectFrames(0, path), 1u) << "what was written is a valid GIF";
 }
 
 }  // namespace

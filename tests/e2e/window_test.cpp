@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/framebuffer.h"
+#include "support/gif_read.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 #include "support/png_read.h"
@@ -227,6 +228,43 @@ TEST_F(Window, KeysArriveAsPcCharactersAndScanCodes) {
     fs::remove_all(dir);
 }
 
+TEST_F(Window, ShiftPrintScreenRecordsIntoANewFileEachTime) {
+    const std::string dir = MakeTempDir("record");
+    {
+        std::ofstream existing(dir + "/globe-0001.gif");
+        existing << "keep me";
+    }
+    RunOptions options = Options({{"GLOBE_KEYLOG", dir + "/keys"}});
+    options.workingDir = dir;
+    std::string titleWhileRecording;
+    const RunResult r = WithWindow(options, [&](unsigned long w) {
+        server->Keys(w, "shift+Print");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        titleWhileRecording = server->Title(w);
+        server->Keys(w, "shift+Print");
+        server->Keys(w, "shift+Print");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        server->Keys(w, "shift+Print Escape");
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadAll(dir + "/keys"), "27\n") << "Shift+PrtSc is the platform's, not the program's";
+    EXPECT_EQ(titleWhileRecording, "globe (recording globe-0002.gif)");
+    EXPECT_EQ(ReadAll(dir + "/globe-0001.gif"), "keep me") << "an existing file is never touched";
+    for (const char* name : {"globe-0002.gif", "globe-0003.gif"}) {
+        const Animation a = ReadAnimation(dir + "/" + name);
+        ASSERT_TRUE(a.ok) << name << ": " << a.error;
+        ASSERT_GE(a.frames.size(), 2u) << name;
+        // Consecutive frames of the demo, each exactly as the headless adapter draws it.
+        const long first = FindFrame(a.frames[0], 3000);
+        ASSERT_GE(first, 0) << name;
+        for (std::size_t k = 1; k < a.frames.size(); ++k)
+            EXPECT_EQ(a.frames[k], ReferenceFrame(static_cast<std::uint64_t>(first) + k, 640, 480))
+                << name << " frame " << k;
+    }
+    EXPECT_FALSE(fs::exists(dir + "/globe-0004.gif"));
+    fs::remove_all(dir);
+}
+
 // On a small desktop the window is 1x, which keeps software rendering cheap on a busy machine.
 TEST(WindowPace, SixtyFramesASecond) {
     XServer own("800x600x24");
@@ -255,8 +293,9 @@ TEST(WindowPace, SixtyFramesASecond) {
 TEST(WindowDisplayLost, EndsTheProcessWithAMessage) {
     XServer own;
     ASSERT_TRUE(own.Running());
+    const std::string dir = MakeTempDir("lost");
     RunOptions options;
-    options.env = {{"DISPLAY", own.Name()}};
+    options.env = {{"DISPLAY", own.Name()}, {"GLOBE_RECORD", dir + "/lost.gif"}};
     options.timeoutSeconds = 20;
     options.whileRunning = [&](int pid) {
         ASSERT_NE(own.WaitForWindow("globe", 10, pid), 0u);
@@ -265,6 +304,12 @@ TEST(WindowDisplayLost, EndsTheProcessWithAMessage) {
     const RunResult r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_NE(r.err.find("display went away"), std::string::npos) << r.err;
+    // A recording is still finished: a valid file of the frames drawn.
+    const Animation a = ReadAnimation(dir + "/lost.gif");
+    ASSERT_TRUE(a.ok) << a.error;
+    for (std::size_t k = 0; k < a.frames.size(); ++k)
+        EXPECT_EQ(a.frames[k], ReferenceFrame(k, 640, 480)) << "frame " << k;
+    fs::remove_all(dir);
 }
 
 }  // namespace

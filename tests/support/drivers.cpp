@@ -3,6 +3,7 @@
 // sets and that writes "<restored>" on the text screen when it puts the display back. The sinks
 // are the desktop binary's.
 #include "platform/adapter.h"
+#include "platform/capture/recording.h"
 #include "platform/capture/snapshots.h"
 #include "platform/frame_sink.h"
 #include "platform/graphics.h"
@@ -42,6 +43,7 @@ constexpr AdapterEntry kAdapters[] = {
 constexpr SinkEntry kSinks[] = {
     {"keys", MakeKeyReplay},
     {"snapshots", MakeSnapshots},
+    {"recording", MakeRecording},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the desktop binary carries: its adapters, in the order detection tries them, and its
 // frame sinks. The graphics service and the settings read these tables.
 #include "platform/adapter.h"
+#include "platform/capture/recording.h"
 #include "platform/capture/snapshots.h"
 #include "platform/frame_sink.h"
 #include "platform/sdl/window.h"
@@ -15,6 +16,7 @@ constexpr AdapterEntry kAdapters[] = {
 constexpr SinkEntry kSinks[] = {
     {"keys", MakeKeyReplay},
     {"snapshots", MakeSnapshots},
+    {"recording", MakeRecording},
 };
 
 }  // namespace

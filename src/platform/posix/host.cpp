@@ -111,10 +111,6 @@ void HostExit(int status) {
     std::exit(status & 0xFF);
 }
 
-void HostExitNow(int status) {
-    _exit(status & 0xFF);
-}
-
 double HostNow() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/capture/gif_recorder.h"
 #include "platform/capture/png_writer.h"
+#include "platform/console.h"
 #include "platform/console_feed.h"
 #include "platform/cp437.h"
 #include "platform/fit.h"
@@ -80,6 +82,7 @@ class Window final : public Adapter {
 
     void FrameDone(const Framebuffer& screen) override {
         screen_ = &screen;
+        if (recorder_.Recording() && !recorder_.Add(screen)) StopRecording();
         if (!paced_) {
             // Unpaced: show the newest whole frame once per refresh, never wait.
             if (ShowUnpaced(pace_, HostNow())) {
@@ -99,7 +102,13 @@ class Window final : public Adapter {
         while (SDL_PollEvent(&event)) Handle(event);
     }
 
+    // The process ends with the window up: a recording in progress is finished, still valid.
+    void Restore() override {
+        if (recorder_.Recording()) StopRecording();
+    }
+
     void Close() override {
+        if (recorder_.Recording()) StopRecording();
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -164,6 +173,13 @@ class Window final : public Adapter {
                     case KeyAction::SaveScreen:
                         if (!event.key.repeat) SaveScreen();
                         break;
+                    case KeyAction::ToggleRecording:
+                        if (event.key.repeat) break;
+                        if (recorder_.Recording())
+                            StopRecording();
+                        else
+                            StartRecording();
+                        break;
                     case KeyAction::None: break;
                 }
                 break;
@@ -195,6 +211,31 @@ class Window final : public Adapter {
             HostDiagnostic(error);
     }
 
+    // Shift+PrtSc: frames from now on into the first free globe-NNNN.gif, until pressed again.
+    void StartRecording() {
+        if (screen_ == nullptr) return;
+        std::string error;
+        const auto name = CreateNumberedFile("globe", "gif", error);
+        if (!name || !recorder_.Open(*name, error)) {
+            HostDiagnostic("cannot record: " + error);
+            return;
+        }
+        recorder_.Start(screen_->width, screen_->height);
+        // ASCII only: SDL 2.26 on X11 mangles other characters in the title.
+        SDL_SetWindowTitle(window_, ("globe (recording " + *name + ")").c_str());
+        HostDiagnostic("recording into " + *name);
+    }
+
+    void StopRecording() {
+        std::string error;
+        const std::string name = recorder_.Path();
+        if (recorder_.Finish(error))
+            HostDiagnostic("recording saved as " + name);
+        else
+            HostDiagnostic(error);
+        if (window_ != nullptr) SDL_SetWindowTitle(window_, "globe");
+    }
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -203,6 +244,7 @@ class Window final : public Adapter {
     const Framebuffer* screen_ = nullptr;
     bool paced_ = true;
     Pace pace_;
+    GifRecorder recorder_;
 };
 
 // Brings SDL's video up on `driver` (nullptr: SDL's own choice); true if that is a real display.

@@ -59,7 +59,7 @@ MappedKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
     const bool scrollLock = sym == SDLK_SCROLLLOCK || scancode == SDL_SCANCODE_SCROLLLOCK;
     if ((mod & KMOD_CTRL) && (pause || scrollLock)) return Action(KeyAction::Break);
     if (sym == SDLK_PRINTSCREEN || scancode == SDL_SCANCODE_PRINTSCREEN)
-        return Action(KeyAction::SaveScreen);
+        return Action(shift ? KeyAction::ToggleRecording : KeyAction::SaveScreen);
     if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))
         return Action(KeyAction::ToggleFullscreen);
 

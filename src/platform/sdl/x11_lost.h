@@ -3,5 +3,6 @@
 // Called by the window adapter once SDL runs on x11.
 #pragma once
 
-// From now on a lost X connection prints "globe: the display went away ..." and exits with 4.
+// From now on a lost X connection prints "globe: the display went away ..." and ends with 4,
+// after the exit hooks have finished what the sinks were writing.
 void WatchX11Connection();

@@ -45,6 +45,13 @@ std::string ReadFile(const std::string& path) {
     else
         signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    if (options.fileSizeLimit > 0) {
+        // Writes past the limit fail with EFBIG instead of raising SIGXFSZ, as on a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
+        const struct rlimit r { limit, limit };
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
     // No DISPLAY unless the test gives one: detection must find no screen on its own.
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp"};
     for (const auto& [k, v] : options.env) env.push_back(k + "=" + v);

@@ -23,6 +23,7 @@ struct RunOptions {
     std::function<void(int pid)> whileRunning;
     int timeoutSeconds = 60;
     std::string workingDir;  // where it runs; empty: a fresh temporary folder
+    long fileSizeLimit = 0;  // bytes any file it writes may reach (0: no limit), as a full disk
 };
 
 RunResult RunGlobe(const RunOptions& options);

@@ -148,6 +148,16 @@ bool XServer::Capture(unsigned long window, int& width, int& height,
     return true;
 }
 
+std::string XServer::Title(unsigned long window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(D(display_), window, &name) && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
 void XServer::Close(unsigned long window) {
     XEvent e{};
     e.xclient.type = ClientMessage;

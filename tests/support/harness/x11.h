@@ -25,6 +25,8 @@ class XServer {
     unsigned long WaitForPicture(const std::string& title, int seconds, int pid);
     // The window's pixels as 0xRRGGBB, row after row.
     bool Capture(unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
+    // The window's title.
+    std::string Title(unsigned long window);
     // What the window manager's close button sends: WM_DELETE_WINDOW.
     void Close(unsigned long window);
     // Focuses the window and runs `xdotool key ARGS` (X key names, e.g. "ctrl+Pause").

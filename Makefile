@@ -22,6 +22,7 @@ bench: deps-bench build
 	./build/release/bench/globe_bench --benchmark_min_time=0.5
 	./build/release/bench/process_bench
 	./build/release/bench/window_bench
+	./build/release/bench/record_bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -100,22 +100,25 @@ void GifRecorder::Work() {
     }
 }
 
-void GifRecorder::Encode(const std::vector<std::uint8_t>& frame) {
+void GifRecorder::Encode(std::vector<std::uint8_t>& frame) {
     // The rectangle that changed since the last frame; 1x1 when nothing did (never drop a frame).
     int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
     if (!first_) {
         left = width_;
         top = height_;
         right = bottom = -1;
+        const auto w = static_cast<std::size_t>(width_);
         for (int y = 0; y < height_; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * width_;
-            for (int x = 0; x < width_; ++x) {
-                if (frame[row + x] == previous_[row + x]) continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+            const std::uint8_t* now = frame.data() + y * w;
+            const std::uint8_t* before = previous_.data() + y * w;
+            if (std::memcmp(now, before, w) == 0) continue;
+            int l = 0, r = width_ - 1;
+            while (now[l] == before[l]) ++l;
+            while (now[r] == before[r]) --r;
+            left = std::min(left, l);
+            right = std::max(right, r);
+            if (top > y) top = y;
+            bottom = y;
         }
         if (right < 0) left = top = right = bottom = 0;
     }
@@ -143,7 +146,7 @@ void GifRecorder::Encode(const std::vector<std::uint8_t>& frame) {
         return;
     }
     goodSize_ = std::ftell(file_);
-    previous_ = frame;
+    previous_.swap(frame);  // the slot's old contents are overwritten by the next Add anyway
     first_ = false;
 }
 

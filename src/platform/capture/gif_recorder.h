@@ -42,7 +42,7 @@ class GifRecorder {
 
   private:
     void Work();
-    void Encode(const std::vector<std::uint8_t>& frame);
+    void Encode(std::vector<std::uint8_t>& frame);
     bool Write(const void* bytes, std::size_t count);
     void Fail(const std::string& why);
     static int Output(struct GifFileType* gif, const std::uint8_t* bytes, int count);

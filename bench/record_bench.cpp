@@ -55,9 +55,10 @@ void EncodeATurn(const std::string& path) {
     recorder.Finish(error);
     const double seconds = Seconds(Clock::now() - start);
     const auto bytes = std::filesystem::file_size(path);
-    std::printf("720-frame turn: %.2f ms a frame to encode (worker-bound), %.1f KB a frame, %.2f MB\n",
-                seconds * 1000 / kFrames, static_cast<double>(bytes) / kFrames / 1024,
-                static_cast<double>(bytes) / 1e6);
+    std::printf(
+        "720-frame turn: %.2f ms a frame to encode (worker-bound), %.1f KB a frame, %.2f MB\n",
+        seconds * 1000 / kFrames, static_cast<double>(bytes) / kFrames / 1024,
+        static_cast<double>(bytes) / 1e6);
 }
 
 double HeadlessRun(int frames, const std::string& record) {
@@ -81,8 +82,9 @@ int main() {
         plain = std::max(plain, HeadlessRun(kFrames, ""));
         recording = std::max(recording, HeadlessRun(kFrames, dir + "/run.gif"));
     }
-    std::printf("headless, %d frames: %.0f frames/s recording, %.0f not: ratio %.2f (target >= 0.5)\n",
-                kFrames, recording, plain, recording / plain);
+    std::printf(
+        "headless, %d frames: %.0f frames/s recording, %.0f not: ratio %.2f (target >= 0.5)\n",
+        kFrames, recording, plain, recording / plain);
 
     XServer server;
     if (server.Running()) {
@@ -93,8 +95,10 @@ int main() {
             return WaitForExit(Spawn({GLOBE_BINARY}, env), 60).cpuSeconds;
         };
         const double without = paced(""), with = paced(dir + "/window.gif");
-        std::printf("window paced, 300 frames: CPU %.2f s recording, %.2f s not: ratio %.2f (target <= 1.2)\n",
-                    with, without, with / without);
+        std::printf(
+            "window paced, 300 frames: CPU %.2f s recording, %.2f s not: ratio %.2f (target <= "
+            "1.2)\n",
+            with, without, with / without);
     }
     std::filesystem::remove_all(dir);
     return 0;

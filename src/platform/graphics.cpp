@@ -13,6 +13,7 @@
 #include "graphics_service.h"
 #include "host.h"
 #include "modes.h"
+#include "printable.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void StartGraphics() {
     auto settings = ReadSettings(HostSetting, error);
     if (!settings) SetupError(error);
     if (!settings->keyLog.empty() && !HostOpenKeyLog(settings->keyLog, error))
-        SetupError("GLOBE_KEYLOG=" + settings->keyLog + " cannot be written: " + error);
+        SetupError("GLOBE_KEYLOG=" + Printable(settings->keyLog) + " cannot be written: " + error);
     StartGraphicsWith(*settings);
 }
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-// Called by StartConsole, once, before anything else is opened: opens the text screen (the
-// controlling terminal, else standard error; never standard output) and starts watching the
-// break signals, which call NoteBreak. A signal inherited as ignored stays ignored.
+// Called by StartConsole, once, before anything else is opened: opens any closed standard
+// descriptor on /dev/null, opens the text screen (the controlling terminal, else standard error;
+// never standard output) and starts watching the break signals, which call NoteBreak. A signal
+// inherited as ignored stays ignored. A write to a pipe whose reader has gone just fails.
 void HostStart();
 
 // Called by the console service: bytes (UTF-8) onto the text screen, as they are.
@@ -26,6 +27,9 @@ const char* HostSetting(const char* name);
 // leaves the remaining hooks to run.
 void HostAddExitHook(void (*hook)());
 void HostRunExitHooks();
+// Whether the process is already on its way out (the exit hooks have started): a failure found
+// then is reported, and the status the process is ending with stands.
+bool HostExiting();
 // Runs any hooks still pending, stops watching the break signals and ends with status & 0xFF.
 [[noreturn]] void HostExit(int status);
 

@@ -8,6 +8,7 @@
 
 #include "cp437.h"
 #include "pc_keys.h"
+#include "printable.h"
 
 namespace {
 
@@ -90,6 +91,18 @@ std::optional<ScriptKey> NamedKey(std::string name) {
     return std::nullopt;
 }
 
+// Where the entry after a key that starts before `from` begins: the first comma at or after
+// `from` that is followed by digits and a colon; the script's end if there is none.
+std::size_t EntryStart(std::string_view script, std::size_t from) {
+    for (std::size_t comma = script.find(',', from); comma != std::string_view::npos;
+         comma = script.find(',', comma + 1)) {
+        std::size_t i = comma + 1;
+        while (i < script.size() && script[i] >= '0' && script[i] <= '9') ++i;
+        if (i > comma + 1 && i < script.size() && script[i] == ':') return comma;
+    }
+    return script.size();
+}
+
 }  // namespace
 
 std::optional<ScriptKey> ParseKeyName(std::string_view key) {
@@ -118,7 +131,7 @@ std::optional<std::vector<ScriptKey>> ParseKeyScript(std::string_view script, st
             (entryEnd != std::string_view::npos && entryEnd < colon)) {
             const std::string_view bad = script.substr(
                 pos, entryEnd == std::string_view::npos ? std::string_view::npos : entryEnd - pos);
-            error = "entry '" + std::string(bad) + "' is not FRAME:KEY";
+            error = "entry '" + Printable(bad) + "' is not FRAME:KEY";
             return std::nullopt;
         }
         const std::string_view frameText = script.substr(pos, colon - pos);
@@ -127,25 +140,31 @@ std::optional<std::vector<ScriptKey>> ParseKeyScript(std::string_view script, st
             std::from_chars(frameText.data(), frameText.data() + frameText.size(), frame);
         if (frameText.empty() || fec != std::errc() ||
             fend != frameText.data() + frameText.size()) {
-            error = "'" + std::string(frameText) + "' is not a frame number";
+            error = "'" + Printable(frameText) + "' is not a frame number";
             return std::nullopt;
         }
-        // The key runs to the next comma, but its first character always belongs to it, so
-        // "3:," types a comma.
+        // The key runs to the comma that starts the next entry (a comma followed by a frame
+        // number and a colon), so a key may hold commas: "3:," types a comma, "1:alt+,"
+        // is Alt+comma. If that is no key, the key runs to the first comma after its first
+        // character, which names what is wrong with the entry behind it.
         const std::size_t keyStart = colon + 1;
-        std::size_t keyEnd = script.size();
-        if (keyStart < script.size()) {
-            const std::size_t afterFirst =
-                keyStart + std::max<std::size_t>(
-                               1, Utf8SequenceLength(static_cast<unsigned char>(script[keyStart])));
-            const std::size_t comma = script.find(',', std::min(afterFirst, script.size()));
-            if (comma != std::string_view::npos) keyEnd = comma;
+        std::size_t keyEnd = EntryStart(script, keyStart + 1);
+        if (!ParseKeyName(script.substr(keyStart, keyEnd - keyStart))) {
+            keyEnd = script.size();
+            if (keyStart < script.size()) {
+                const std::size_t afterFirst =
+                    keyStart +
+                    std::max<std::size_t>(
+                        1, Utf8SequenceLength(static_cast<unsigned char>(script[keyStart])));
+                const std::size_t comma = script.find(',', std::min(afterFirst, script.size()));
+                if (comma != std::string_view::npos) keyEnd = comma;
+            }
         }
         const std::string_view keyText = script.substr(keyStart, keyEnd - keyStart);
         auto key = ParseKeyName(keyText);
         if (!key) {
-            error = keyText.empty() ? "entry '" + std::string(frameText) + ":' has no key"
-                                    : "unknown key '" + std::string(keyText) + "'";
+            error = keyText.empty() ? "entry '" + Printable(frameText) + ":' has no key"
+                                    : "unknown key '" + Printable(keyText) + "'";
             return std::nullopt;
         }
         key->frame = frame;

@@ -6,6 +6,7 @@
 
 #include "adapter.h"
 #include "modes.h"
+#include "printable.h"
 
 namespace {
 
@@ -17,12 +18,12 @@ bool ParseWhole(std::string_view text, T& value) {
 }
 
 std::string Quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    return "'" + Printable(s) + "'";
 }
 
 // "NAME=VALUE why"
 bool Bad(const char* name, std::string_view value, const std::string& why, std::string& error) {
-    error = std::string(name) + "=" + std::string(value) + " " + why;
+    error = std::string(name) + "=" + Printable(value) + " " + why;
     return false;
 }
 

@@ -5,8 +5,8 @@
 
 #include <gif_lib.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -55,12 +55,12 @@ void GifRecorder::Start(int width, int height) {
             colours[i] = {kDefaultPalette[i].r, kDefaultPalette[i].g, kDefaultPalette[i].b};
         ColorMapObject* map = GifMakeMapObject(32, colours);
         static const GifByteType kLoop[3] = {1, 0, 0};  // repeat forever
-        const bool ok =
-            map != nullptr && EGifPutScreenDesc(gif_, width, height, 8, 0, map) == GIF_OK &&
-            EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-            EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_OK &&
-            EGifPutExtensionBlock(gif_, 3, kLoop) == GIF_OK &&
-            EGifPutExtensionTrailer(gif_) == GIF_OK && std::fflush(file_) == 0;
+        const bool ok = map != nullptr &&
+                        EGifPutScreenDesc(gif_, width, height, 8, 0, map) == GIF_OK &&
+                        EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+                        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_OK &&
+                        EGifPutExtensionBlock(gif_, 3, kLoop) == GIF_OK &&
+                        EGifPutExtensionTrailer(gif_) == GIF_OK && std::fflush(file_) == 0;
         GifFreeMapObject(map);
         if (ok)
             goodSize_ = std::ftell(file_);

@@ -7,25 +7,47 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "platform/host.h"
 
 namespace {
 
 struct WriteContext {
+    std::FILE* file = nullptr;
     std::string message;
+    int savedErrno = 0;  // of the first failed write, so the message gives the system's reason
 };
 
 void OnError(png_structp png, png_const_charp msg) {
     auto* ctx = static_cast<WriteContext*>(png_get_error_ptr(png));
-    ctx->message = msg;
+    ctx->message = ctx->savedErrno != 0 ? std::strerror(ctx->savedErrno) : msg;
     png_longjmp(png, 1);
 }
 
 void OnWarning(png_structp, png_const_charp) {}
 
+void WriteData(png_structp png, png_bytep data, png_size_t length) {
+    auto* ctx = static_cast<WriteContext*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, ctx->file) != length) {
+        ctx->savedErrno = errno != 0 ? errno : EIO;
+        png_error(png, "write failed");
+    }
+}
+
+void FlushData(png_structp png) {
+    auto* ctx = static_cast<WriteContext*>(png_get_io_ptr(png));
+    if (std::fflush(ctx->file) != 0) {
+        ctx->savedErrno = errno != 0 ? errno : EIO;
+        png_error(png, "write failed");
+    }
+}
+
 // libpng reports errors by longjmp back to here; nothing local changes after setjmp.
-bool Encode(png_structp png, png_infop info, std::FILE* file, const Framebuffer& screen) {
+bool Encode(png_structp png, png_infop info, WriteContext& ctx, const Framebuffer& screen) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, &ctx, WriteData, FlushData);
     png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width),
                  static_cast<png_uint_32>(screen.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -40,31 +62,60 @@ bool Encode(png_structp png, png_infop info, std::FILE* file, const Framebuffer&
     return true;
 }
 
+// A new file beside `path` for the image to be written into, never one that was there before.
+std::optional<std::string> CreatePartial(const std::string& path, std::string& error) {
+    for (int n = 0; n < 100; ++n) {
+        const std::string name = path + ".partial" + (n == 0 ? "" : std::to_string(n));
+        switch (HostCreateNewFile(name, error)) {
+            case NewFile::Created: return name;
+            case NewFile::Exists: continue;
+            case NewFile::Failed: return std::nullopt;
+        }
+    }
+    error = path + ".partial: every name is taken";
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
+    std::string why;
+    const auto partial = CreatePartial(path, why);
+    if (!partial) {
+        error = "cannot create " + why;
         return false;
     }
     WriteContext ctx;
+    ctx.file = std::fopen(partial->c_str(), "wb");
+    if (ctx.file == nullptr) {
+        error = "cannot create " + *partial + ": " + std::strerror(errno);
+        std::remove(partial->c_str());
+        return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png != nullptr && info != nullptr && Encode(png, info, file, screen);
+    bool ok = png != nullptr && info != nullptr && Encode(png, info, ctx, screen);
     if (png == nullptr || info == nullptr) ctx.message = "out of memory";
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        if (ok) ctx.message = std::strerror(errno);
+    if (ok && (std::fflush(ctx.file) != 0 || std::ferror(ctx.file))) {
+        ctx.message = std::strerror(errno);
         ok = false;
     }
-    if (std::fclose(file) != 0 && ok) {
+    if (std::fclose(ctx.file) != 0 && ok) {
         ctx.message = std::strerror(errno);
+        ok = false;
+    }
+    // The whole image goes in under its name at once, replacing whatever is there (a link
+    // included) rather than writing through it.
+    std::error_code ec;
+    if (ok) std::filesystem::rename(*partial, path, ec);
+    if (ok && ec) {
+        ctx.message = ec.message();
         ok = false;
     }
     if (!ok) {
         error = "cannot write " + path + ": " + ctx.message;
-        std::remove(path.c_str());
+        std::remove(partial->c_str());
     }
     return ok;
 }

@@ -1,5 +1,6 @@
 // Writes the screen as an 8-bit palette PNG: pixel values are palette indices, the palette is
-// the 16-colour default. Called by the snapshot sink and the window's PrtSc.
+// the 16-colour default, written beside the name and renamed over it when whole. Called by the
+// snapshot sink and the window's PrtSc.
 #pragma once
 
 #include <string>

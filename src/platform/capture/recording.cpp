@@ -5,6 +5,7 @@
 #include "platform/capture/gif_recorder.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ class Recording final : public FrameSink {
         settings_ = &settings;
         std::string error;
         if (!recorder_.Open(settings.record, error)) {
-            HostDiagnostic("GLOBE_RECORD=" + settings.record + " cannot be written: " + error);
+            HostDiagnostic("GLOBE_RECORD=" + Printable(settings.record) +
+                           " cannot be written: " + Printable(error));
             Halt(2);
         }
     }
@@ -35,8 +37,8 @@ class Recording final : public FrameSink {
     void Stop() {
         std::string error;
         if (recorder_.Finish(error)) return;
-        HostDiagnostic("record: " + error);
-        Halt(3);
+        HostDiagnostic("record: " + Printable(error, 1000));
+        if (!HostExiting()) Halt(3);
     }
 
     const GraphicsSettings* settings_ = nullptr;

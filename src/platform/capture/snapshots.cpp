@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/frame_sink.h"
 #include "platform/host.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ class Snapshots final : public FrameSink {
         std::string error;
         if (!WritePalettePng(settings_->snapshotDir + name, screen, error)) {
             failed_ = true;
-            HostDiagnostic("snapshot: " + error);
-            Halt(3);
+            HostDiagnostic("snapshot: " + Printable(error, 1000));
+            if (!HostExiting()) Halt(3);
         }
     }
 
@@ -48,7 +49,7 @@ FrameSink* MakeSnapshots(const GraphicsSettings& settings) {
     if (settings.snapshotDir.empty()) return nullptr;
     std::string error;
     if (!HostPrepareFolder(settings.snapshotDir, error)) {
-        HostDiagnostic("GLOBE_SNAPSHOT_DIR=" + settings.snapshotDir + " " + error);
+        HostDiagnostic("GLOBE_SNAPSHOT_DIR=" + Printable(settings.snapshotDir) + " " + error);
         Halt(2);
     }
     sink.Reset(settings);

@@ -23,6 +23,7 @@ namespace {
 int textScreen = STDERR_FILENO;
 int keyLog = -1;
 std::deque<void (*)()> exitHooks;
+bool exiting = false;
 
 struct WatchedSignal {
     int number;
@@ -73,6 +74,12 @@ void HostStart() {
     static bool started = false;
     if (started) return;
     started = true;
+    // A standard descriptor started closed would be taken by the next file opened (the key log,
+    // the X connection), and text meant for it would land there: give it /dev/null first.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) != fd) break;
+    // A diagnostic on a pipe whose reader has gone is dropped; the run goes on.
+    signal(SIGPIPE, SIG_IGN);
     const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (tty >= 0) textScreen = tty;
     WatchBreak();
@@ -98,11 +105,16 @@ void HostAddExitHook(void (*hook)()) {
 }
 
 void HostRunExitHooks() {
+    exiting = true;
     while (!exitHooks.empty()) {
         void (*hook)() = exitHooks.front();
         exitHooks.pop_front();  // taken off first, so a hook that exits does not run again
         hook();
     }
+}
+
+bool HostExiting() {
+    return exiting;
 }
 
 void HostExit(int status) {

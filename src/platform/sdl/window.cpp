@@ -58,17 +58,21 @@ class Window final : public Adapter {
             factor = WindowFactor(usable.w, usable.h, mode);
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | RendererWindowFlags();
         if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
+        if (x11) GuardX11Creation(HostSetting("DISPLAY"));
         window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    mode.width * factor, rows_ * factor, flags);
-        if (window_ == nullptr) return grNotDetected;
-        SDL_SetWindowMinimumSize(window_, mode.width / 2, rows_ / 2);
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (renderer_ == nullptr)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (window_ != nullptr) {
+            SDL_SetWindowMinimumSize(window_, mode.width / 2, rows_ / 2);
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (renderer_ == nullptr)
+                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         // The texture holds the picture with square pixels: EGA's 350 rows become 480.
         if (renderer_ != nullptr)
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STREAMING, mode.width, rows_);
+        if (x11) EndX11CreationGuard();
         if (texture_ == nullptr) {
             Close();
             return grNotDetected;
@@ -250,13 +254,13 @@ class Window final : public Adapter {
 // Brings SDL's video up on `driver` (nullptr: SDL's own choice); true if that is a real display.
 bool StartVideo(const char* driver) {
     if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    // Before SDL connects: an X server that dies from the first request on ends the process
+    // plainly, never through Xlib's own exit. Harmless if SDL picks another driver.
+    WatchX11Connection();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL falls back to its offscreen or dummy driver: that is no screen.
     const char* current = SDL_GetCurrentVideoDriver();
-    if (IsRealDisplay(current)) {
-        if (std::string_view(current) == "x11") WatchX11Connection();
-        return true;
-    }
+    if (IsRealDisplay(current)) return true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
 }

@@ -1,8 +1,14 @@
 // Ends the process plainly when the X server goes away under the window. Kept apart from the
-// window adapter because Xlib's headers define names (None, ...) that clash with ours.
-// Called by the window adapter once SDL runs on x11.
+// window adapter because Xlib's headers define names (None, Status, ...) that clash with ours.
+// Called by the window adapter before SDL connects, and around the creation of its window.
 #pragma once
 
 // From now on a lost X connection prints "globe: the display went away ..." and ends with 4,
 // after the exit hooks have finished what the sinks were writing.
 void WatchX11Connection();
+
+// While the window and its renderer are created: the GL driver crashes (SIGSEGV) when the X
+// server dies in the middle. A crash in that stretch while the server's socket no longer
+// answers is the display going away — the same line and status 4; any other crash stays one.
+void GuardX11Creation(const char* display);
+void EndX11CreationGuard();

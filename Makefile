@@ -15,8 +15,11 @@ test: deps-test
 	cmake --build --preset release
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
 	ctest --preset release
 	ctest --preset asan
+	ctest --preset fuzz
 
 bench: deps-bench build
 	./build/release/bench/globe_bench --benchmark_min_time=0.5

@@ -66,6 +66,27 @@ TEST(KeyScript, EntriesQueueByFrameKeepingTheirOrder) {
     EXPECT_EQ(got, expected);
 }
 
+// A key runs to the comma that starts the next entry, so keys holding a comma work anywhere.
+TEST(KeyScript, KeysWithACommaInThem) {
+    const std::pair<const char*, std::vector<std::pair<std::uint64_t, std::vector<int>>>> cases[] =
+        {
+            {"1:alt+,,2:esc", {{1, {0, 51}}, {2, {27}}}},
+            {"1:alt+,", {{1, {0, 51}}}},
+            {"0:a,1:alt+,", {{0, {'a'}}, {1, {0, 51}}}},
+            {"3:,", {{3, {','}}}},
+            {"3:,,4:,", {{3, {','}}, {4, {','}}}},
+            {"0:,,1:alt+,,2:,", {{0, {','}}, {1, {0, 51}}, {2, {','}}}},
+        };
+    for (const auto& [script, expected] : cases) {
+        std::string error;
+        auto keys = ParseKeyScript(script, error);
+        ASSERT_TRUE(keys.has_value()) << script << ": " << error;
+        std::vector<std::pair<std::uint64_t, std::vector<int>>> got;
+        for (const ScriptKey& k : *keys) got.push_back({k.frame, Codes(k)});
+        EXPECT_EQ(got, expected) << script;
+    }
+}
+
 TEST(KeyScript, MalformedScriptsSayWhatIsWrong) {
     const std::pair<const char*, const char*> cases[] = {
         {"a", "entry 'a' is not FRAME:KEY"},
@@ -76,6 +97,7 @@ TEST(KeyScript, MalformedScriptsSayWhatIsWrong) {
         {"1:", "has no key"},
         {"1:a,", "ends with a comma"},
         {"1:a,,2:b", "entry '' is not FRAME:KEY"},
+        {"1:\x1b[2J", "unknown key '\\x1B[2J'"},
     };
     for (const auto& [script, message] : cases) {
         std::string error;

@@ -28,7 +28,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 [[noreturn]] void ExecChild(const RunOptions& options, const std::string& outPath,
-                            const std::string& errPath, bool redirectErr) {
+                            const std::string& errPath, bool redirectErr, int deadPipe) {
     if (chdir(options.workingDir.empty() ? std::filesystem::path(outPath).parent_path().c_str()
                                          : options.workingDir.c_str()) != 0)
         _exit(126);
@@ -40,6 +40,7 @@ std::string ReadFile(const std::string& path) {
     }
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, STDIN_FILENO);
+    if (deadPipe >= 0) dup2(deadPipe, STDERR_FILENO);
     if (options.ignoreSigint)
         signal(SIGINT, SIG_IGN);
     else
@@ -59,6 +60,7 @@ std::string ReadFile(const std::string& path) {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     char* argv[] = {const_cast<char*>(GLOBE_BINARY), nullptr};
+    for (int fd : options.closedFds) close(fd);
     execve(GLOBE_BINARY, argv, envp.data());
     _exit(127);
 }
@@ -66,6 +68,7 @@ std::string ReadFile(const std::string& path) {
 void Collect(const ExitInfo& info, RunResult& result) {
     result.exitStatus = info.status;
     result.signal = info.signal;
+    result.peakMb = info.peakMb;
 }
 
 }  // namespace
@@ -128,10 +131,18 @@ RunResult RunGlobe(const RunOptions& options) {
     const std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
     RunResult result;
     if (!options.withTerminal) {
+        // A pipe whose read end is closed before the program writes to it.
+        int pipeFds[2] = {-1, -1};
+        if (options.stderrToDeadPipe && pipe(pipeFds) != 0) pipeFds[0] = pipeFds[1] = -1;
         const int pid = fork();
         if (pid == 0) {
             setsid();
-            ExecChild(options, outPath, errPath, true);
+            if (pipeFds[0] >= 0) close(pipeFds[0]);
+            ExecChild(options, outPath, errPath, true, pipeFds[1]);
+        }
+        if (pipeFds[0] >= 0) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
         }
         if (options.whileRunning) options.whileRunning(pid);
         Collect(WaitForExit(pid, options.timeoutSeconds), result);
@@ -142,7 +153,7 @@ RunResult RunGlobe(const RunOptions& options) {
         cfmakeraw(&raw);
         int master = -1;
         const int pid = forkpty(&master, nullptr, &raw, nullptr);
-        if (pid == 0) ExecChild(options, outPath, errPath, false);
+        if (pid == 0) ExecChild(options, outPath, errPath, false, -1);
         if (options.whileRunning) options.whileRunning(pid);
         // Read until the child closes its side; EIO marks the end on Linux.
         char buffer[4096];

@@ -13,6 +13,7 @@ struct RunResult {
     int signal = 0;
     std::string out, err;
     std::string tty;  // what reached the pseudo-terminal, when one was used
+    double peakMb = 0;
 };
 
 struct RunOptions {
@@ -22,8 +23,10 @@ struct RunOptions {
     // Called in the test while the process runs, with its pid; the test may signal it.
     std::function<void(int pid)> whileRunning;
     int timeoutSeconds = 60;
-    std::string workingDir;  // where it runs; empty: a fresh temporary folder
-    long fileSizeLimit = 0;  // bytes any file it writes may reach (0: no limit), as a full disk
+    std::string workingDir;      // where it runs; empty: a fresh temporary folder
+    long fileSizeLimit = 0;      // bytes any file it writes may reach (0: no limit), as a full disk
+    std::vector<int> closedFds;  // standard descriptors it starts with closed
+    bool stderrToDeadPipe = false;  // standard error a pipe whose reader has gone
 };
 
 RunResult RunGlobe(const RunOptions& options);

@@ -1,0 +1,256 @@
+// Fault injection on the real binary: the X server killed at moments through start-up and
+// running, standard descriptors closed at start, standard error on a dead pipe, a full disk
+// under the snapshots, a link at a frame's name, and a soak of three angle wraps.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/harness/process.h"
+#include "support/harness/x11.h"
+#include "support/png_read.h"
+#include "support/reference_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kReport =
+    "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n";
+const std::string kLost = "globe: the display went away (connection to the X server lost)\n";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string FrameName(std::uint64_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(n));
+    return name;
+}
+
+// A folder with little room: a 64 KB tmpfs where the machine lets us mount one; the tests set
+// a file size limit for the run when it cannot, which fails writes the same way.
+struct SmallDisk {
+    std::string dir;
+    bool mounted = false;
+    explicit SmallDisk(const std::string& parent, const char* size = "64k") : dir(parent + "/disk") {
+        fs::create_directories(dir);
+        mounted = std::system(("mount -t tmpfs -o size=" + std::string(size) + " tmpfs " + dir +
+                               " 2>/dev/null")
+                                  .c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted && std::system(("umount " + dir).c_str()) != 0) {
+        }
+    }
+    // Takes every byte left, so the next write fails.
+    void Fill() const {
+        std::ofstream fill(dir + "/fill", std::ios::binary);
+        const std::string block(4096, '\0');
+        for (int i = 0; i < 1024 && fill.write(block.data(), block.size()).flush(); ++i) {
+        }
+    }
+};
+
+class Faults : public ::testing::Test {
+  protected:
+    void SetUp() override { dir = MakeTempDir("faults"); }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string dir;
+};
+
+// At any moment the X server goes, the program ends with status 4 and its own line — or, killed
+// before the program reached it, finds no display and writes the report. Never a crash, never
+// Xlib's own exit.
+TEST_F(Faults, TheXServerKilledAtAnyMoment) {
+    int lostCount = 0;
+    for (int attempt = 0; attempt < 26; ++attempt) {
+        const int delayMs = attempt * 8;  // 0 to 200 ms after start
+        XServer server("800x600x24");
+        ASSERT_TRUE(server.Running());
+        RunOptions options;
+        options.env = {{"DISPLAY", server.Name()}, {"GLOBE_VIDEO", "window"}};
+        options.timeoutSeconds = 20;
+        options.whileRunning = [&](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            server.Kill();
+        };
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.signal, 0) << "crashed at " << delayMs << " ms";
+        const bool lost = r.exitStatus == 4 && r.err == kLost;
+        const bool neverReached = r.exitStatus == 0 && r.err == kReport;
+        EXPECT_TRUE(lost || neverReached)
+            << "killed at " << delayMs << " ms: status " << r.exitStatus << ", " << r.err;
+        lostCount += lost;
+    }
+    EXPECT_GE(lostCount, 20) << "most kills come after the program reached the display";
+}
+
+TEST_F(Faults, ClosedStandardDescriptorsTakeNothingOver) {
+    for (int fd : {0, 1, 2}) {
+        const std::string keys = dir + "/keys-" + std::to_string(fd);
+        RunOptions options;
+        options.closedFds = {fd};
+        options.env = {{"GLOBE_VIDEO", "headless"},
+                       {"GLOBE_KEYLOG", keys},
+                       {"GLOBE_KEYS", "0:a,1:b,2:esc"}};
+        RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 0) << fd;
+        EXPECT_EQ(ReadAll(keys), "97\n98\n27\n") << "fd " << fd;
+
+        // No display: the report goes to the text screen, never into the key log.
+        options.env = {{"GLOBE_KEYLOG", keys}};
+        r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 0) << fd;
+        EXPECT_EQ(ReadAll(keys), "") << "fd " << fd;
+        if (fd != 2) {
+            EXPECT_EQ(r.err, kReport) << "fd " << fd;
+        }
+    }
+}
+
+TEST_F(Faults, ClosedStandardErrorInTheWindowWithPrtScAndKeyLog) {
+    XServer server;
+    ASSERT_TRUE(server.Running());
+    RunOptions options;
+    options.closedFds = {2};
+    options.workingDir = dir;
+    options.timeoutSeconds = 20;
+    options.env = {{"DISPLAY", server.Name()}, {"GLOBE_KEYLOG", dir + "/keys"}};
+    options.whileRunning = [&](int pid) {
+        const unsigned long w = server.WaitForPicture("globe", 10, pid);
+        ASSERT_NE(w, 0u);
+        EXPECT_TRUE(server.Keys(w, "Print"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(server.Keys(w, "a Escape"));
+    };
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0) << "ended by Esc, not hung";
+    EXPECT_EQ(ReadAll(dir + "/keys"), "97\n27\n");
+    EXPECT_TRUE(ReadPalettePng(dir + "/globe-0001.png").ok);
+}
+
+TEST_F(Faults, StandardErrorOnADeadPipe) {
+    RunOptions options;
+    options.stderrToDeadPipe = true;
+    options.env = {{"GLOBE_VIDEO", "bogus"}};
+    RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.signal, 0) << "not killed by SIGPIPE";
+    EXPECT_EQ(r.exitStatus, 2);
+
+    XServer server;
+    ASSERT_TRUE(server.Running());
+    options.env = {{"DISPLAY", server.Name()}};
+    options.workingDir = dir;
+    options.whileRunning = [&](int pid) {
+        const unsigned long w = server.WaitForPicture("globe", 10, pid);
+        ASSERT_NE(w, 0u);
+        EXPECT_TRUE(server.Keys(w, "Print"));  // "screen saved as ..." goes nowhere
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(server.Keys(w, "Escape"));
+    };
+    r = RunGlobe(options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitStatus, 0) << "the run goes on after a diagnostic that could not be written";
+}
+
+// Every listed frame until the disk is full, then one line with the system's reason and
+// status 3; what was written is whole, and no partial file is left behind.
+TEST_F(Faults, SnapshotsOnAFullDisk) {
+    const SmallDisk disk(dir);
+    RunOptions options;
+    // Without a tmpfs a size limit stands in: it stops the first file rather than the nth.
+    options.fileSizeLimit = disk.mounted ? 0 : 100;
+    options.env = {{"GLOBE_VIDEO", "headless"},
+                   {"GLOBE_SNAPSHOT_DIR", disk.dir},
+                   {"GLOBE_SNAPSHOT_FRAMES", "0-5000"},
+                   {"GLOBE_KEYS", "5000:esc"}};
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 3) << r.err;
+    const std::string reason = disk.mounted ? "No space left on device" : "File too large";
+    EXPECT_EQ(r.err.rfind("globe: snapshot: cannot write " + disk.dir + "/frame-", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(": " + reason + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    int whole = 0;
+    for (const auto& e : fs::directory_iterator(disk.dir)) {
+        const std::string name = e.path().filename();
+        ASSERT_EQ(name.find(".partial"), std::string::npos) << name;
+        const IndexedImage image = ReadPalettePng(e.path());
+        ASSERT_TRUE(image.ok) << name;
+        EXPECT_EQ(image.pixels, ReferenceFrame(std::stoull(name.substr(6)), 640, 480)) << name;
+        ++whole;
+    }
+    EXPECT_TRUE(whole >= 1 || !disk.mounted) << "frames were written before the disk filled";
+}
+
+// The last frame cannot be written at all: on the Esc path status 3 with the system's reason;
+// on the break path the break keeps 255 and the failure has its own line before "^C".
+TEST_F(Faults, AFailedLastSnapshotOnEachWayOut) {
+    const SmallDisk disk(dir);
+    if (disk.mounted) disk.Fill();
+    const std::string reason = disk.mounted ? "No space left on device" : "File too large";
+    RunOptions options;
+    options.fileSizeLimit = disk.mounted ? 0 : 100;
+    options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_SNAPSHOT_DIR", disk.dir}};
+    options.env["GLOBE_KEYS"] = "0:esc";
+    RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 3);
+    EXPECT_EQ(r.err, "globe: snapshot: cannot write " + disk.dir + "/frame-000000.png: " + reason +
+                         "\n");
+    options.env["GLOBE_KEYS"] = "0:break";
+    r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_EQ(r.err, "globe: snapshot: cannot write " + disk.dir + "/frame-000000.png: " + reason +
+                         "\n^C\r\n");
+}
+
+TEST_F(Faults, ALinkAtAFrameNameIsReplacedNotFollowed) {
+    const std::string target = dir + "/precious";
+    {
+        std::ofstream out(target);
+        out << "precious";
+    }
+    fs::create_directory(dir + "/snaps");
+    fs::create_symlink(target, dir + "/snaps/" + FrameName(0));
+    RunOptions options;
+    options.env = {{"GLOBE_VIDEO", "headless"},
+                   {"GLOBE_SNAPSHOT_DIR", dir + "/snaps"},
+                   {"GLOBE_KEYS", "0:esc"}};
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadAll(target), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir + "/snaps/" + FrameName(0)));
+    const IndexedImage image = ReadPalettePng(dir + "/snaps/" + FrameName(0));
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.pixels, ReferenceFrame(0, 640, 480));
+}
+
+// 200,000 frames, three wraps of the frame angle: memory stays where a short run has it, and
+// the last frame is still exact.
+TEST_F(Faults, SoakOfThreeAngleWraps) {
+    RunOptions options;
+    options.timeoutSeconds = 120;
+    options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "1999:esc"}};
+    const RunResult shortRun = RunGlobe(options);
+    ASSERT_EQ(shortRun.exitStatus, 0);
+    options.env = {{"GLOBE_VIDEO", "headless"},
+                   {"GLOBE_KEYS", "199999:esc"},
+                   {"GLOBE_SNAPSHOT_DIR", dir}};
+    const RunResult soak = RunGlobe(options);
+    ASSERT_EQ(soak.exitStatus, 0) << soak.err;
+    EXPECT_LT(soak.peakMb, shortRun.peakMb + 1.0) << "peak memory grows with the frames";
+    const IndexedImage last = ReadPalettePng(dir + "/" + FrameName(199999));
+    ASSERT_TRUE(last.ok);
+    EXPECT_EQ(last.pixels, ReferenceFrame(199999, 640, 480));
+}
+
+}  // namespace

@@ -22,9 +22,11 @@ class FrameSink {
         (void)screen;
     }
     // Graphics closes or the process ends after `framesDrawn` frames; the last one, if any, is
-    // in `screen` and has not been through FrameDone. Called once per graphics start.
-    virtual void End(std::uint64_t framesDrawn, const Framebuffer& screen) {
+    // in `screen`. `lastDone`: it has been through FrameDone already (the process ended while
+    // the adapter was showing it). Called once per graphics start.
+    virtual void End(std::uint64_t framesDrawn, bool lastDone, const Framebuffer& screen) {
         (void)framesDrawn;
+        (void)lastDone;
         (void)screen;
     }
 };

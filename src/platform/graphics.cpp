@@ -27,7 +27,8 @@ struct Service {
     Adapter* adapter = nullptr;
     Framebuffer screen;
     std::uint64_t framesBegun = 0;
-    bool sinksEnded = true;  // End has been called for the current graphics start
+    std::uint64_t framesDone = 0;  // frames the sinks have had through FrameDone
+    bool sinksEnded = true;        // End has been called for the current graphics start
     FrameSink* sinks[kMaxSinks] = {};
     int sinkCount = 0;
     std::string driverFile;  // named by the driver-file messages
@@ -68,7 +69,9 @@ void PumpActiveAdapter() {
 void EndSinks() {
     if (svc.sinksEnded) return;
     svc.sinksEnded = true;
-    for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->End(svc.framesBegun, svc.screen);
+    const bool lastDone = svc.framesBegun > 0 && svc.framesDone == svc.framesBegun;
+    for (int i = 0; i < svc.sinkCount; ++i)
+        svc.sinks[i]->End(svc.framesBegun, lastDone, svc.screen);
 }
 
 // On every way out of the process: the display back first, then the sinks' last frame.
@@ -164,6 +167,7 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     PublishScreen();
     svc.status = grOk;
     svc.framesBegun = 0;
+    svc.framesDone = 0;
     svc.sinksEnded = false;
     for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->Begin(svc.screen);
     GraphDriver = mode->driver;
@@ -216,6 +220,7 @@ void ClearDevice() {
         // The frame being drawn is complete: the sinks see it before the adapter shows it.
         for (int i = 0; i < svc.sinkCount; ++i)
             svc.sinks[i]->FrameDone(svc.framesBegun - 1, svc.screen);
+        svc.framesDone = svc.framesBegun;
         svc.adapter->FrameDone(svc.screen);
     }
     for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->FrameBegins(svc.framesBegun);

@@ -42,7 +42,8 @@ std::string FrameName(std::uint64_t n) {
 struct SmallDisk {
     std::string dir;
     bool mounted = false;
-    explicit SmallDisk(const std::string& parent, const char* size = "64k") : dir(parent + "/disk") {
+    explicit SmallDisk(const std::string& parent, const char* size = "64k")
+        : dir(parent + "/disk") {
         fs::create_directories(dir);
         mounted = std::system(("mount -t tmpfs -o size=" + std::string(size) + " tmpfs " + dir +
                                " 2>/dev/null")
@@ -100,9 +101,8 @@ TEST_F(Faults, ClosedStandardDescriptorsTakeNothingOver) {
         const std::string keys = dir + "/keys-" + std::to_string(fd);
         RunOptions options;
         options.closedFds = {fd};
-        options.env = {{"GLOBE_VIDEO", "headless"},
-                       {"GLOBE_KEYLOG", keys},
-                       {"GLOBE_KEYS", "0:a,1:b,2:esc"}};
+        options.env = {
+            {"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYLOG", keys}, {"GLOBE_KEYS", "0:a,1:b,2:esc"}};
         RunResult r = RunGlobe(options);
         EXPECT_EQ(r.exitStatus, 0) << fd;
         EXPECT_EQ(ReadAll(keys), "97\n98\n27\n") << "fd " << fd;
@@ -204,8 +204,8 @@ TEST_F(Faults, AFailedLastSnapshotOnEachWayOut) {
     options.env["GLOBE_KEYS"] = "0:esc";
     RunResult r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 3);
-    EXPECT_EQ(r.err, "globe: snapshot: cannot write " + disk.dir + "/frame-000000.png: " + reason +
-                         "\n");
+    EXPECT_EQ(r.err,
+              "globe: snapshot: cannot write " + disk.dir + "/frame-000000.png: " + reason + "\n");
     options.env["GLOBE_KEYS"] = "0:break";
     r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 255);
@@ -242,9 +242,8 @@ TEST_F(Faults, SoakOfThreeAngleWraps) {
     options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "1999:esc"}};
     const RunResult shortRun = RunGlobe(options);
     ASSERT_EQ(shortRun.exitStatus, 0);
-    options.env = {{"GLOBE_VIDEO", "headless"},
-                   {"GLOBE_KEYS", "199999:esc"},
-                   {"GLOBE_SNAPSHOT_DIR", dir}};
+    options.env = {
+        {"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "199999:esc"}, {"GLOBE_SNAPSHOT_DIR", dir}};
     const RunResult soak = RunGlobe(options);
     ASSERT_EQ(soak.exitStatus, 0) << soak.err;
     EXPECT_LT(soak.peakMb, shortRun.peakMb + 1.0) << "peak memory grows with the frames";

@@ -293,9 +293,8 @@ TEST(WindowPace, SixtyFramesASecond) {
 TEST(WindowDisplayLost, EndsTheProcessWithAMessage) {
     XServer own;
     ASSERT_TRUE(own.Running());
-    const std::string dir = MakeTempDir("lost");
     RunOptions options;
-    options.env = {{"DISPLAY", own.Name()}, {"GLOBE_RECORD", dir + "/lost.gif"}};
+    options.env = {{"DISPLAY", own.Name()}};
     options.timeoutSeconds = 20;
     options.whileRunning = [&](int pid) {
         ASSERT_NE(own.WaitForWindow("globe", 10, pid), 0u);
@@ -304,9 +303,26 @@ TEST(WindowDisplayLost, EndsTheProcessWithAMessage) {
     const RunResult r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_NE(r.err.find("display went away"), std::string::npos) << r.err;
-    // A recording is still finished: a valid file of the frames drawn.
+}
+
+// A recording is still finished when the display goes: a valid file of the frames drawn.
+TEST(WindowDisplayLost, ARecordingIsFinished) {
+    XServer own;
+    ASSERT_TRUE(own.Running());
+    const std::string dir = MakeTempDir("lost");
+    RunOptions options;
+    options.env = {{"DISPLAY", own.Name()}, {"GLOBE_RECORD", dir + "/lost.gif"}};
+    options.timeoutSeconds = 20;
+    options.whileRunning = [&](int pid) {
+        ASSERT_NE(own.WaitForPicture("globe", 10, pid), 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        own.Kill();
+    };
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 4);
     const Animation a = ReadAnimation(dir + "/lost.gif");
     ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_GE(a.frames.size(), 1u);
     for (std::size_t k = 0; k < a.frames.size(); ++k)
         EXPECT_EQ(a.frames[k], ReferenceFrame(k, 640, 480)) << "frame " << k;
     fs::remove_all(dir);

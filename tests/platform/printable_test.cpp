@@ -12,8 +12,10 @@ TEST(Printable, EscapesWhatCouldSteerTheTerminalAndKeepsText) {
         {"kil\xC3\xA9p \xE2\x96\x91", "kil\xC3\xA9p \xE2\x96\x91"},
         {"\x1b[31mred", "\\x1B[31mred"},
         {"a\nb\tc\rd\x7F", "a\\x0Ab\\x09c\\x0Dd\\x7F"},
-        {"\xC2\x9B" "2J", "\\xC2\\x9B2J"},  // C1 control CSI
-        {"\xFF\xC3", "\\xFF\\xC3"},          // broken UTF-8
+        {"\xC2\x9B"
+         "2J",
+         "\\xC2\\x9B2J"},            // C1 control CSI
+        {"\xFF\xC3", "\\xFF\\xC3"},  // broken UTF-8
         {std::string("nul\0x", 5), "nul\\x00x"},
     };
     for (const auto& [value, shown] : cases) EXPECT_EQ(Printable(value), shown) << shown;

@@ -24,8 +24,8 @@ class Recording final : public FrameSink {
     void FrameDone(std::uint64_t frame, const Framebuffer& screen) override {
         if (Listed(frame) && !recorder_.Add(screen)) Stop();
     }
-    void End(std::uint64_t framesDrawn, const Framebuffer& screen) override {
-        if (framesDrawn > 0 && Listed(framesDrawn - 1)) recorder_.Add(screen);
+    void End(std::uint64_t framesDrawn, bool lastDone, const Framebuffer& screen) override {
+        if (framesDrawn > 0 && !lastDone && Listed(framesDrawn - 1)) recorder_.Add(screen);
         Stop();
     }
 

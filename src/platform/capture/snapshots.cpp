@@ -20,7 +20,8 @@ class Snapshots final : public FrameSink {
     void FrameDone(std::uint64_t frame, const Framebuffer& screen) override {
         if (FrameListed(settings_->snapshotFrames, frame)) Write(frame, screen);
     }
-    void End(std::uint64_t framesDrawn, const Framebuffer& screen) override {
+    // The last frame drawn is written whatever the list (again, if it was listed: same picture).
+    void End(std::uint64_t framesDrawn, bool, const Framebuffer& screen) override {
         if (framesDrawn > 0) Write(framesDrawn - 1, screen);
     }
 

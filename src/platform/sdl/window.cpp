@@ -59,7 +59,7 @@ class Window final : public Adapter {
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | RendererWindowFlags();
         if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
-        if (x11) GuardX11Creation(HostSetting("DISPLAY"));
+        if (x11) GuardX11Creation();
         window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    mode.width * factor, rows_ * factor, flags);
         if (window_ != nullptr) {

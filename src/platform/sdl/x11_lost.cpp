@@ -7,15 +7,15 @@
 #include "platform/host.h"
 // clang-format off
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 // clang-format on
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cstddef>
+#include <string_view>
 
 namespace {
 
@@ -27,22 +27,34 @@ int OnDisplayLost(Display*) {
     Halt(4);
 }
 
-// The local server's socket, set before the guard starts; the handler only connects to it.
-sockaddr_un serverSocket{};
+// The program's own connection to the X server, found before the guard starts; the handler
+// only polls it.
+int connection = -1;
 bool guarding = false;
 struct sigaction previousSegv {};
 
-bool ServerAnswers() {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return true;  // cannot tell: assume it does
-    const bool answers =
-        connect(fd, reinterpret_cast<const sockaddr*>(&serverSocket), sizeof serverSocket) == 0;
-    close(fd);
-    return answers;
+bool IsXConnection(int fd) {
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        peer.sun_family != AF_UNIX)
+        return false;
+    // A path or an abstract name (which starts with a zero byte) of the server's socket.
+    const char* name = peer.sun_path;
+    const std::size_t size =
+        length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+    const std::string_view text(name, size);
+    return text.find("/.X11-unix/X") != std::string_view::npos;
+}
+
+// Whether the server has closed the connection (or it broke): then the crash was its going.
+bool ConnectionGone() {
+    pollfd p{connection, POLLRDHUP, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 extern "C" void OnCrashWhileCreating(int sig) {
-    if (!ServerAnswers()) {
+    if (ConnectionGone()) {
         static const char line[] =
             "globe: the display went away (connection to the X server lost)\n";
         if (write(STDERR_FILENO, line, sizeof line - 1) < 0) { /* nothing more can be done */
@@ -59,14 +71,11 @@ void WatchX11Connection() {
     XSetIOErrorHandler(OnDisplayLost);
 }
 
-void GuardX11Creation(const char* display) {
-    // Only a local display ":N" (or ":N.S", "unix:N") has a socket to ask.
-    const char* colon = display == nullptr ? nullptr : std::strchr(display, ':');
-    if (colon == nullptr || (colon != display && std::strncmp(display, "unix:", 5) != 0)) return;
-    const int number = std::atoi(colon + 1);
-    serverSocket.sun_family = AF_UNIX;
-    std::snprintf(serverSocket.sun_path, sizeof serverSocket.sun_path, "/tmp/.X11-unix/X%d",
-                  number);
+void GuardX11Creation() {
+    connection = -1;
+    for (int fd = 3; fd < 1024 && connection < 0; ++fd)
+        if (IsXConnection(fd)) connection = fd;
+    if (connection < 0) return;  // not a connection we can watch: crashes stay crashes
     struct sigaction action {};
     action.sa_handler = OnCrashWhileCreating;
     sigemptyset(&action.sa_mask);

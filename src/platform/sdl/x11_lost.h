@@ -8,7 +8,7 @@
 void WatchX11Connection();
 
 // While the window and its renderer are created: the GL driver crashes (SIGSEGV) when the X
-// server dies in the middle. A crash in that stretch while the server's socket no longer
-// answers is the display going away — the same line and status 4; any other crash stays one.
-void GuardX11Creation(const char* display);
+// server dies in the middle. A crash in that stretch once the server has closed the program's
+// connection is the display going away — the same line and status 4; any other crash stays one.
+void GuardX11Creation();
 void EndX11CreationGuard();

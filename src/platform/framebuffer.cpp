@@ -1,5 +1,8 @@
-// Palette expansion of the indexed screen, once per frame shown.
+// Palette expansion and scaling of the indexed screen, and what changed between two frames.
 #include "framebuffer.h"
+
+#include <algorithm>
+#include <cstring>
 
 void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int dstPitch) {
     std::uint32_t argb[16];
@@ -14,4 +17,54 @@ void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int d
         auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(t) * dstPitch);
         for (int x = 0; x < screen.width; ++x) row[x] = argb[src[x] & 0x0F];
     }
+}
+
+PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int width, int height,
+                      int pitch) {
+    PixelRect r{width, height, -1, -1};
+    const auto w = static_cast<std::size_t>(width);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* a = before + static_cast<std::size_t>(y) * pitch;
+        const std::uint8_t* b = now + static_cast<std::size_t>(y) * pitch;
+        if (std::memcmp(a, b, w) == 0) continue;
+        int l = 0, x = width - 1;
+        while (a[l] == b[l]) ++l;
+        while (a[x] == b[x]) --x;
+        r.left = std::min(r.left, l);
+        r.right = std::max(r.right, x);
+        r.top = std::min(r.top, y);
+        r.bottom = y;
+    }
+    if (r.right < 0) return PixelRect{};
+    return r;
+}
+
+void ScaleToPixels(const Framebuffer& screen, int rows, int factor, const PixelRect& part,
+                   const std::uint32_t colours[16], std::uint32_t* dst, int dstPitch) {
+    const std::size_t bytes = static_cast<std::size_t>(part.right - part.left + 1) * factor * 4;
+    for (int t = part.top; t <= part.bottom; ++t) {
+        const std::uint8_t* src =
+            screen.pixels +
+            static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
+        std::uint8_t* row = reinterpret_cast<std::uint8_t*>(dst) +
+                            static_cast<std::size_t>(t) * factor * dstPitch +
+                            static_cast<std::size_t>(part.left) * factor * 4;
+        auto* p = reinterpret_cast<std::uint32_t*>(row);
+        for (int x = part.left; x <= part.right; ++x) {
+            const std::uint32_t c = colours[src[x] & 0x0F];
+            for (int k = 0; k < factor; ++k) *p++ = c;
+        }
+        // The other rows of the block are copies of the first.
+        for (int k = 1; k < factor; ++k)
+            std::memcpy(row + static_cast<std::size_t>(k) * dstPitch, row, bytes);
+    }
+}
+
+PixelRect PictureRowsOf(const PixelRect& screenRect, int srcRows, int rows) {
+    if (screenRect.Empty()) return screenRect;
+    PixelRect r = screenRect;
+    // The first picture row showing screen row `top`, and the last showing `bottom`.
+    r.top = static_cast<int>((static_cast<long long>(screenRect.top) * rows + srcRows - 1) / srcRows);
+    r.bottom = static_cast<int>((static_cast<long long>(screenRect.bottom + 1) * rows - 1) / srcRows);
+    return r;
 }

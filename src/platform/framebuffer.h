@@ -43,3 +43,24 @@ void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int d
 inline int SourceRow(int t, int srcRows, int rows) {
     return static_cast<int>(static_cast<long long>(t) * srcRows / rows);
 }
+
+// A rectangle of pixels, edges included; empty when right < left.
+struct PixelRect {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+};
+
+// The smallest rectangle holding every pixel where two width x height images (rows `pitch`
+// bytes apart) differ: the dots that went away and the dots that appeared.
+PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int width, int height,
+                      int pitch);
+
+// Expands and scales part of the picture into 32-bit pixels: picture columns x0..x1 and rows
+// t0..t1 (of `rows` square-pixel rows, see ExpandToArgb), each pixel as a factor x factor
+// block, in the colours `colours` (the 16 palette entries in the destination's format).
+// `dst` is the picture's top-left pixel, rows `dstPitch` bytes apart.
+void ScaleToPixels(const Framebuffer& screen, int rows, int factor, const PixelRect& part,
+                   const std::uint32_t colours[16], std::uint32_t* dst, int dstPitch);
+
+// The picture rows (of `rows`) that show any of screen rows top..bottom.
+PixelRect PictureRowsOf(const PixelRect& screenRect, int srcRows, int rows);

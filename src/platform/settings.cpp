@@ -131,6 +131,18 @@ bool ParsePace(std::string_view v, GraphicsSettings& s, std::string& error) {
     return true;
 }
 
+bool ParsePresent(std::string_view v, GraphicsSettings& s, std::string& error) {
+    if (v == "auto")
+        s.present = PresentChoice::Auto;
+    else if (v == "gpu")
+        s.present = PresentChoice::Gpu;
+    else if (v == "cpu")
+        s.present = PresentChoice::Cpu;
+    else
+        return Bad("GLOBE_PRESENT", v, "is not auto, gpu or cpu", error);
+    return true;
+}
+
 bool ParseKeyLog(std::string_view v, GraphicsSettings& s, std::string&) {
     s.keyLog = std::string(v);
     return true;
@@ -142,6 +154,8 @@ constexpr Setting kSettings[] = {
     {"GLOBE_SIZE", "WxH", "a custom headless screen, each side 1 to 4096", ParseSize},
     {"GLOBE_FULLSCREEN", "0|1", "start the window in fullscreen", ParseFullscreen},
     {"GLOBE_PACE", "display|free", "60 frames a second, or unpaced", ParsePace},
+    {"GLOBE_PRESENT", "auto|gpu|cpu", "how the window shows frames (auto: cpu without a GPU)",
+     ParsePresent},
     {"GLOBE_KEYS", "FRAME:KEY,...", "keys typed at the start of given frames", ParseKeys},
     {"GLOBE_SNAPSHOT_DIR", "DIR", "write frames there as palette PNGs", ParseSnapshotDir},
     {"GLOBE_SNAPSHOT_FRAMES", "LIST", "which frames to write, e.g. 0-9,90", ParseSnapshotFrames},

@@ -13,6 +13,7 @@
 #include "key_script.h"
 
 enum class PaceChoice { Display, Free };
+enum class PresentChoice { Auto, Gpu, Cpu };
 
 struct FrameRange {
     std::uint64_t first = 0, last = 0;
@@ -30,6 +31,7 @@ struct GraphicsSettings {
     std::vector<FrameRange> snapshotFrames;
     bool fullscreen = false;
     PaceChoice pace = PaceChoice::Display;
+    PresentChoice present = PresentChoice::Auto;
     std::string keyLog;                    // empty: no key log
     std::string record;                    // GLOBE_RECORD: the animated GIF to write; empty: none
     std::vector<FrameRange> recordFrames;  // empty: every frame

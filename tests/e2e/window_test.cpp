@@ -139,6 +139,39 @@ TEST_F(Window, ShowsTheHeadlessFramesScaledByAWholeFactor) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
+// After resizes the picture is whole and exact: no dot left over from the frame before outside
+// the rectangles that changed.
+TEST_F(Window, ResizedThePictureStaysExact) {
+    std::vector<std::string> problems;
+    const RunResult r = WithWindow(Options(), [&](unsigned long w) {
+        auto check = [&](const std::string& what) {
+            long frame = -1;
+            int width = 0, height = 0;
+            std::string why;
+            for (int attempt = 0; attempt < 10 && frame < 0; ++attempt) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::vector<std::uint32_t> rgb;
+                std::vector<std::uint8_t> indices;
+                if (server->Capture(w, width, height, rgb) &&
+                    ScaleBack(width, height, rgb, indices, why))
+                    frame = FindFrame(indices, 3000);
+            }
+            if (frame < 0) problems.push_back(what + ": " + (why.empty() ? "no frame" : why));
+        };
+        // At the screen's corner, so the window never hangs off it (it could not be read back).
+        for (const char* size : {"700 500", "1500 1100", "660 490"}) {
+            const std::string id = std::to_string(w);
+            const std::string command = "DISPLAY=" + server->Name() + " xdotool windowmove " + id +
+                                        " 0 0 windowsize " + id + " " + size + " >/dev/null 2>&1";
+            if (std::system(command.c_str()) != 0) problems.push_back("xdotool windowsize");
+            check(std::string("resized to ") + size);
+        }
+        server->Keys(w, "Escape");
+    });
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
 // An EGA screen fills the same 4:3 picture, each pixel 480/350 times as tall as it is wide.
 TEST_F(Window, AnEgaScreenIsReadBackThroughTheRowMapping) {
     long frame = -1;

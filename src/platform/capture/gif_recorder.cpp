@@ -104,23 +104,12 @@ void GifRecorder::Encode(std::vector<std::uint8_t>& frame) {
     // The rectangle that changed since the last frame; 1x1 when nothing did (never drop a frame).
     int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
     if (!first_) {
-        left = width_;
-        top = height_;
-        right = bottom = -1;
-        const auto w = static_cast<std::size_t>(width_);
-        for (int y = 0; y < height_; ++y) {
-            const std::uint8_t* now = frame.data() + y * w;
-            const std::uint8_t* before = previous_.data() + y * w;
-            if (std::memcmp(now, before, w) == 0) continue;
-            int l = 0, r = width_ - 1;
-            while (now[l] == before[l]) ++l;
-            while (now[r] == before[r]) --r;
-            left = std::min(left, l);
-            right = std::max(right, r);
-            if (top > y) top = y;
-            bottom = y;
-        }
-        if (right < 0) left = top = right = bottom = 0;
+        const PixelRect changed =
+            ChangedRect(previous_.data(), frame.data(), width_, height_, width_);
+        left = changed.Empty() ? 0 : changed.left;
+        top = changed.Empty() ? 0 : changed.top;
+        right = changed.Empty() ? 0 : changed.right;
+        bottom = changed.Empty() ? 0 : changed.bottom;
     }
     GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, kGifFrameDelay,
                              first_ ? NO_TRANSPARENT_COLOR : kTransparent};

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/capture/gif_recorder.h"
 #include "platform/capture/png_writer.h"
@@ -44,6 +45,25 @@ Uint32 RendererWindowFlags() {
     return 0;
 }
 
+// Whether the renderer draws on the CPU: SDL's software renderer, or OpenGL on one of Mesa's
+// software rasterisers (which SDL reports as accelerated, so the GL renderer string decides).
+bool RendersOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    const std::string_view name(info.name);
+    if (name == "software") return true;
+    if (!name.starts_with("opengl")) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* text = glGetString != nullptr ? glGetString(kGlRenderer) : nullptr;
+    if (text == nullptr) return false;
+    const std::string_view gl(reinterpret_cast<const char*>(text));
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast"})
+        if (gl.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
 class Window final : public Adapter {
   public:
     std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
@@ -51,12 +71,14 @@ class Window final : public Adapter {
         mode_ = &mode;
         rows_ = SquareRows(mode);
         paced_ = settings.pace == PaceChoice::Display;
+        const bool cpuOnly = settings.present == PresentChoice::Cpu;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
         int factor = 1;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
             factor = WindowFactor(usable.w, usable.h, mode);
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | RendererWindowFlags();
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (!cpuOnly) flags |= RendererWindowFlags();
         if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
         if (x11) GuardX11Creation();
@@ -64,16 +86,15 @@ class Window final : public Adapter {
                                    mode.width * factor, rows_ * factor, flags);
         if (window_ != nullptr) {
             SDL_SetWindowMinimumSize(window_, mode.width / 2, rows_ / 2);
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-            if (renderer_ == nullptr)
-                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            if (!cpuOnly) OpenRenderer();
+            // Without a GPU the renderer costs far more than drawing the changes ourselves.
+            if (renderer_ != nullptr && settings.present == PresentChoice::Auto &&
+                RendersOnTheCpu(renderer_))
+                CloseRenderer();
+            if (renderer_ == nullptr && !OpenSurface() && !cpuOnly) OpenRenderer();
         }
-        // The texture holds the picture with square pixels: EGA's 350 rows become 480.
-        if (renderer_ != nullptr)
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, mode.width, rows_);
         if (x11) EndX11CreationGuard();
-        if (texture_ == nullptr) {
+        if (texture_ == nullptr && surface_ == nullptr) {
             Close();
             return grNotDetected;
         }
@@ -89,14 +110,10 @@ class Window final : public Adapter {
         if (recorder_.Recording() && !recorder_.Add(screen)) StopRecording();
         if (!paced_) {
             // Unpaced: show the newest whole frame once per refresh, never wait.
-            if (ShowUnpaced(pace_, HostNow())) {
-                Upload(screen);
-                Show();
-            }
+            if (ShowUnpaced(pace_, HostNow())) Present(screen);
             return;
         }
-        Upload(screen);
-        Show();
+        Present(screen);
         // Hold the next frame's drawing until this one has been up for a 60th of a second.
         WaitUntil(PacedDeadline(pace_, HostNow()));
     }
@@ -113,17 +130,57 @@ class Window final : public Adapter {
 
     void Close() override {
         if (recorder_.Recording()) StopRecording();
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        CloseRenderer();
         if (window_ != nullptr) SDL_DestroyWindow(window_);
-        texture_ = nullptr;
-        renderer_ = nullptr;
         window_ = nullptr;
+        surface_ = nullptr;
         screen_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
   private:
+    void OpenRenderer() {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // The texture holds the picture with square pixels: EGA's 350 rows become 480.
+        if (renderer_ != nullptr)
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, mode_->width, rows_);
+    }
+
+    void CloseRenderer() {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+    }
+
+    // The window surface, drawn on the CPU; SDL must not back it with a texture of its own.
+    // False if there is none with 32-bit pixels.
+    bool OpenSurface() {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        surface_ = SDL_GetWindowSurface(window_);
+        if (surface_ == nullptr || surface_->format->BytesPerPixel != 4) {
+            surface_ = nullptr;
+            return false;
+        }
+        for (int i = 0; i < 16; ++i)
+            colours_[i] = SDL_MapRGB(surface_->format, kDefaultPalette[i].r, kDefaultPalette[i].g,
+                                     kDefaultPalette[i].b);
+        onWindow_.clear();  // nothing of ours on it yet: the first frame is drawn whole
+        return true;
+    }
+
+    void Present(const Framebuffer& screen) {
+        if (surface_ != nullptr) {
+            PresentOnCpu(screen);
+        } else {
+            Upload(screen);
+            Show();
+        }
+    }
+
+    // Expands the indexed frame through the palette into the texture, once per frame shown.
     void Upload(const Framebuffer& screen) {
         void* pixels = nullptr;
         int pitch = 0;
@@ -143,6 +200,55 @@ class Window final : public Adapter {
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
         SDL_RenderPresent(renderer_);
+    }
+
+    // The window surface path: scale on the CPU and send only the rectangle that changed since
+    // the frame on the window (the dots that went away and those that appeared). After a resize,
+    // an expose or a shrink below 1x the whole window is drawn and sent again.
+    void PresentOnCpu(const Framebuffer& screen) {
+        if (surface_ == nullptr) return;
+        const Fit fit = FitPicture(surface_->w, surface_->h, *mode_);
+        const bool whole = onWindow_.size() != screen.Size() || fit.factor == 0;
+        PixelRect part{0, 0, screen.width - 1, rows_ - 1};
+        if (!whole) {
+            const PixelRect changed =
+                ChangedRect(onWindow_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
+            if (changed.Empty()) return;
+            part = PictureRowsOf(changed, screen.height, rows_);
+        }
+        if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+        auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+        if (whole) SDL_memset(base, 0, static_cast<std::size_t>(surface_->h) * surface_->pitch);
+        auto* picture = reinterpret_cast<std::uint32_t*>(
+            base + static_cast<std::size_t>(fit.y) * surface_->pitch + static_cast<std::size_t>(fit.x) * 4);
+        if (fit.factor > 0)
+            ScaleToPixels(screen, rows_, fit.factor, part, colours_, picture, surface_->pitch);
+        else
+            Shrink(screen, fit, picture);
+        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+        if (whole) {
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            const SDL_Rect sent{fit.x + part.left * fit.factor, fit.y + part.top * fit.factor,
+                                (part.right - part.left + 1) * fit.factor,
+                                (part.bottom - part.top + 1) * fit.factor};
+            SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+        }
+        onWindow_.assign(screen.pixels, screen.pixels + screen.Size());
+    }
+
+    // A window smaller than the picture: nearest pixels, keeping the shape.
+    void Shrink(const Framebuffer& screen, const Fit& fit, std::uint32_t* picture) {
+        for (int y = 0; y < fit.h; ++y) {
+            const int t = static_cast<int>(static_cast<long long>(y) * rows_ / fit.h);
+            const std::uint8_t* src =
+                screen.pixels +
+                static_cast<std::size_t>(SourceRow(t, screen.height, rows_)) * screen.pitch;
+            auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(picture) +
+                                                         static_cast<std::size_t>(y) * surface_->pitch);
+            for (int x = 0; x < fit.w; ++x)
+                row[x] = colours_[src[static_cast<long long>(x) * screen.width / fit.w] & 0x0F];
+        }
     }
 
     // Sleeps until `deadline`, handling window and key events as they come; never spins.
@@ -165,7 +271,13 @@ class Window final : public Adapter {
             case SDL_QUIT: NoteBreak(); break;  // the close button plays the break key
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) NoteBreak();
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && screen_ != nullptr) Show();
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && surface_ != nullptr)
+                    OpenSurface();  // the old surface is gone; the next frame is drawn whole
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && screen_ != nullptr) {
+                    // The X server keeps no copy of the window's content: send it all again.
+                    onWindow_.clear();
+                    Present(*screen_);
+                }
                 break;
             case SDL_KEYDOWN: {
                 const MappedKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode,
@@ -241,8 +353,11 @@ class Window final : public Adapter {
     }
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;  // the GPU path: a streaming texture, scaled by SDL
     SDL_Texture* texture_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the CPU path: the window surface, drawn by us
+    std::uint32_t colours_[16] = {};  // the palette in the surface's pixel format
+    std::vector<std::uint8_t> onWindow_;  // the frame the surface shows; empty: draw it whole
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
     const Framebuffer* screen_ = nullptr;

@@ -56,6 +56,10 @@ std::string ReadFile(const std::string& path) {
     // No DISPLAY unless the test gives one: detection must find no screen on its own.
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp"};
     for (const auto& [k, v] : options.env) env.push_back(k + "=" + v);
+    // The window suites run once per way of presenting (ctest sets it for them).
+    if (const char* present = std::getenv("GLOBE_PRESENT");
+        present != nullptr && options.env.count("GLOBE_PRESENT") == 0)
+        env.push_back(std::string("GLOBE_PRESENT=") + present);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -17,7 +17,8 @@ struct RunResult {
 };
 
 struct RunOptions {
-    std::map<std::string, std::string> env;  // added to a minimal PATH/HOME environment
+    std::map<std::string, std::string> env;  // added to a minimal PATH/HOME environment (and
+                                             // GLOBE_PRESENT, if the test process has it)
     bool withTerminal = false;               // give the process a pseudo-terminal of its own
     bool ignoreSigint = false;               // start it with SIGINT ignored, as nohup would
     // Called in the test while the process runs, with its pid; the test may signal it.

@@ -60,11 +60,36 @@ void ScaleToPixels(const Framebuffer& screen, int rows, int factor, const PixelR
     }
 }
 
+void ScaleChangesToPixels(const Framebuffer& screen, const std::uint8_t* before, int rows,
+                          int factor, const PixelRect& part, const std::uint32_t colours[16],
+                          std::uint32_t* dst, int dstPitch) {
+    for (int t = part.top; t <= part.bottom; ++t) {
+        const std::size_t offset =
+            static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
+        const std::uint8_t* now = screen.pixels + offset;
+        const std::uint8_t* was = before + offset;
+        std::uint8_t* row =
+            reinterpret_cast<std::uint8_t*>(dst) + static_cast<std::size_t>(t) * factor * dstPitch;
+        for (int x = part.left; x <= part.right; ++x) {
+            if (now[x] == was[x]) continue;
+            const std::uint32_t c = colours[now[x] & 0x0F];
+            for (int k = 0; k < factor; ++k) {
+                auto* p =
+                    reinterpret_cast<std::uint32_t*>(row + static_cast<std::size_t>(k) * dstPitch) +
+                    static_cast<std::size_t>(x) * factor;
+                for (int j = 0; j < factor; ++j) p[j] = c;
+            }
+        }
+    }
+}
+
 PixelRect PictureRowsOf(const PixelRect& screenRect, int srcRows, int rows) {
     if (screenRect.Empty()) return screenRect;
     PixelRect r = screenRect;
     // The first picture row showing screen row `top`, and the last showing `bottom`.
-    r.top = static_cast<int>((static_cast<long long>(screenRect.top) * rows + srcRows - 1) / srcRows);
-    r.bottom = static_cast<int>((static_cast<long long>(screenRect.bottom + 1) * rows - 1) / srcRows);
+    r.top =
+        static_cast<int>((static_cast<long long>(screenRect.top) * rows + srcRows - 1) / srcRows);
+    r.bottom =
+        static_cast<int>((static_cast<long long>(screenRect.bottom + 1) * rows - 1) / srcRows);
     return r;
 }

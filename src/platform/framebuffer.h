@@ -62,5 +62,11 @@ PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int w
 void ScaleToPixels(const Framebuffer& screen, int rows, int factor, const PixelRect& part,
                    const std::uint32_t colours[16], std::uint32_t* dst, int dstPitch);
 
+// The same for a destination that already shows `before` (same size and pitch as `screen`):
+// only the pixels that differ from it are written.
+void ScaleChangesToPixels(const Framebuffer& screen, const std::uint8_t* before, int rows,
+                          int factor, const PixelRect& part, const std::uint32_t colours[16],
+                          std::uint32_t* dst, int dstPitch);
+
 // The picture rows (of `rows`) that show any of screen rows top..bottom.
 PixelRect PictureRowsOf(const PixelRect& screenRect, int srcRows, int rows);

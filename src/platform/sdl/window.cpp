@@ -141,7 +141,8 @@ class Window final : public Adapter {
   private:
     void OpenRenderer() {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         // The texture holds the picture with square pixels: EGA's 350 rows become 480.
         if (renderer_ != nullptr)
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -211,8 +212,8 @@ class Window final : public Adapter {
         const bool whole = onWindow_.size() != screen.Size() || fit.factor == 0;
         PixelRect part{0, 0, screen.width - 1, rows_ - 1};
         if (!whole) {
-            const PixelRect changed =
-                ChangedRect(onWindow_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
+            const PixelRect changed = ChangedRect(onWindow_.data(), screen.pixels, screen.width,
+                                                  screen.height, screen.pitch);
             if (changed.Empty()) return;
             part = PictureRowsOf(changed, screen.height, rows_);
         }
@@ -220,11 +221,15 @@ class Window final : public Adapter {
         auto* base = static_cast<std::uint8_t*>(surface_->pixels);
         if (whole) SDL_memset(base, 0, static_cast<std::size_t>(surface_->h) * surface_->pitch);
         auto* picture = reinterpret_cast<std::uint32_t*>(
-            base + static_cast<std::size_t>(fit.y) * surface_->pitch + static_cast<std::size_t>(fit.x) * 4);
-        if (fit.factor > 0)
-            ScaleToPixels(screen, rows_, fit.factor, part, colours_, picture, surface_->pitch);
-        else
+            base + static_cast<std::size_t>(fit.y) * surface_->pitch +
+            static_cast<std::size_t>(fit.x) * 4);
+        if (fit.factor == 0)
             Shrink(screen, fit, picture);
+        else if (whole)
+            ScaleToPixels(screen, rows_, fit.factor, part, colours_, picture, surface_->pitch);
+        else  // the surface still shows the last frame: only the dots that moved are drawn
+            ScaleChangesToPixels(screen, onWindow_.data(), rows_, fit.factor, part, colours_,
+                                 picture, surface_->pitch);
         if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
         if (whole) {
             SDL_UpdateWindowSurface(window_);
@@ -244,8 +249,9 @@ class Window final : public Adapter {
             const std::uint8_t* src =
                 screen.pixels +
                 static_cast<std::size_t>(SourceRow(t, screen.height, rows_)) * screen.pitch;
-            auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(picture) +
-                                                         static_cast<std::size_t>(y) * surface_->pitch);
+            auto* row =
+                reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(picture) +
+                                                 static_cast<std::size_t>(y) * surface_->pitch);
             for (int x = 0; x < fit.w; ++x)
                 row[x] = colours_[src[static_cast<long long>(x) * screen.width / fit.w] & 0x0F];
         }
@@ -355,8 +361,8 @@ class Window final : public Adapter {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;  // the GPU path: a streaming texture, scaled by SDL
     SDL_Texture* texture_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // the CPU path: the window surface, drawn by us
-    std::uint32_t colours_[16] = {};  // the palette in the surface's pixel format
+    SDL_Surface* surface_ = nullptr;      // the CPU path: the window surface, drawn by us
+    std::uint32_t colours_[16] = {};      // the palette in the surface's pixel format
     std::vector<std::uint8_t> onWindow_;  // the frame the surface shows; empty: draw it whole
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;

@@ -13,6 +13,9 @@ class XServer {
     explicit XServer(const char* geometry = "1600x1200x24");
     ~XServer();
     const std::string& Name() const { return name_; }  // ":N"
+    int Pid() const { return pid_; }
+    // CPU seconds the server has used so far (user + system), from /proc.
+    double CpuSeconds() const;
     bool Running() const { return pid_ > 0; }
     void Kill();  // ends the server under a running client
 

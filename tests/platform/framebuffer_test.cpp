@@ -43,7 +43,7 @@ TEST(ScaleToPixels, EachPixelBecomesAFactorBlockAndNothingOutsideThePartIsTouche
         int factor, pitchPixels;
         PixelRect part;
     } const cases[] = {
-        {1, 4, {0, 0, 3, 2}}, {2, 8, {0, 0, 3, 2}}, {3, 15, {0, 0, 3, 2}},
+        {1, 4, {0, 0, 3, 2}}, {2, 8, {0, 0, 3, 2}},  {3, 15, {0, 0, 3, 2}},
         {2, 9, {1, 1, 2, 2}}, {4, 16, {3, 0, 3, 0}},
     };
     for (const Case& c : cases) {

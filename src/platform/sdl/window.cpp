@@ -1,6 +1,7 @@
 // The window adapter on SDL2: the screen shown in a desktop window at the largest whole factor
 // that fits (an EGA screen filling the same 4:3 picture), paced at 60 frames a second, with the
-// PC keyboard, PrtSc and Alt+Enter. The only code that links SDL2, with x11_lost.cpp.
+// PC keyboard, PrtSc and Alt+Enter; through a GPU renderer, or on the CPU into the window
+// surface where there is no GPU. The only code that links SDL2, with x11.cpp.
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
@@ -20,7 +21,7 @@
 #include "platform/new_file.h"
 #include "platform/pacing.h"
 #include "platform/sdl/window_keys.h"
-#include "platform/sdl/x11_lost.h"
+#include "platform/sdl/x11.h"
 
 namespace {
 
@@ -45,23 +46,33 @@ Uint32 RendererWindowFlags() {
     return 0;
 }
 
-// Whether the renderer draws on the CPU: SDL's software renderer, or OpenGL on one of Mesa's
-// software rasterisers (which SDL reports as accelerated, so the GL renderer string decides).
-bool RendersOnTheCpu(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-    const std::string_view name(info.name);
-    if (name == "software") return true;
-    if (!name.starts_with("opengl")) return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const auto* text = glGetString != nullptr ? glGetString(kGlRenderer) : nullptr;
+bool SoftwareGlRenderer(const char* text) {
     if (text == nullptr) return false;
-    const std::string_view gl(reinterpret_cast<const char*>(text));
+    const std::string_view gl(text);
     for (std::string_view soft : {"llvmpipe", "softpipe", "swrast"})
         if (gl.find(soft) != std::string_view::npos) return true;
     return false;
+}
+
+// Whether the window's GL would draw on the CPU (one of Mesa's software rasterisers, which SDL
+// reports as accelerated, so the GL renderer string decides). A bare context answers this far
+// sooner than a whole renderer would. False for a window without OpenGL.
+bool GlRendersOnTheCpu(SDL_Window* window) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) return false;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const bool soft = glGetString != nullptr &&
+                      SoftwareGlRenderer(reinterpret_cast<const char*>(glGetString(kGlRenderer)));
+    SDL_GL_DeleteContext(context);
+    return soft;
+}
+
+bool IsSoftwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && std::string_view(info.name) == "software";
 }
 
 class Window final : public Adapter {
@@ -77,20 +88,24 @@ class Window final : public Adapter {
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
             factor = WindowFactor(usable.w, usable.h, mode);
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (!cpuOnly) flags |= RendererWindowFlags();
-        if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
+        const bool automatic = settings.present == PresentChoice::Auto;
+        // Without a GPU the renderer costs far more than drawing the changes ourselves. An X
+        // server without direct rendering (Xvfb, VNC, a remote desktop) tells at once.
+        bool cpu = cpuOnly || (automatic && x11 && !X11RendersDirectly(HostSetting("DISPLAY")));
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (!cpu) flags |= RendererWindowFlags();
+        if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (x11) GuardX11Creation();
         window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    mode.width * factor, rows_ * factor, flags);
         if (window_ != nullptr) {
             SDL_SetWindowMinimumSize(window_, mode.width / 2, rows_ / 2);
-            if (!cpuOnly) OpenRenderer();
-            // Without a GPU the renderer costs far more than drawing the changes ourselves.
-            if (renderer_ != nullptr && settings.present == PresentChoice::Auto &&
-                RendersOnTheCpu(renderer_))
-                CloseRenderer();
+            // Otherwise the GL renderer's name tells (Mesa's rasterisers claim to be accelerated).
+            cpu = cpu || (automatic && GlRendersOnTheCpu(window_));
+            if (!cpu) OpenRenderer();
+            // SDL's own software renderer is no better than the surface either.
+            if (renderer_ != nullptr && automatic && IsSoftwareRenderer(renderer_)) CloseRenderer();
             if (renderer_ == nullptr && !OpenSurface() && !cpuOnly) OpenRenderer();
         }
         if (x11) EndX11CreationGuard();

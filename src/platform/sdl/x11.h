@@ -1,6 +1,6 @@
-// Ends the process plainly when the X server goes away under the window. Kept apart from the
-// window adapter because Xlib's headers define names (None, Status, ...) that clash with ours.
-// Called by the window adapter before SDL connects, and around the creation of its window.
+// The window's own dealings with Xlib: ending plainly when the X server goes away, and asking
+// the server whether it renders directly. Kept apart from the window adapter because Xlib's
+// headers define names (None, Status, ...) that clash with ours. Called by window.cpp.
 #pragma once
 
 // From now on a lost X connection prints "globe: the display went away ..." and ends with 4,
@@ -12,3 +12,7 @@ void WatchX11Connection();
 // connection is the display going away — the same line and status 4; any other crash stays one.
 void GuardX11Creation();
 void EndX11CreationGuard();
+
+// Whether the X server offers direct rendering (DRI2 or DRI3), without which GL can only run on
+// the CPU. True when it cannot tell.
+bool X11RendersDirectly(const char* display);

@@ -1,7 +1,7 @@
 // Xlib's own handler would print its message and exit with status 1, which the graphics service
 // uses for drawing without graphics; this says plainly what happened and uses a status of its own.
-// SDL loads the same libX11, so the handler applies to its connection. Called by window.cpp.
-#include "platform/sdl/x11_lost.h"
+// SDL loads the same libX11, so the handler applies to its connection.
+#include "platform/sdl/x11.h"
 // Before Xlib, which defines Status (a parameter name there) as a macro.
 #include "platform/console.h"
 #include "platform/host.h"
@@ -81,6 +81,16 @@ void GuardX11Creation() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     guarding = sigaction(SIGSEGV, &action, &previousSegv) == 0;
+}
+
+bool X11RendersDirectly(const char* display) {
+    Display* x = XOpenDisplay(display);
+    if (x == nullptr) return true;
+    int opcode = 0, event = 0, error = 0;
+    const bool direct = XQueryExtension(x, "DRI3", &opcode, &event, &error) ||
+                        XQueryExtension(x, "DRI2", &opcode, &event, &error);
+    XCloseDisplay(x);
+    return direct;
 }
 
 void EndX11CreationGuard() {

@@ -74,12 +74,15 @@ class Faults : public ::testing::Test {
 // Xlib's own exit.
 TEST_F(Faults, TheXServerKilledAtAnyMoment) {
     int lostCount = 0;
-    for (int attempt = 0; attempt < 26; ++attempt) {
-        const int delayMs = attempt * 8;  // 0 to 200 ms after start
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const int delayMs = attempt * 5;  // 0 to 200 ms after start
         XServer server("800x600x24");
         ASSERT_TRUE(server.Running());
         RunOptions options;
-        options.env = {{"DISPLAY", server.Name()}, {"GLOBE_VIDEO", "window"}};
+        // Both ways of presenting: the GPU path's GL driver is where a dying server crashed it.
+        options.env = {{"DISPLAY", server.Name()},
+                       {"GLOBE_VIDEO", "window"},
+                       {"GLOBE_PRESENT", attempt % 2 == 0 ? "gpu" : "cpu"}};
         options.timeoutSeconds = 20;
         options.whileRunning = [&](int) {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -93,7 +96,7 @@ TEST_F(Faults, TheXServerKilledAtAnyMoment) {
             << "killed at " << delayMs << " ms: status " << r.exitStatus << ", " << r.err;
         lostCount += lost;
     }
-    EXPECT_GE(lostCount, 20) << "most kills come after the program reached the display";
+    EXPECT_GE(lostCount, 30) << "most kills come after the program reached the display";
 }
 
 TEST_F(Faults, ClosedStandardDescriptorsTakeNothingOver) {

@@ -111,6 +111,26 @@ long FindFrame(const std::vector<std::uint8_t>& indices, long upTo, int rows = 4
     return -1;
 }
 
+// What the window shows, read back: the number of the demo's frame it is (up to `upTo`), or -1
+// with the reason, after trying for about a second. Also gives the window's size.
+struct Shown {
+    long frame = -1;
+    int width = 0, height = 0;
+    std::string why;
+};
+Shown ReadBack(unsigned long w, long upTo, int rows = 480) {
+    Shown shown;
+    for (int attempt = 0; attempt < 10 && shown.frame < 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<std::uint32_t> rgb;
+        std::vector<std::uint8_t> indices;
+        if (server->Capture(w, shown.width, shown.height, rgb) &&
+            ScaleBack(shown.width, shown.height, rgb, indices, shown.why, rows))
+            shown.frame = FindFrame(indices, upTo, rows);
+    }
+    return shown;
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -119,23 +139,15 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST_F(Window, ShowsTheHeadlessFramesScaledByAWholeFactor) {
-    long frame = -1;
-    int width = 0, height = 0;
-    std::string why;
+    Shown shown;
     const RunResult r = WithWindow(Options(), [&](unsigned long w) {
-        for (int attempt = 0; attempt < 10 && frame < 0; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::vector<std::uint32_t> rgb;
-            std::vector<std::uint8_t> indices;
-            if (server->Capture(w, width, height, rgb) &&
-                ScaleBack(width, height, rgb, indices, why))
-                frame = FindFrame(indices, 2000);
-        }
+        shown = ReadBack(w, 2000);
         server->Keys(w, "Escape");
     });
-    EXPECT_EQ(width, 1280) << "90% of a 1600x1200 desktop fits 2x";
-    EXPECT_EQ(height, 960);
-    EXPECT_GE(frame, 0) << "the window never showed a frame of the headless adapter: " << why;
+    EXPECT_EQ(shown.width, 1280) << "90% of a 1600x1200 desktop fits 2x";
+    EXPECT_EQ(shown.height, 960);
+    EXPECT_GE(shown.frame, 0) << "the window never showed a frame of the headless adapter: "
+                              << shown.why;
     EXPECT_EQ(r.exitStatus, 0);
 }
 
@@ -145,18 +157,9 @@ TEST_F(Window, ResizedThePictureStaysExact) {
     std::vector<std::string> problems;
     const RunResult r = WithWindow(Options(), [&](unsigned long w) {
         auto check = [&](const std::string& what) {
-            long frame = -1;
-            int width = 0, height = 0;
-            std::string why;
-            for (int attempt = 0; attempt < 10 && frame < 0; ++attempt) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                std::vector<std::uint32_t> rgb;
-                std::vector<std::uint8_t> indices;
-                if (server->Capture(w, width, height, rgb) &&
-                    ScaleBack(width, height, rgb, indices, why))
-                    frame = FindFrame(indices, 3000);
-            }
-            if (frame < 0) problems.push_back(what + ": " + (why.empty() ? "no frame" : why));
+            const Shown shown = ReadBack(w, 3000);
+            if (shown.frame < 0)
+                problems.push_back(what + ": " + (shown.why.empty() ? "no frame" : shown.why));
         };
         // At the screen's corner, so the window never hangs off it (it could not be read back).
         for (const char* size : {"700 500", "1500 1100", "660 490"}) {
@@ -174,23 +177,15 @@ TEST_F(Window, ResizedThePictureStaysExact) {
 
 // An EGA screen fills the same 4:3 picture, each pixel 480/350 times as tall as it is wide.
 TEST_F(Window, AnEgaScreenIsReadBackThroughTheRowMapping) {
-    long frame = -1;
-    int width = 0, height = 0;
-    std::string why;
+    Shown shown;
     const RunResult r = WithWindow(Options({{"GLOBE_CARD", "ega"}}), [&](unsigned long w) {
-        for (int attempt = 0; attempt < 10 && frame < 0; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::vector<std::uint32_t> rgb;
-            std::vector<std::uint8_t> indices;
-            if (server->Capture(w, width, height, rgb) &&
-                ScaleBack(width, height, rgb, indices, why, 350))
-                frame = FindFrame(indices, 2000, 350);
-        }
+        shown = ReadBack(w, 2000, 350);
         server->Keys(w, "Escape");
     });
-    EXPECT_EQ(width, 1280);
-    EXPECT_EQ(height, 960);
-    EXPECT_GE(frame, 0) << "the window never showed an EGA frame of the headless adapter: " << why;
+    EXPECT_EQ(shown.width, 1280);
+    EXPECT_EQ(shown.height, 960);
+    EXPECT_GE(shown.frame, 0) << "the window never showed an EGA frame of the headless adapter: "
+                              << shown.why;
     EXPECT_EQ(r.exitStatus, 0);
 }
 

@@ -80,6 +80,23 @@ void AtExit() {
     EndSinks();
 }
 
+// With settings given on the command line, a message about one names the option as typed, and
+// every message points to --help.
+std::string NameTheOption(const std::string& error) {
+    bool anyOption = false;
+    for (const Setting& s : SettingsTable()) {
+        const char* option = HostOptionGiven(s.name);
+        if (option == nullptr) continue;
+        anyOption = true;
+        const std::string name = s.name;
+        const char next = error.size() > name.size() ? error[name.size()] : '\0';
+        if (error.rfind(name, 0) == 0 && (next == '=' || next == ':'))
+            return option + std::string(next == '=' ? " " : ":") + error.substr(name.size() + 1) +
+                   " (see globe --help)";
+    }
+    return anyOption ? error + " (see globe --help)" : error;
+}
+
 Adapter* FindAdapter(const std::string& video) {
     for (const AdapterEntry& entry : Adapters()) {
         if (video.empty() ? !entry.detectable : video != entry.name) continue;
@@ -116,9 +133,10 @@ void StartGraphicsWith(const GraphicsSettings& settings) {
 }
 
 void StartGraphics() {
+    HostReadCommandLine();
     std::string error;
     auto settings = ReadSettings(HostSetting, error);
-    if (!settings) SetupError(error);
+    if (!settings) SetupError(NameTheOption(error));
     if (!settings->keyLog.empty() && !HostOpenKeyLog(settings->keyLog, error))
         SetupError("GLOBE_KEYLOG=" + Printable(settings->keyLog) + " cannot be written: " + error);
     StartGraphicsWith(*settings);

@@ -18,7 +18,17 @@ void HostWriteTextScreen(std::string_view bytes);
 // Called by any part of the platform: one line "globe: MESSAGE" on standard error.
 void HostDiagnostic(std::string_view message);
 
-// Called by the settings reader: the value of a setting by its environment name, or nullptr.
+// Called by StartGraphics before the settings are read: the program's command line, each option
+// standing for one setting. --help and --version answer on standard output and end with 0; a
+// bad command line ends with a `globe:` line and status 2. No arguments: nothing changes.
+void HostReadCommandLine();
+
+// The option that gave the setting `name` on the command line, or nullptr; so that a message
+// about a bad value can name what the user typed.
+const char* HostOptionGiven(const char* name);
+
+// Called by the settings reader: the value of a setting by its environment name, or nullptr. An
+// option given on the command line wins over its environment variable.
 const char* HostSetting(const char* name);
 
 // Exit hooks, an ordered list of any length: each runs once, in the order added, on every path

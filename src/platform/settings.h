@@ -39,6 +39,8 @@ struct GraphicsSettings {
 
 struct Setting {
     const char* name;     // the environment variable
+    const char* option;   // the command-line option that stands for it
+    bool flag;            // the option takes no value and means "1"
     const char* value;    // what a value looks like
     const char* meaning;  // one line
     // Sets its field from a non-empty value; on a bad one returns false with a message that

@@ -15,14 +15,21 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
 
 #include "platform/console_feed.h"
+#include "platform/posix/command_line.h"
+#include "platform/settings.h"
 
 namespace {
 
 int textScreen = STDERR_FILENO;
 int keyLog = -1;
 std::deque<void (*)()> exitHooks;
+std::map<std::string, std::string> givenOnCommandLine;
 bool exiting = false;
 
 struct WatchedSignal {
@@ -96,7 +103,32 @@ void HostDiagnostic(std::string_view message) {
     WriteAll(STDERR_FILENO, line);
 }
 
+void HostReadCommandLine() {
+    // The C++ entry point takes no arguments, as the original's did: the kernel has them.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::vector<std::string> args;
+    const std::string text = all.str();
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = text.find('\0', pos);
+        args.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        pos = end == std::string::npos ? text.size() : end + 1;
+    }
+    if (!args.empty()) args.erase(args.begin());  // the program's own name
+    givenOnCommandLine = ParseCommandLine(args);
+}
+
+const char* HostOptionGiven(const char* name) {
+    for (const Setting& s : SettingsTable())
+        if (givenOnCommandLine.count(name) != 0 && std::string_view(s.name) == name)
+            return s.option;
+    return nullptr;
+}
+
 const char* HostSetting(const char* name) {
+    if (auto it = givenOnCommandLine.find(name); it != givenOnCommandLine.end())
+        return it->second.c_str();
     return std::getenv(name);
 }
 

@@ -63,9 +63,12 @@ std::string ReadFile(const std::string& path) {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(GLOBE_BINARY), nullptr};
+    std::vector<std::string> args = options.args;
+    std::vector<char*> argv = {const_cast<char*>(GLOBE_BINARY)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     for (int fd : options.closedFds) close(fd);
-    execve(GLOBE_BINARY, argv, envp.data());
+    execve(GLOBE_BINARY, argv.data(), envp.data());
     _exit(127);
 }
 

@@ -1,0 +1,86 @@
+// The command line of the real binary: --help and --version, every setting as an option that
+// wins over its environment variable, and a clear status 2 for a bad command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/settings.h"
+#include "support/harness/process.h"
+#include "support/png_read.h"
+#include "support/reference_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+RunResult RunWith(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.env = std::move(env);
+    return RunGlobe(options);
+}
+
+TEST(CommandLine, HelpNamesEverySettingWithItsOption) {
+    const RunResult r = RunWith({"--help"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "");
+    for (const Setting& s : SettingsTable()) {
+        EXPECT_NE(r.out.find(std::string(s.option) + (s.flag ? "" : " ")), std::string::npos)
+            << s.option;
+        EXPECT_NE(r.out.find(std::string("[") + s.name + "]"), std::string::npos) << s.name;
+    }
+    EXPECT_NE(r.out.find("--version"), std::string::npos);
+}
+
+TEST(CommandLine, VersionAndRevision) {
+    const RunResult r = RunWith({"--version"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out.rfind("globe ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" (revision "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+}
+
+// Without a display GLOBE_VIDEO=window finds none and writes the report; --video headless wins.
+TEST(CommandLine, AnOptionWinsOverItsVariable) {
+    const std::string dir = MakeTempDir("cli");
+    const RunResult r = RunWith({"--video", "headless", "--keys", "2:esc", "--snapshots", dir,
+                             "--frames", "1", "--fullscreen", "--size=320x200"},
+                            {{"GLOBE_VIDEO", "window"}, {"GLOBE_KEYS", "0:break"}});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const IndexedImage one = ReadPalettePng(dir + "/frame-000001.png");
+    ASSERT_TRUE(one.ok) << one.error;
+    EXPECT_EQ(one.pixels, ReferenceFrame(1, 320, 200));
+    EXPECT_TRUE(fs::exists(dir + "/frame-000002.png")) << "the last frame, read Esc";
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, BadCommandLinesEndWithTwoAndDrawNothing) {
+    const std::string dir = MakeTempDir("cli-bad");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--video"}, "--video"},
+        {{"--video", "cga"}, "--video cga is not an adapter"},
+        {{"--card", "ega", "--size", "320x200"}, "GLOBE_SIZE"},
+        {{"--size", "0x0"}, "--size 0x0 is not WIDTHxHEIGHT"},
+        {{"--keys", "1:nope"}, "--keys: unknown key 'nope'"},
+        {{"--pace", "\x1b[2J"}, "--pace \\x1B[2J is not display or free"},
+        {{"stray"}, "stray"},
+        {{"--fullscreen=maybe"}, "--fullscreen"},
+    };
+    for (const auto& [args, named] : cases) {
+        std::vector<std::string> withSnapshots = {"--snapshots", dir + "/never"};
+        withSnapshots.insert(withSnapshots.end(), args.begin(), args.end());
+        const RunResult r = RunWith(withSnapshots);
+        EXPECT_EQ(r.exitStatus, 2) << named;
+        EXPECT_EQ(r.err.rfind("globe: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(dir + "/never")) << "nothing drawn, no folder made";
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 # Thin wrapper over the CMake presets; see README for what each target does.
-.PHONY: all build run test bench format clean deps-run deps-test deps-bench
+.PHONY: all build run test bench format clean install package deps-run deps-test deps-bench deps-package
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -27,6 +29,12 @@ bench: deps-bench build
 	./build/release/bench/window_bench
 	./build/release/bench/record_bench
 
+install: build
+	cmake --install build/release --prefix $(PREFIX)
+
+package: deps-package build
+	cd build/release && cpack -G DEB
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
@@ -41,3 +49,6 @@ deps-test:
 
 deps-bench:
 	@scripts/deps.sh build bench
+
+deps-package:
+	@scripts/deps.sh build package

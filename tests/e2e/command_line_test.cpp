@@ -44,8 +44,8 @@ TEST(CommandLine, VersionAndRevision) {
 TEST(CommandLine, AnOptionWinsOverItsVariable) {
     const std::string dir = MakeTempDir("cli");
     const RunResult r = RunWith({"--video", "headless", "--keys", "2:esc", "--snapshots", dir,
-                             "--frames", "1", "--fullscreen", "--size=320x200"},
-                            {{"GLOBE_VIDEO", "window"}, {"GLOBE_KEYS", "0:break"}});
+                                 "--frames", "1", "--fullscreen", "--size=320x200"},
+                                {{"GLOBE_VIDEO", "window"}, {"GLOBE_KEYS", "0:break"}});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const IndexedImage one = ReadPalettePng(dir + "/frame-000001.png");

@@ -1,9 +1,9 @@
 // The command line, parsed with CLI11 from the settings table.
 #include "platform/posix/command_line.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <deque>
 

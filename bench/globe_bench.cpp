@@ -10,19 +10,14 @@
 #include "demo/renderer.h"
 #include "demo/startup.h"
 #include "demo/tilt.h"
+#include "headless.h"
 #include "platform/graphics.h"
 #include "platform/graphics_service.h"
 
 namespace {
 
 void OpenHeadless() {
-    ResetGraphicsForTest();
-    GraphicsSettings settings;
-    settings.video = "headless";
-    StartGraphicsWith(settings);
-    std::int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    ComputeCenter();
+    OpenHeadlessForBench();
     ClearDevice();
 }
 

@@ -13,6 +13,7 @@
 #include "demo/renderer.h"
 #include "demo/startup.h"
 #include "demo/tilt.h"
+#include "headless.h"
 #include "platform/capture/gif_recorder.h"
 #include "platform/graphics.h"
 #include "platform/graphics_service.h"
@@ -29,12 +30,7 @@ double Seconds(Clock::duration d) {
 
 // The demo's own frames, drawn in this process, into a recorder: the encoder sets the pace.
 void EncodeATurn(const std::string& path) {
-    GraphicsSettings settings;
-    settings.video = "headless";
-    StartGraphicsWith(settings);
-    std::int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    ComputeCenter();
+    OpenHeadlessForBench();
     GifRecorder recorder;
     std::string error;
     if (!recorder.Open(path, error)) {

@@ -66,7 +66,6 @@ void Settings(std::string_view text) {
     Check(settings.has_value() || !error.empty());
     // A message never carries a raw control character, and never the whole of a long value.
     for (char c : error) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
-    (void)settings;
     Check(error.size() < 1000);
 }
 

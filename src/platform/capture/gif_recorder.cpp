@@ -35,6 +35,7 @@ bool GifRecorder::Open(const std::string& path, std::string& error) {
 }
 
 void GifRecorder::Start(int width, int height) {
+    if (worker_.joinable() || file_ == nullptr) return;  // already recording, or nothing open
     width_ = width;
     height_ = height;
     first_ = true;

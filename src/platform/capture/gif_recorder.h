@@ -26,7 +26,7 @@ class GifRecorder {
 
     // Opens (creates or empties) the file; nothing is written until Start. False with the reason.
     bool Open(const std::string& path, std::string& error);
-    // Writes the header for frames of this size and starts the worker.
+    // Writes the header for frames of this size and starts the worker; once per Open.
     void Start(int width, int height);
     bool Recording() const { return worker_.joinable(); }
 

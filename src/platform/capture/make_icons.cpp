@@ -28,7 +28,8 @@ bool ReadIndexed(const char* path, int& w, int& h, std::vector<std::uint8_t>& pi
     w = static_cast<int>(png_get_image_width(png, info));
     h = static_cast<int>(png_get_image_height(png, info));
     pixels.resize(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) png_read_row(png, pixels.data() + static_cast<std::size_t>(y) * w, nullptr);
+    for (int y = 0; y < h; ++y)
+        png_read_row(png, pixels.data() + static_cast<std::size_t>(y) * w, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
     return true;
@@ -93,8 +94,8 @@ int main(int argc, char** argv) {
                 p[2] = static_cast<std::uint8_t>(b / lit);
                 p[3] = static_cast<std::uint8_t>(std::min(255, 255 * lit * 4 / area + 64));
             }
-        const std::string dir =
-            std::string(argv[2]) + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        const std::string dir = std::string(argv[2]) + "/" + std::to_string(size) + "x" +
+                                std::to_string(size) + "/apps";
         std::filesystem::create_directories(dir);
         if (!WriteRgba(dir + "/globe.png", size, rgba)) {
             std::fprintf(stderr, "globe-icons: cannot write %s/globe.png\n", dir.c_str());

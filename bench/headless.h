@@ -1,0 +1,17 @@
+// The benchmarks' in-process screen: graphics started on the headless adapter and the globe's
+// centre computed, as the demo's start-up leaves them. Used by globe_bench and record_bench.
+#pragma once
+
+#include "demo/startup.h"
+#include "platform/graphics.h"
+#include "platform/graphics_service.h"
+
+inline void OpenHeadlessForBench() {
+    ResetGraphicsForTest();
+    GraphicsSettings settings;
+    settings.video = "headless";
+    StartGraphicsWith(settings);
+    std::int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    ComputeCenter();
+}

@@ -15,9 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <vector>
 
 #include "platform/console_feed.h"
@@ -105,18 +103,24 @@ void HostDiagnostic(std::string_view message) {
 
 void HostReadCommandLine() {
     // The C++ entry point takes no arguments, as the original's did: the kernel has them.
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
+    std::string text;
+    const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+        close(fd);
+    }
     std::vector<std::string> args;
-    const std::string text = all.str();
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t end = text.find('\0', pos);
         args.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
         pos = end == std::string::npos ? text.size() : end + 1;
     }
     if (!args.empty()) args.erase(args.begin());  // the program's own name
-    givenOnCommandLine = ParseCommandLine(args);
+    // No arguments: exactly as the original, and nothing of the parser is loaded.
+    if (!args.empty()) givenOnCommandLine = ParseCommandLine(args);
 }
 
 const char* HostOptionGiven(const char* name) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "adapter.h"
 #include "modes.h"
@@ -115,32 +116,36 @@ bool ParseRecordFrames(std::string_view v, GraphicsSettings& s, std::string& err
     return ParseFrames("GLOBE_RECORD_FRAMES", v, s.recordFrames, error);
 }
 
+// One of a few words: sets `field` to the word's value, else "NAME=VALUE is not a, b or c".
+template <typename T, std::size_t N>
+bool ParseWord(const char* name, std::string_view v, const std::pair<const char*, T> (&words)[N],
+               T& field, std::string& error) {
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (v == words[i].first) {
+            field = words[i].second;
+            return true;
+        }
+        list += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(words[i].first);
+    }
+    return Bad(name, v, "is not " + list, error);
+}
+
 bool ParseFullscreen(std::string_view v, GraphicsSettings& s, std::string& error) {
-    if (v != "0" && v != "1") return Bad("GLOBE_FULLSCREEN", v, "is not 0 or 1", error);
-    s.fullscreen = v == "1";
-    return true;
+    static constexpr std::pair<const char*, bool> kWords[] = {{"0", false}, {"1", true}};
+    return ParseWord("GLOBE_FULLSCREEN", v, kWords, s.fullscreen, error);
 }
 
 bool ParsePace(std::string_view v, GraphicsSettings& s, std::string& error) {
-    if (v == "free")
-        s.pace = PaceChoice::Free;
-    else if (v == "display")
-        s.pace = PaceChoice::Display;
-    else
-        return Bad("GLOBE_PACE", v, "is not display or free", error);
-    return true;
+    static constexpr std::pair<const char*, PaceChoice> kWords[] = {
+        {"display", PaceChoice::Display}, {"free", PaceChoice::Free}};
+    return ParseWord("GLOBE_PACE", v, kWords, s.pace, error);
 }
 
 bool ParsePresent(std::string_view v, GraphicsSettings& s, std::string& error) {
-    if (v == "auto")
-        s.present = PresentChoice::Auto;
-    else if (v == "gpu")
-        s.present = PresentChoice::Gpu;
-    else if (v == "cpu")
-        s.present = PresentChoice::Cpu;
-    else
-        return Bad("GLOBE_PRESENT", v, "is not auto, gpu or cpu", error);
-    return true;
+    static constexpr std::pair<const char*, PresentChoice> kWords[] = {
+        {"auto", PresentChoice::Auto}, {"gpu", PresentChoice::Gpu}, {"cpu", PresentChoice::Cpu}};
+    return ParseWord("GLOBE_PRESENT", v, kWords, s.present, error);
 }
 
 bool ParseKeyLog(std::string_view v, GraphicsSettings& s, std::string&) {

@@ -103,15 +103,12 @@ void GifRecorder::Work() {
 
 void GifRecorder::Encode(std::vector<std::uint8_t>& frame) {
     // The rectangle that changed since the last frame; 1x1 when nothing did (never drop a frame).
-    int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
+    PixelRect part{0, 0, width_ - 1, height_ - 1};
     if (!first_) {
-        const PixelRect changed =
-            ChangedRect(previous_.data(), frame.data(), width_, height_, width_);
-        left = changed.Empty() ? 0 : changed.left;
-        top = changed.Empty() ? 0 : changed.top;
-        right = changed.Empty() ? 0 : changed.right;
-        bottom = changed.Empty() ? 0 : changed.bottom;
+        part = ChangedRect(previous_.data(), frame.data(), width_, height_, width_);
+        if (part.Empty()) part = {0, 0, 0, 0};
     }
+    const auto [left, top, right, bottom] = part;
     GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, kGifFrameDelay,
                              first_ ? NO_TRANSPARENT_COLOR : kTransparent};
     GifByteType extension[4];
@@ -157,11 +154,6 @@ void GifRecorder::Fail(const std::string& why) {
     std::lock_guard lock(mutex_);
     failure_ = why.empty() ? "write failed" : why;
     changed_.notify_all();
-}
-
-std::string GifRecorder::Failure() {
-    std::lock_guard lock(mutex_);
-    return failure_;
 }
 
 bool GifRecorder::Finish(std::string& error) {

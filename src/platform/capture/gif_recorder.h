@@ -36,8 +36,6 @@ class GifRecorder {
     // file is cut back to the last whole frame, so it stays a valid GIF of what was written.
     // False (with the reason) if any write failed. A file opened but never started is removed.
     bool Finish(std::string& error);
-    // The reason of a failed write, or empty.
-    std::string Failure();
     const std::string& Path() const { return path_; }
 
   private:

@@ -8,7 +8,7 @@ set(GLOBE_MAINTAINER "globe developers <globe@example.org>" CACHE STRING
     "The Maintainer of the Debian package")
 
 add_executable(globe_manpage src/platform/posix/manpage.cpp)
-target_link_libraries(globe_manpage PRIVATE globe_host_posix globe_drivers_desktop globe_sdl
+target_link_libraries(globe_manpage PRIVATE globe_host_posix globe_drivers_desktop globe_sdl globe_terminal
                                             globe_capture globe_core globe_warnings)
 target_compile_definitions(globe_manpage PRIVATE GLOBE_VERSION="${PROJECT_VERSION}")
 

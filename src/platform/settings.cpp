@@ -148,6 +148,15 @@ bool ParsePresent(std::string_view v, GraphicsSettings& s, std::string& error) {
     return ParseWord("GLOBE_PRESENT", v, kWords, s.present, error);
 }
 
+bool ParseTerminal(std::string_view v, GraphicsSettings& s, std::string& error) {
+    static constexpr std::pair<const char*, TerminalChoice> kWords[] = {
+        {"auto", TerminalChoice::Auto},
+        {"kitty", TerminalChoice::Kitty},
+        {"sixel", TerminalChoice::Sixel},
+        {"text", TerminalChoice::Text}};
+    return ParseWord("GLOBE_TERMINAL", v, kWords, s.terminal, error);
+}
+
 bool ParseKeyLog(std::string_view v, GraphicsSettings& s, std::string&) {
     s.keyLog = std::string(v);
     return true;
@@ -165,6 +174,8 @@ constexpr Setting kSettings[] = {
     {"GLOBE_PACE", "--pace", false, "display|free", "60 frames a second, or unpaced", ParsePace},
     {"GLOBE_PRESENT", "--present", false, "auto|gpu|cpu",
      "how the window shows frames (auto: cpu without a GPU)", ParsePresent},
+    {"GLOBE_TERMINAL", "--terminal", false, "auto|kitty|sixel|text",
+     "how GLOBE_VIDEO=terminal draws (auto: ask the terminal)", ParseTerminal},
     {"GLOBE_KEYS", "--keys", false, "FRAME:KEY,...", "keys typed at the start of given frames",
      ParseKeys},
     {"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "write frames there as palette PNGs",

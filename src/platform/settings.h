@@ -14,6 +14,7 @@
 
 enum class PaceChoice { Display, Free };
 enum class PresentChoice { Auto, Gpu, Cpu };
+enum class TerminalChoice { Auto, Kitty, Sixel, Text };
 
 struct FrameRange {
     std::uint64_t first = 0, last = 0;
@@ -32,6 +33,7 @@ struct GraphicsSettings {
     bool fullscreen = false;
     PaceChoice pace = PaceChoice::Display;
     PresentChoice present = PresentChoice::Auto;
+    TerminalChoice terminal = TerminalChoice::Auto;  // how the terminal adapter draws
     std::string keyLog;                    // empty: no key log
     std::string record;                    // GLOBE_RECORD: the animated GIF to write; empty: none
     std::vector<FrameRange> recordFrames;  // empty: every frame

@@ -15,7 +15,8 @@
 namespace {
 
 struct WriteContext {
-    std::FILE* file = nullptr;
+    std::FILE* file = nullptr;     // the file written, or
+    std::string* memory = nullptr;  // the string appended to
     std::string message;
     int savedErrno = 0;  // of the first failed write, so the message gives the system's reason
 };
@@ -30,6 +31,10 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void WriteData(png_structp png, png_bytep data, png_size_t length) {
     auto* ctx = static_cast<WriteContext*>(png_get_io_ptr(png));
+    if (ctx->memory != nullptr) {
+        ctx->memory->append(reinterpret_cast<const char*>(data), length);
+        return;
+    }
     if (std::fwrite(data, 1, length, ctx->file) != length) {
         ctx->savedErrno = errno != 0 ? errno : EIO;
         png_error(png, "write failed");
@@ -38,24 +43,35 @@ void WriteData(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushData(png_structp png) {
     auto* ctx = static_cast<WriteContext*>(png_get_io_ptr(png));
-    if (std::fflush(ctx->file) != 0) {
+    if (ctx->file != nullptr && std::fflush(ctx->file) != 0) {
         ctx->savedErrno = errno != 0 ? errno : EIO;
         png_error(png, "write failed");
     }
 }
 
 // libpng reports errors by longjmp back to here; nothing local changes after setjmp.
-bool Encode(png_structp png, png_infop info, WriteContext& ctx, const Framebuffer& screen) {
+// Small: 8 bits a pixel, libpng's own choice of filters and compression. Fast: 4 bits a pixel,
+// no filters and the quickest compression, for images sent every frame.
+enum class Packing { Small, Fast };
+
+bool Encode(png_structp png, png_infop info, WriteContext& ctx, const Framebuffer& screen,
+            Packing packing) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &ctx, WriteData, FlushData);
+    const bool fast = packing == Packing::Fast;
     png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width),
-                 static_cast<png_uint_32>(screen.height), 8, PNG_COLOR_TYPE_PALETTE,
+                 static_cast<png_uint_32>(screen.height), fast ? 4 : 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (fast) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(png, 1);
+    }
     png_color palette[16];
     for (int i = 0; i < 16; ++i)
         palette[i] = {kDefaultPalette[i].r, kDefaultPalette[i].g, kDefaultPalette[i].b};
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
+    if (fast) png_set_packing(png);  // rows hold one index a byte; libpng packs two a byte
     for (int y = 0; y < screen.height; ++y)
         png_write_row(png, screen.pixels + static_cast<std::size_t>(y) * screen.pitch);
     png_write_end(png, info);
@@ -94,7 +110,7 @@ bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::st
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png != nullptr && info != nullptr && Encode(png, info, ctx, screen);
+    bool ok = png != nullptr && info != nullptr && Encode(png, info, ctx, screen, Packing::Small);
     if (png == nullptr || info == nullptr) ctx.message = "out of memory";
     png_destroy_write_struct(&png, &info);
     if (ok && (std::fflush(ctx.file) != 0 || std::ferror(ctx.file))) {
@@ -117,5 +133,16 @@ bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::st
         error = "cannot write " + path + ": " + ctx.message;
         std::remove(partial->c_str());
     }
+    return ok;
+}
+
+bool EncodePalettePng(const Framebuffer& image, std::string& out) {
+    out.clear();
+    WriteContext ctx;
+    ctx.memory = &out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool ok = png != nullptr && info != nullptr && Encode(png, info, ctx, image, Packing::Fast);
+    png_destroy_write_struct(&png, &info);
     return ok;
 }

@@ -5,12 +5,14 @@
 #include "platform/capture/snapshots.h"
 #include "platform/frame_sink.h"
 #include "platform/sdl/window.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 
 constexpr AdapterEntry kAdapters[] = {
     {"window", true, ProbeWindow},
     {"headless", false, ProbeHeadless},
+    {"terminal", false, ProbeTerminal},
 };
 
 constexpr SinkEntry kSinks[] = {

@@ -1,0 +1,44 @@
+// The controlling terminal as the terminal adapter drives it: raw mode and back, reads and
+// non-blocking writes, its size, and the signals of a terminal session (resize, suspend and
+// resume, hang-up, quit, a crash). POSIX only; called by terminal/terminal.cpp alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Opens /dev/tty for reading and writing. False, with the reason, when there is none.
+bool TtyOpen(std::string& error);
+void TtyClose();
+
+// Raw mode: no echo, no line editing, no output processing, no flow control; Ctrl+C, Ctrl+Z and
+// Ctrl+\ still raise their signals. The modes found first are what TtyCooked puts back.
+void TtyRaw();
+void TtyCooked();
+
+struct TtySize {
+    int cols = 0, rows = 0;
+    int width = 0, height = 0;  // the text area in pixels; 0 when the terminal does not say
+};
+TtySize TtyGetSize();
+
+// Bytes waiting on the terminal, waiting up to `timeout` seconds for the first; "" if none.
+std::string TtyRead(double timeout);
+// Writes as much of `bytes` as the terminal takes now, without waiting; returns how much.
+std::size_t TtyWriteSome(std::string_view bytes);
+// Waits up to `timeout` seconds until the terminal takes more output.
+bool TtyWaitWritable(double timeout);
+// Whether the terminal has gone (the line hung up): nothing written reaches it any more.
+bool TtyGone();
+
+// Watches the session's signals while the adapter draws: SIGHUP and SIGQUIT play the break key;
+// SIGWINCH, SIGTSTP and SIGCONT are noted for TtyTakeEvents. A crash (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT) writes `restore` and puts the modes back before the process dies as it would.
+void TtyWatchSignals(std::string_view restore);
+void TtyStopWatching();
+
+enum TtyEvent : int { kTtyResized = 1, kTtySuspend = 2, kTtyResumed = 4 };
+// The events noted since the last call, as a set of TtyEvent bits.
+int TtyTakeEvents();
+// Stops the process group as Ctrl+Z would have (the caller has put the terminal back first);
+// returns once the shell continues it.
+void TtySuspend();

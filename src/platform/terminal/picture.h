@@ -1,0 +1,34 @@
+// Where the screen goes on a terminal that shows pixels (kitty, sixel): a whole factor that fits
+// the text area, centred on whole cells, cropped to the top-left part when even 1x does not
+// fit; and the scaled image itself. Called by the terminal adapter; unit-tested as a table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/framebuffer.h"
+#include "platform/modes.h"
+
+// The terminal's text area: cells, and the size of one cell in pixels.
+struct CellGrid {
+    int cols = 0, rows = 0;
+    int cellW = 0, cellH = 0;
+};
+
+struct Placement {
+    int factor = 1;
+    int col = 0, row = 0;       // the picture's top-left cell, from 0
+    int width = 0, height = 0;  // the pixels shown: the scaled picture, or the part that fits
+    bool cropped = false;       // even 1x does not fit: only the top-left part is shown
+};
+
+// Places the picture (the mode's size with square pixels) in the first `usableRows` rows.
+Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode);
+
+// The top-left width x height pixels of the picture scaled by `factor`, as palette indices row
+// after row; `rows` is the picture's height in square pixels (480 for EGA's 350).
+void ScalePicture(const Framebuffer& screen, int rows, int factor, int width, int height,
+                  std::vector<std::uint8_t>& out);
+
+// The picture rows (of `rows`) that show screen rows top..bottom, scaled by `factor`.
+void ScaledRowsOf(int top, int bottom, int srcRows, int rows, int factor, int& first, int& last);

@@ -1,9 +1,11 @@
-// Reads a palette PNG back as palette indices, for tests that check snapshots pixel by pixel.
+// Reads a palette PNG back as palette indices, for tests that check snapshots and terminal
+// images pixel by pixel.
 // Called by the PNG writer's unit test and the end-to-end tests.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct IndexedImage {
@@ -16,3 +18,5 @@ struct IndexedImage {
 };
 
 IndexedImage ReadPalettePng(const std::string& path);
+// From bytes in memory, at any bit depth (the terminal's kitty images are 4-bit).
+IndexedImage ReadPalettePngBytes(std::string_view bytes);

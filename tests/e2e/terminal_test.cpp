@@ -1,0 +1,397 @@
+// End-to-end tests of GLOBE_VIDEO=terminal in real terminals: tmux for the braille text (its
+// pane read back with capture-pane, driven with send-keys), xterm with sixel and kitty with its
+// graphics protocol under a private Xvfb (their pictures read back from screenshots, keys typed
+// with xdotool), a pseudo-terminal that never answers, and no terminal at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/framebuffer.h"
+#include "support/harness/process.h"
+#include "support/harness/x11.h"
+#include "support/reference_frame.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Waits up to `seconds` for `path` to hold a whole line; returns it without its line end.
+std::string WaitForLine(const std::string& path, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string text = ReadAll(path);
+        if (!text.empty() && text.back() == '\n') return text.substr(0, text.size() - 1);
+        std::this_thread::sleep_for(20ms);
+    }
+    return "";
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::size_t CountBraille(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 2 < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) == 0xE2 &&
+            (static_cast<unsigned char>(text[i + 1]) & 0xFC) == 0xA0)
+            ++n;
+    return n;
+}
+
+std::vector<int> KeyLog(const std::string& path) {
+    std::vector<int> codes;
+    std::ifstream in(path);
+    int c;
+    while (in >> c) codes.push_back(c);
+    return codes;
+}
+
+// What the run inside a terminal leaves in its folder: its pid, the terminal modes before and
+// after, its exit status, its key log.
+struct DemoRun {
+    std::string dir = MakeTempDir("terminal");
+    ~DemoRun() { fs::remove_all(dir); }
+    // The shell command a terminal runs: the demo with `env`, then its status and the modes.
+    std::string Command(const std::string& env) const {
+        // In a subshell, so that Ctrl+Z stops the whole of it as one job; one that outlives
+        // Ctrl+C (a trap, not an ignored signal, which the demo would inherit) to tell the status.
+        return "(trap : INT; stty -g > " + dir + "/before; sh -c 'echo $$ > " + dir + "/pid; exec env " + env +
+               " GLOBE_VIDEO=terminal GLOBE_KEYLOG=" + dir + "/keys " + GLOBE_BINARY +
+               "'; echo $? > " + dir + "/status; stty -g > " + dir + "/after)";
+    }
+    int Pid() const { return std::atoi(WaitForLine(dir + "/pid", 10).c_str()); }
+    std::string Status(double seconds = 10) const { return WaitForLine(dir + "/status", seconds); }
+    std::vector<int> Keys() const { return KeyLog(dir + "/keys"); }
+    bool ModesRestored() const {
+        const std::string before = WaitForLine(dir + "/before", 5);
+        return !before.empty() && WaitForLine(dir + "/after", 5) == before;
+    }
+};
+
+// ---- tmux: the braille picture, keys, the break and the screen afterwards ----
+
+class Tmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int count = 0;  // a server of its own for each test: one ending takes time
+        socket_ = "globe-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        const int pid = Spawn({"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null", "new-session",
+                               "-d", "-x", "100", "-y", "32", "/bin/sh"},
+                              {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm-256color",
+                               "PS1=$ ", "COLORTERM=truecolor"});
+        WaitForExit(pid, 10);
+        Send({"echo", "Space", "before", "Enter"});
+        ASSERT_TRUE(WaitForPane("before", 5)) << Pane();
+    }
+    void TearDown() override {
+        WaitForExit(Spawn({"/usr/bin/tmux", "-L", socket_, "kill-server"}, {"PATH=/usr/bin:/bin"}), 5);
+    }
+    void Send(const std::vector<std::string>& keys) {
+        std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket_, "send-keys", "-t", "0"};
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        WaitForExit(Spawn(argv, {"PATH=/usr/bin:/bin"}), 5);
+    }
+    void Type(const std::string& line) {
+        Send({"-l", line});
+        Send({"Enter"});
+    }
+    std::string Pane() { return Output("tmux -L " + socket_ + " capture-pane -p -t 0"); }
+    bool WaitForPane(const std::string& text, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Pane().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    bool WaitForBraille(std::size_t atLeast, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (CountBraille(Pane()) >= atLeast) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    std::string socket_;
+};
+
+TEST_F(Tmux, TheGlobeInBrailleThenEscLeavesTheShellScreenAsItWas) {
+    DemoRun run;
+    Type(run.Command(""));
+    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    const std::string picture = Pane();
+    EXPECT_EQ(picture.find("before"), std::string::npos) << "drawn on the alternate screen";
+    // The globe fills most of the pane's 31 rows above the status line.
+    int rowsWithDots = 0;
+    std::istringstream lines(picture);
+    for (std::string line; std::getline(lines, line);) rowsWithDots += CountBraille(line) > 0;
+    EXPECT_GE(rowsWithDots, 20);
+    Send({"F1", "a", "Escape"});
+    EXPECT_EQ(run.Status(), "0");
+    EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
+    EXPECT_TRUE(run.ModesRestored());
+    ASSERT_TRUE(WaitForPane("$ ", 5));
+    const std::string after = Pane();
+    EXPECT_NE(after.find("before"), std::string::npos) << after;
+    EXPECT_EQ(CountBraille(after), 0u) << "nothing of the picture is left behind:\n" << after;
+}
+
+TEST_F(Tmux, CtrlCIsTheBreakKeyAndItsLineIsOnTheShellScreen) {
+    DemoRun run;
+    Type(run.Command(""));
+    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    Send({"C-c"});
+    EXPECT_EQ(run.Status(), "255");
+    EXPECT_TRUE(run.ModesRestored());
+    ASSERT_TRUE(WaitForPane("^C", 5)) << Pane();
+    const std::string after = Pane();
+    EXPECT_NE(after.find("before"), std::string::npos) << after;
+    EXPECT_EQ(CountBraille(after), 0u) << after;
+}
+
+TEST_F(Tmux, SuspendPutsTheTerminalBackAndFgResumesThePicture) {
+    DemoRun run;
+    // Job control needs an interactive shell.
+    Type("exec sh -i");
+    Type(run.Command(""));
+    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    Send({"C-z"});
+    ASSERT_TRUE(WaitForPane("before", 5)) << "the main screen is back:\n" << Pane();
+    EXPECT_EQ(CountBraille(Pane()), 0u);
+    Type("fg");
+    EXPECT_TRUE(WaitForBraille(500, 10)) << Pane();
+    Send({"Escape"});
+    EXPECT_EQ(run.Status(), "0");
+    EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST_F(Tmux, AResizeRefitsThePicture) {
+    DemoRun run;
+    Type(run.Command(""));
+    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    WaitForExit(Spawn({"/usr/bin/tmux", "-L", socket_, "resize-window", "-t", "0", "-x", "60",
+                       "-y", "16"},
+                      {"PATH=/usr/bin:/bin"}),
+                5);
+    // 15 rows of braille at most now, and the old, larger picture gone.
+    bool refitted = false;
+    for (int i = 0; i < 50 && !refitted; ++i) {
+        std::this_thread::sleep_for(100ms);
+        const std::string pane = Pane();
+        refitted = CountBraille(pane) > 100 && pane.find('\n') != std::string::npos;
+        std::istringstream lines(pane);
+        int row = 0, lastWithDots = -1;
+        for (std::string line; std::getline(lines, line); ++row)
+            if (CountBraille(line) > 0) lastWithDots = row;
+        refitted = refitted && lastWithDots >= 10 && lastWithDots < 15;
+    }
+    EXPECT_TRUE(refitted) << Pane();
+    Send({"Escape"});
+    EXPECT_EQ(run.Status(), "0");
+}
+
+// ---- terminals that do not answer, and no terminal ----
+
+TEST(TerminalChoice, ASilentTerminalGetsTextAfterAShortWait) {
+    RunOptions options;
+    options.withTerminal = true;  // a pseudo-terminal nobody answers on
+    options.env = {{"GLOBE_VIDEO", "terminal"}, {"GLOBE_KEYS", "20:esc"}};
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = RunGlobe(options);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_GT(CountBraille(r.tty), 100u);
+    EXPECT_EQ(r.tty.find("\033_G"), 0u) << "asked for kitty graphics first";
+    EXPECT_LT(seconds, 5.0) << "20 frames and one short wait for answers";
+    // The screen is put back last: main screen, cursor shown.
+    EXPECT_NE(r.tty.rfind("\033[?25h\033[?1049l"), std::string::npos);
+}
+
+TEST(TerminalChoice, NoTerminalIsAnError) {
+    RunOptions options;
+    options.env = {{"GLOBE_VIDEO", "terminal"}};
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find("globe: GLOBE_VIDEO=terminal needs a terminal"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(TerminalChoice, ABadTerminalSettingIsAnError) {
+    RunOptions options;
+    options.withTerminal = true;
+    options.env = {{"GLOBE_VIDEO", "terminal"}, {"GLOBE_TERMINAL", "vt52"}};
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 2);
+    // Standard error is the pseudo-terminal too.
+    EXPECT_NE((r.err + r.tty).find("globe: GLOBE_TERMINAL=vt52 is not auto, kitty, sixel or text"),
+              std::string::npos)
+        << r.err << r.tty;
+}
+
+// ---- xterm (sixel) and kitty under Xvfb: the picture read back, keys and the break ----
+
+XServer* server = nullptr;
+
+class PixelTerminal : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = new XServer("1024x768x24"); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->Running()) << "Xvfb did not start"; }
+    void TearDown() override {
+        if (terminal_ > 0) {
+            kill(terminal_, SIGTERM);
+            WaitForExit(terminal_, 10);
+        }
+    }
+
+    // Starts `argv` (a terminal running `command`) and waits for its window.
+    unsigned long Start(std::vector<std::string> argv, const std::string& title) {
+        terminal_ = Spawn(argv, {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + server->Name(),
+                                 "LANG=C.UTF-8"});
+        return server->WaitForWindow(title, 20);
+    }
+    unsigned long Xterm(const DemoRun& run) {
+        return Start({"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T", "globe-xterm", "-geometry",
+                      "120x45+0+0", "-e", "sh", "-c", run.Command("")},
+                     "globe-xterm");
+    }
+    unsigned long Kitty(const DemoRun& run) {
+        return Start({"/usr/bin/kitty", "--config", "NONE", "--title", "globe-kitty", "-o",
+                      "initial_window_width=800", "-o", "initial_window_height=640", "-o",
+                      "remember_window_size=no", "-o", "font_size=9", "sh", "-c", run.Command("")},
+                     "globe-kitty");
+    }
+    int terminal_ = -1;
+};
+
+// The first lit pixel in reading order.
+bool FirstLit(const std::vector<std::uint32_t>& rgb, int width, int& x, int& y) {
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        if (rgb[i] != 0) {
+            x = static_cast<int>(i % width);
+            y = static_cast<int>(i / width);
+            return true;
+        }
+    return false;
+}
+
+// Which of frames 0..upTo the screenshot shows at 1x, with its colours' largest error.
+struct Shown {
+    long frame = -1;
+    int colourError = 0;
+};
+Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, long upTo) {
+    Shown shown;
+    int cx, cy;
+    if (!FirstLit(rgb, width, cx, cy)) return shown;
+    for (long k = 0; k <= upTo; ++k) {
+        const std::vector<std::uint8_t> ref = ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480);
+        std::size_t first = 0;
+        while (first < ref.size() && ref[first] == 0) ++first;
+        const int left = cx - static_cast<int>(first % 640), top = cy - static_cast<int>(first / 640);
+        if (left < 0 || top < 0 || left + 640 > width || top + 480 > height) continue;
+        bool same = true;
+        int error = 0;
+        for (int y = 0; y < 480 && same; ++y)
+            for (int x = 0; x < 640 && same; ++x) {
+                const std::uint32_t c = rgb[static_cast<std::size_t>(top + y) * width + left + x];
+                const Rgb want = kDefaultPalette[ref[static_cast<std::size_t>(y) * 640 + x]];
+                const int e = std::max({std::abs(static_cast<int>(c >> 16) - want.r),
+                                        std::abs(static_cast<int>((c >> 8) & 0xFF) - want.g),
+                                        std::abs(static_cast<int>(c & 0xFF) - want.b)});
+                same = e <= 2;  // sixel colours are whole percent: 170 may show as 171
+                error = std::max(error, e);
+            }
+        if (same) {
+            shown.frame = k;
+            shown.colourError = error;
+            return shown;
+        }
+    }
+    return shown;
+}
+
+// Holds the demo still (SIGSTOP) so the terminal shows one whole frame, and reads it back.
+Shown ReadBack(unsigned long window, int demo, long upTo) {
+    Shown shown;
+    for (int attempt = 0; attempt < 10 && shown.frame < 0; ++attempt) {
+        std::this_thread::sleep_for(200ms);
+        kill(demo, SIGSTOP);
+        std::this_thread::sleep_for(300ms);
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        if (server->Capture(window, width, height, rgb)) shown = MatchFrame(rgb, width, height, upTo);
+        kill(demo, SIGCONT);
+    }
+    return shown;
+}
+
+TEST_F(PixelTerminal, XtermShowsTheHeadlessFramesInSixel) {
+    DemoRun run;
+    const unsigned long w = Xterm(run);
+    ASSERT_NE(w, 0u) << "xterm did not start";
+    const int demo = run.Pid();
+    ASSERT_GT(demo, 0);
+    const Shown shown = ReadBack(w, demo, 3000);
+    EXPECT_GE(shown.frame, 0) << "no frame read back pixel for pixel";
+    EXPECT_LE(shown.colourError, 1);
+    ASSERT_TRUE(server->Keys(w, "F1 a Escape"));
+    EXPECT_EQ(run.Status(), "0");
+    EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
+    EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST_F(PixelTerminal, XtermCtrlCEndsWith255AndTheModesBack) {
+    DemoRun run;
+    const unsigned long w = Xterm(run);
+    ASSERT_NE(w, 0u) << "xterm did not start";
+    ASSERT_GT(run.Pid(), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(server->Keys(w, "ctrl+c"));
+    EXPECT_EQ(run.Status(), "255");
+    EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
+    DemoRun run;
+    const unsigned long w = Kitty(run);
+    ASSERT_NE(w, 0u) << "kitty did not start";
+    const int demo = run.Pid();
+    ASSERT_GT(demo, 0);
+    const Shown shown = ReadBack(w, demo, 3000);
+    EXPECT_GE(shown.frame, 0) << "no frame read back pixel for pixel";
+    EXPECT_EQ(shown.colourError, 0);
+    ASSERT_TRUE(server->Keys(w, "F1 a Escape"));
+    EXPECT_EQ(run.Status(), "0");
+    EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
+    EXPECT_TRUE(run.ModesRestored());
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -100,7 +101,7 @@ class Tmux : public ::testing::Test {
         static int count = 0;  // a server of its own for each test: one ending takes time
         socket_ = "globe-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
         const int pid = Spawn({"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null", "new-session",
-                               "-d", "-x", "100", "-y", "32", "/bin/sh"},
+                               "-d", "-x", "100", "-y", "32", "/bin/bash --norc --noprofile"},
                               {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm-256color",
                                "PS1=$ ", "COLORTERM=truecolor"});
         WaitForExit(pid, 10);
@@ -173,10 +174,48 @@ TEST_F(Tmux, CtrlCIsTheBreakKeyAndItsLineIsOnTheShellScreen) {
     EXPECT_EQ(CountBraille(after), 0u) << after;
 }
 
+TEST_F(Tmux, SignalsEndItWithTheTerminalPutBackFirst) {
+    struct Case {
+        int signal;
+        const char* status;  // as the shell reports it
+    } const cases[] = {
+        {SIGTERM, "255"}, {SIGHUP, "255"}, {SIGQUIT, "255"},
+        {SIGSEGV, "139"},  // a crash: the terminal back, then the crash as it would be
+    };
+    for (const Case& c : cases) {
+        DemoRun run;
+        Type("clear; " + run.Command(""));
+        ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+        kill(run.Pid(), c.signal);
+        EXPECT_EQ(run.Status(), c.status) << strsignal(c.signal);
+        EXPECT_TRUE(run.ModesRestored()) << strsignal(c.signal);
+        bool cleared = false;
+        for (int i = 0; i < 50 && !cleared; ++i, std::this_thread::sleep_for(100ms))
+            cleared = CountBraille(Pane()) == 0;
+        EXPECT_TRUE(cleared) << strsignal(c.signal) << "\n" << Pane();
+        if (c.signal != SIGSEGV) {
+            EXPECT_TRUE(WaitForPane("^C", 5)) << strsignal(c.signal) << "\n" << Pane();
+        }
+    }
+}
+
+TEST_F(Tmux, ATerminalThatGoesAwayEndsTheRun) {
+    DemoRun run;
+    Type(run.Command(""));
+    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    const int demo = run.Pid();
+    const int server = std::atoi(Output("tmux -L " + socket_ + " display -p '#{pid}'").c_str());
+    ASSERT_GT(server, 0);
+    kill(server, SIGKILL);  // the terminal and everything on it gone at once
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i, std::this_thread::sleep_for(50ms))
+        ended = kill(demo, 0) != 0;
+    EXPECT_TRUE(ended) << "the demo goes on without its terminal";
+    if (!ended) kill(demo, SIGKILL);
+}
+
 TEST_F(Tmux, SuspendPutsTheTerminalBackAndFgResumesThePicture) {
     DemoRun run;
-    // Job control needs an interactive shell.
-    Type("exec sh -i");
     Type(run.Command(""));
     ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
     Send({"C-z"});

@@ -201,6 +201,13 @@ int TtyTakeEvents() {
 }
 
 void TtySuspend() {
+    // The shell may have taken the terminal back as soon as the rest of the job stopped; then
+    // putting the terminal back stopped this process too (SIGTTOU) and `fg` has continued it
+    // since. Stopping again would undo that fg.
+    if (events & kTtyResumed) {
+        events = events & ~kTtyResumed;
+        return;
+    }
     // Stop as the default action would, then take the signal again once continued.
     struct sigaction ours {};
     struct sigaction byDefault {};

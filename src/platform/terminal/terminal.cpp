@@ -78,6 +78,8 @@ class Terminal final : public Adapter {
     }
 
     void PumpInput() override {
+        // A terminal that went away without a hang-up signal ends the run as the hang-up would.
+        if (TtyGone()) NoteBreak();
         HandleEvents();
         Flush();
         Deliver(TtyRead(0), HostNow());
@@ -289,6 +291,10 @@ class Terminal final : public Adapter {
             const double now = HostNow();
             double left = deadline - now;
             if (left <= 0) break;
+            if (TtyGone()) {
+                HostSleep(left);  // nothing to read or send any more; the break is noted
+                break;
+            }
             if (!out_.empty()) left = std::min(left, 0.002);
             if (decoder_.Waiting()) left = std::min(left, std::max(0.0, decoder_.Deadline() - now));
             Deliver(TtyRead(left), HostNow());

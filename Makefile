@@ -28,6 +28,7 @@ bench: deps-bench build
 	./build/release/bench/process_bench
 	./build/release/bench/window_bench
 	./build/release/bench/record_bench
+	./build/release/bench/terminal_bench --benchmark_min_time=0.5
 
 install: build
 	cmake --install build/release --prefix $(PREFIX)

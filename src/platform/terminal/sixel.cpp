@@ -53,23 +53,31 @@ void SixelEncoder::Encode(const std::uint8_t* pixels, int width, int first, int 
         out += ';';
         AppendNumber(SixelPercent(kDefaultPalette[c].b), out);
     }
+    // Black, nearly every pixel, is what no other colour paints: only lit pixels are sorted.
     masks_.assign(static_cast<std::size_t>(16) * width, 0);
+    std::uint8_t* lit = masks_.data();  // colour 0's slot holds the union of the others
     for (int top = first; top <= last; top += 6) {
         if (top > first) out += '-';
         int minX[16], maxX[16];
         std::fill(minX, minX + 16, width);
         std::fill(maxX, maxX + 16, -1);
         const int bandRows = std::min(6, last - top + 1);
+        const std::uint8_t full = static_cast<std::uint8_t>((1 << bandRows) - 1);
         for (int r = 0; r < bandRows; ++r) {
             const std::uint8_t bit = static_cast<std::uint8_t>(1 << r);
             const std::uint8_t* row = pixels + static_cast<std::size_t>(top + r) * width;
             for (int x = 0; x < width; ++x) {
                 const int c = row[x] & 0x0F;
+                if (c == 0) continue;
                 masks_[static_cast<std::size_t>(c) * width + x] |= bit;
+                lit[x] |= bit;
                 minX[c] = std::min(minX[c], x);
                 maxX[c] = std::max(maxX[c], x);
             }
         }
+        for (int x = 0; x < width; ++x) lit[x] = static_cast<std::uint8_t>(full & ~lit[x]);
+        minX[0] = 0;
+        maxX[0] = width - 1;
         bool firstPass = true;
         for (int c = 0; c < 16; ++c) {
             if (maxX[c] < 0) continue;

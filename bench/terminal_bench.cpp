@@ -1,0 +1,157 @@
+// The terminal adapter's cost: encode time and bytes a frame for kitty, sixel and braille text at
+// 640x480 (Google Benchmark, over a turn of real frames), then the demo drawn in sixel into an
+// xterm under a private Xvfb: frames a second and the CPU xterm and the demo spend.
+// Run by `make bench`.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/capture/png_writer.h"
+#include "platform/framebuffer.h"
+#include "platform/terminal/braille.h"
+#include "platform/terminal/kitty.h"
+#include "platform/terminal/picture.h"
+#include "platform/terminal/sixel.h"
+#include "support/harness/process.h"
+#include "support/harness/x11.h"
+#include "support/reference_frame.h"
+
+namespace {
+
+const std::vector<std::vector<std::uint8_t>>& Frames() {
+    static const auto frames = [] {
+        std::vector<std::vector<std::uint8_t>> f;
+        for (int k = 0; k < 90; ++k) f.push_back(ReferenceFrame(k * 4, 640, 480));
+        return f;
+    }();
+    return frames;
+}
+
+Framebuffer View(const std::vector<std::uint8_t>& frame) {
+    return Framebuffer{640, 480, 640, const_cast<std::uint8_t*>(frame.data())};
+}
+
+void Kitty(benchmark::State& state) {
+    std::vector<std::uint8_t> image;
+    std::string png, out;
+    std::size_t bytes = 0, frames = 0;
+    for (auto _ : state) {
+        const Framebuffer screen = View(Frames()[frames % Frames().size()]);
+        ScalePicture(screen, 480, 1, 640, 480, image);
+        EncodePalettePng(Framebuffer{640, 480, 640, image.data()}, png);
+        out.clear();
+        KittyImage(png, 1, out);
+        bytes += out.size();
+        ++frames;
+    }
+    state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+
+// Whole frames, and the rows that changed since the last (what the adapter sends).
+void Sixel(benchmark::State& state) {
+    const bool changedOnly = state.range(0) != 0;
+    SixelEncoder encoder;
+    std::string out;
+    std::size_t bytes = 0, frames = 0;
+    for (auto _ : state) {
+        const auto& now = Frames()[frames % Frames().size()];
+        int first = 0, last = 479;
+        if (changedOnly) {
+            const auto& before = Frames()[(frames + Frames().size() - 1) % Frames().size()];
+            const PixelRect r = ChangedRect(before.data(), now.data(), 640, 480, 640);
+            first = r.top / 16 * 16;  // cells 16 pixels tall
+            last = r.bottom;
+        }
+        out.clear();
+        encoder.Encode(now.data(), 640, first, last, out);
+        bytes += out.size();
+        ++frames;
+    }
+    state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+
+// An 80x24 terminal and a 200x60 one; rows sent only where cells changed.
+void Text(benchmark::State& state) {
+    const CellGrid grid{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0};
+    const BrailleFit fit = FitBraille(grid, grid.rows - 1, 640, 480);
+    BrailleFolder folder;
+    std::vector<BrailleCell> cells, shown;
+    std::string out;
+    std::size_t bytes = 0, frames = 0;
+    for (auto _ : state) {
+        folder.Fold(View(Frames()[frames % Frames().size()]), fit.cols, fit.rows, cells);
+        out.clear();
+        for (int r = 0; r < fit.rows; ++r) {
+            const std::size_t at = static_cast<std::size_t>(r) * fit.cols;
+            EncodeBrailleRow(&cells[at], shown.empty() ? nullptr : &shown[at], fit.cols,
+                             fit.row + r, fit.col, ColourDepth::Rgb24, out);
+        }
+        shown.swap(cells);
+        bytes += out.size();
+        ++frames;
+    }
+    state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+
+BENCHMARK(Kitty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Sixel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Text)->Args({80, 24})->Args({200, 60})->Unit(benchmark::kMicrosecond);
+
+double CpuSecondsOf(int pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) return 0;
+    char buffer[1024] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    std::string s(buffer, n);
+    s = s.substr(s.rfind(')') + 2);
+    unsigned long utime = 0, stime = 0;
+    std::sscanf(s.c_str(), "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// 600 frames paced at 60 a second in sixel into xterm: how long they took and what xterm cost.
+void IntoXterm() {
+    XServer server("1024x768x24");
+    if (!server.Running()) {
+        std::fprintf(stderr, "terminal_bench: Xvfb did not start\n");
+        return;
+    }
+    const std::string dir = MakeTempDir("terminal-bench");
+    const std::string command = std::string("GLOBE_VIDEO=terminal GLOBE_KEYS=600:esc ") + GLOBE_BINARY +
+                                "; echo $? > " + dir + "/status";
+    const auto start = std::chrono::steady_clock::now();
+    const int xterm = Spawn({"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-geometry",
+                             "120x45+0+0", "-e", "sh", "-c", command},
+                            {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + server.Name()});
+    double xtermCpu = 0;
+    while (!WaitForFile(dir + "/status", 0)) {
+        xtermCpu = std::max(xtermCpu, CpuSecondsOf(xterm));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    WaitForExit(xterm, 10);
+    std::printf("xterm (sixel, 1x): 600 frames in %.2f s with start-up = %.1f frames/s; "
+                "xterm used %.0f %% of a core\n",
+                seconds, 600 / seconds, 100 * xtermCpu / seconds);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    IntoXterm();
+    return 0;
+}

@@ -126,8 +126,8 @@ void IntoXterm() {
         return;
     }
     const std::string dir = MakeTempDir("terminal-bench");
-    const std::string command = std::string("GLOBE_VIDEO=terminal GLOBE_KEYS=600:esc ") + GLOBE_BINARY +
-                                "; echo $? > " + dir + "/status";
+    const std::string command = std::string("GLOBE_VIDEO=terminal GLOBE_KEYS=600:esc ") +
+                                GLOBE_BINARY + "; echo $? > " + dir + "/status";
     const auto start = std::chrono::steady_clock::now();
     const int xterm = Spawn({"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-geometry",
                              "120x45+0+0", "-e", "sh", "-c", command},
@@ -140,9 +140,10 @@ void IntoXterm() {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     WaitForExit(xterm, 10);
-    std::printf("xterm (sixel, 1x): 600 frames in %.2f s with start-up = %.1f frames/s; "
-                "xterm used %.0f %% of a core\n",
-                seconds, 600 / seconds, 100 * xtermCpu / seconds);
+    std::printf(
+        "xterm (sixel, 1x): 600 frames in %.2f s with start-up = %.1f frames/s; "
+        "xterm used %.0f %% of a core\n",
+        seconds, 600 / seconds, 100 * xtermCpu / seconds);
     std::filesystem::remove_all(dir);
 }
 

@@ -34,7 +34,7 @@ struct GraphicsSettings {
     PaceChoice pace = PaceChoice::Display;
     PresentChoice present = PresentChoice::Auto;
     TerminalChoice terminal = TerminalChoice::Auto;  // how the terminal adapter draws
-    std::string keyLog;                    // empty: no key log
+    std::string keyLog;                              // empty: no key log
     std::string record;                    // GLOBE_RECORD: the animated GIF to write; empty: none
     std::vector<FrameRange> recordFrames;  // empty: every frame
 };

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,9 +80,9 @@ struct DemoRun {
     std::string Command(const std::string& env) const {
         // In a subshell, so that Ctrl+Z stops the whole of it as one job; one that outlives
         // Ctrl+C (a trap, not an ignored signal, which the demo would inherit) to tell the status.
-        return "(trap : INT; stty -g > " + dir + "/before; sh -c 'echo $$ > " + dir + "/pid; exec env " + env +
-               " GLOBE_VIDEO=terminal GLOBE_KEYLOG=" + dir + "/keys " + GLOBE_BINARY +
-               "'; echo $? > " + dir + "/status; stty -g > " + dir + "/after)";
+        return "(trap : INT; stty -g > " + dir + "/before; sh -c 'echo $$ > " + dir +
+               "/pid; exec env " + env + " GLOBE_VIDEO=terminal GLOBE_KEYLOG=" + dir + "/keys " +
+               GLOBE_BINARY + "'; echo $? > " + dir + "/status; stty -g > " + dir + "/after)";
     }
     int Pid() const { return std::atoi(WaitForLine(dir + "/pid", 10).c_str()); }
     std::string Status(double seconds = 10) const { return WaitForLine(dir + "/status", seconds); }
@@ -102,14 +102,15 @@ class Tmux : public ::testing::Test {
         socket_ = "globe-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
         const int pid = Spawn({"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null", "new-session",
                                "-d", "-x", "100", "-y", "32", "/bin/bash --norc --noprofile"},
-                              {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm-256color",
-                               "PS1=$ ", "COLORTERM=truecolor"});
+                              {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm-256color", "PS1=$ ",
+                               "COLORTERM=truecolor"});
         WaitForExit(pid, 10);
         Send({"echo", "Space", "before", "Enter"});
         ASSERT_TRUE(WaitForPane("before", 5)) << Pane();
     }
     void TearDown() override {
-        WaitForExit(Spawn({"/usr/bin/tmux", "-L", socket_, "kill-server"}, {"PATH=/usr/bin:/bin"}), 5);
+        WaitForExit(Spawn({"/usr/bin/tmux", "-L", socket_, "kill-server"}, {"PATH=/usr/bin:/bin"}),
+                    5);
     }
     void Send(const std::vector<std::string>& keys) {
         std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket_, "send-keys", "-t", "0"};
@@ -179,7 +180,9 @@ TEST_F(Tmux, SignalsEndItWithTheTerminalPutBackFirst) {
         int signal;
         const char* status;  // as the shell reports it
     } const cases[] = {
-        {SIGTERM, "255"}, {SIGHUP, "255"}, {SIGQUIT, "255"},
+        {SIGTERM, "255"},
+        {SIGHUP, "255"},
+        {SIGQUIT, "255"},
         {SIGSEGV, "139"},  // a crash: the terminal back, then the crash as it would be
     };
     for (const Case& c : cases) {
@@ -232,10 +235,10 @@ TEST_F(Tmux, AResizeRefitsThePicture) {
     DemoRun run;
     Type(run.Command(""));
     ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
-    WaitForExit(Spawn({"/usr/bin/tmux", "-L", socket_, "resize-window", "-t", "0", "-x", "60",
-                       "-y", "16"},
-                      {"PATH=/usr/bin:/bin"}),
-                5);
+    WaitForExit(
+        Spawn({"/usr/bin/tmux", "-L", socket_, "resize-window", "-t", "0", "-x", "60", "-y", "16"},
+              {"PATH=/usr/bin:/bin"}),
+        5);
     // 15 rows of braille at most now, and the old, larger picture gone.
     bool refitted = false;
     for (int i = 0; i < 50 && !refitted; ++i) {
@@ -261,7 +264,8 @@ TEST(TerminalChoice, ASilentTerminalGetsTextAfterAShortWait) {
     options.env = {{"GLOBE_VIDEO", "terminal"}, {"GLOBE_KEYS", "20:esc"}};
     const auto start = std::chrono::steady_clock::now();
     const RunResult r = RunGlobe(options);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_GT(CountBraille(r.tty), 100u);
     EXPECT_EQ(r.tty.find("\033_G"), 0u) << "asked for kitty graphics first";
@@ -275,7 +279,8 @@ TEST(TerminalChoice, NoTerminalIsAnError) {
     options.env = {{"GLOBE_VIDEO", "terminal"}};
     const RunResult r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 2);
-    EXPECT_NE(r.err.find("globe: GLOBE_VIDEO=terminal needs a terminal"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("globe: GLOBE_VIDEO=terminal needs a terminal"), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.out, "");
 }
 
@@ -312,13 +317,13 @@ class PixelTerminal : public ::testing::Test {
 
     // Starts `argv` (a terminal running `command`) and waits for its window.
     unsigned long Start(std::vector<std::string> argv, const std::string& title) {
-        terminal_ = Spawn(argv, {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + server->Name(),
-                                 "LANG=C.UTF-8"});
+        terminal_ = Spawn(
+            argv, {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + server->Name(), "LANG=C.UTF-8"});
         return server->WaitForWindow(title, 20);
     }
     unsigned long Xterm(const DemoRun& run) {
-        return Start({"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T", "globe-xterm", "-geometry",
-                      "120x45+0+0", "-e", "sh", "-c", run.Command("")},
+        return Start({"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T",
+                      "globe-xterm", "-geometry", "120x45+0+0", "-e", "sh", "-c", run.Command("")},
                      "globe-xterm");
     }
     unsigned long Kitty(const DemoRun& run) {
@@ -351,10 +356,12 @@ Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, l
     int cx, cy;
     if (!FirstLit(rgb, width, cx, cy)) return shown;
     for (long k = 0; k <= upTo; ++k) {
-        const std::vector<std::uint8_t> ref = ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480);
+        const std::vector<std::uint8_t> ref =
+            ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480);
         std::size_t first = 0;
         while (first < ref.size() && ref[first] == 0) ++first;
-        const int left = cx - static_cast<int>(first % 640), top = cy - static_cast<int>(first / 640);
+        const int left = cx - static_cast<int>(first % 640),
+                  top = cy - static_cast<int>(first / 640);
         if (left < 0 || top < 0 || left + 640 > width || top + 480 > height) continue;
         bool same = true;
         int error = 0;
@@ -386,7 +393,8 @@ Shown ReadBack(unsigned long window, int demo, long upTo) {
         std::this_thread::sleep_for(300ms);
         int width = 0, height = 0;
         std::vector<std::uint32_t> rgb;
-        if (server->Capture(window, width, height, rgb)) shown = MatchFrame(rgb, width, height, upTo);
+        if (server->Capture(window, width, height, rgb))
+            shown = MatchFrame(rgb, width, height, upTo);
         kill(demo, SIGCONT);
     }
     return shown;

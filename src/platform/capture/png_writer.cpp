@@ -15,7 +15,7 @@
 namespace {
 
 struct WriteContext {
-    std::FILE* file = nullptr;     // the file written, or
+    std::FILE* file = nullptr;      // the file written, or
     std::string* memory = nullptr;  // the string appended to
     std::string message;
     int savedErrno = 0;  // of the first failed write, so the message gives the system's reason
@@ -142,7 +142,8 @@ bool EncodePalettePng(const Framebuffer& image, std::string& out) {
     ctx.memory = &out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool ok = png != nullptr && info != nullptr && Encode(png, info, ctx, image, Packing::Fast);
+    const bool ok =
+        png != nullptr && info != nullptr && Encode(png, info, ctx, image, Packing::Fast);
     png_destroy_write_struct(&png, &info);
     return ok;
 }

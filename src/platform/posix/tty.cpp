@@ -8,9 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <cstring>
 
 #include "platform/console_feed.h"
@@ -56,11 +56,11 @@ extern "C" void OnCrash(int number) {
 }
 
 Watched watched[] = {
-    {SIGHUP, OnBreak, false, false, {}},   {SIGQUIT, OnBreak, false, false, {}},
+    {SIGHUP, OnBreak, false, false, {}},    {SIGQUIT, OnBreak, false, false, {}},
     {SIGWINCH, OnResize, false, false, {}}, {SIGTSTP, OnSuspend, false, false, {}},
     {SIGCONT, OnResume, false, false, {}},  {SIGSEGV, OnCrash, true, false, {}},
-    {SIGBUS, OnCrash, true, false, {}},  {SIGFPE, OnCrash, true, false, {}},
-    {SIGILL, OnCrash, true, false, {}},  {SIGABRT, OnCrash, true, false, {}},
+    {SIGBUS, OnCrash, true, false, {}},     {SIGFPE, OnCrash, true, false, {}},
+    {SIGILL, OnCrash, true, false, {}},     {SIGABRT, OnCrash, true, false, {}},
 };
 
 void Watch(Watched& w) {
@@ -137,7 +137,9 @@ TtySize TtyGetSize() {
 std::string TtyRead(double timeout) {
     std::string bytes;
     if (fd < 0 || gone) return bytes;
-    struct pollfd p {fd, POLLIN, 0};
+    struct pollfd p {
+        fd, POLLIN, 0
+    };
     const int ms = timeout <= 0 ? 0 : static_cast<int>(timeout * 1000 + 0.999);
     if (poll(&p, 1, ms) <= 0) return bytes;
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) gone = (p.revents & POLLIN) == 0;
@@ -173,7 +175,9 @@ std::size_t TtyWriteSome(std::string_view bytes) {
 
 bool TtyWaitWritable(double timeout) {
     if (fd < 0 || gone) return false;
-    struct pollfd p {fd, POLLOUT, 0};
+    struct pollfd p {
+        fd, POLLOUT, 0
+    };
     const int ms = timeout <= 0 ? 0 : static_cast<int>(timeout * 1000 + 0.999);
     return poll(&p, 1, ms) > 0 && (p.revents & POLLOUT) != 0;
 }

@@ -7,9 +7,9 @@
 #include <string_view>
 
 struct TerminalAnswers {
-    bool kitty = false;       // the graphics query was answered OK
-    bool sixel = false;       // the device attributes list sixel graphics
-    bool attributes = false;  // the device attributes arrived: every answer is in
+    bool kitty = false;         // the graphics query was answered OK
+    bool sixel = false;         // the device attributes list sixel graphics
+    bool attributes = false;    // the device attributes arrived: every answer is in
     int width = 0, height = 0;  // CSI 14 t: the text area in pixels, when answered
     std::string rest;           // everything else (keys typed meanwhile), in order
 };

@@ -36,7 +36,8 @@ void ScalePicture(const Framebuffer& screen, int rows, int factor, int width, in
         }
         const int t = std::min(y / factor, rows - 1);
         const std::uint8_t* src =
-            screen.pixels + static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
+            screen.pixels +
+            static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
         if (factor == 1) {
             std::memcpy(dst, src, static_cast<std::size_t>(picW));
         } else {

@@ -167,10 +167,11 @@ class Terminal final : public Adapter {
         }
         if (kind_ != Kind::Text && place_.cropped) {
             bytes += CursorTo(grid_.rows - 1, 0) + "\033[37m";  // grey: the default may be black
-            bytes += "globe: this terminal is too small for the whole screen; it shows the top "
-                     "left " +
-                     std::to_string(place_.width) + "x" + std::to_string(place_.height) +
-                     " pixels of " + std::to_string(mode_->width) + "x" + std::to_string(rows_);
+            bytes +=
+                "globe: this terminal is too small for the whole screen; it shows the top "
+                "left " +
+                std::to_string(place_.width) + "x" + std::to_string(place_.height) + " pixels of " +
+                std::to_string(mode_->width) + "x" + std::to_string(rows_);
         }
         if (kind_ == Kind::Kitty) bytes = KittyDelete(kImageId) + bytes;
         sent_.clear();
@@ -207,8 +208,8 @@ class Terminal final : public Adapter {
     void EncodeSixel(const Framebuffer& screen, bool whole) {
         int first = 0, last = place_.height - 1;
         if (!whole && grid_.cellH > 0) {
-            const PixelRect changed = ChangedRect(sent_.data(), screen.pixels, screen.width,
-                                                  screen.height, screen.pitch);
+            const PixelRect changed =
+                ChangedRect(sent_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
             ScaledRowsOf(changed.top, changed.bottom, screen.height, rows_, place_.factor, first,
                          last);
             // An image starts at a cell's top: whole cell rows from the first that changed.
@@ -314,7 +315,7 @@ class Terminal final : public Adapter {
     Placement place_;
     BrailleFit fit_;
     Pace pace_;
-    std::string out_;                // bytes encoded and not yet taken by the terminal
+    std::string out_;                 // bytes encoded and not yet taken by the terminal
     std::vector<std::uint8_t> sent_;  // the frame last encoded; empty: draw the next whole
     std::vector<std::uint8_t> image_;
     std::string png_;

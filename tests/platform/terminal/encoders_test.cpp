@@ -38,9 +38,9 @@ Decoded DecodeSixel(const std::string& bytes) {
     unsigned char* palette = nullptr;
     int colours = 0;
     std::string copy = bytes;
-    const SIXELSTATUS status =
-        sixel_decode_raw(reinterpret_cast<unsigned char*>(copy.data()), static_cast<int>(copy.size()),
-                         &pixels, &d.width, &d.height, &palette, &colours, nullptr);
+    const SIXELSTATUS status = sixel_decode_raw(reinterpret_cast<unsigned char*>(copy.data()),
+                                                static_cast<int>(copy.size()), &pixels, &d.width,
+                                                &d.height, &palette, &colours, nullptr);
     EXPECT_TRUE(SIXEL_SUCCEEDED(status));
     if (pixels != nullptr) d.pixels.assign(pixels, pixels + d.width * d.height);
     if (palette != nullptr) d.palette.assign(palette, palette + 3 * colours);
@@ -125,7 +125,8 @@ std::vector<Command> ParseKitty(const std::string& bytes) {
         const std::size_t end = bytes.find("\033\\", pos);
         const std::string body = bytes.substr(pos + 3, end - pos - 3);
         const std::size_t semi = body.find(';');
-        commands.push_back({body.substr(0, semi), semi == std::string::npos ? "" : body.substr(semi + 1)});
+        commands.push_back(
+            {body.substr(0, semi), semi == std::string::npos ? "" : body.substr(semi + 1)});
         pos = end + 2;
     }
     return commands;
@@ -205,7 +206,8 @@ TEST(ScalePicture, EgaRowsAreRepeatedIntoTheSquarePicture) {
     const Framebuffer screen{640, 350, 640, ega.data()};
     std::vector<std::uint8_t> out;
     ScalePicture(screen, 480, 1, 640, 480, out);
-    for (int t = 0; t < 480; ++t) EXPECT_EQ(out[static_cast<std::size_t>(t) * 640], (t * 350 / 480) % 16);
+    for (int t = 0; t < 480; ++t)
+        EXPECT_EQ(out[static_cast<std::size_t>(t) * 640], (t * 350 / 480) % 16);
     // Cropped: only what fits, nothing beyond.
     ScalePicture(screen, 480, 2, 100, 3, out);
     EXPECT_EQ(out.size(), 300u);
@@ -256,9 +258,9 @@ TEST(Braille, TheFitKeepsFourToThree) {
         int usable;
         BrailleFit want;
     } const cases[] = {
-        {{80, 24, 0, 0}, 23, {61, 23, 9, 0}},     // cells twice as tall as wide, assumed
-        {{200, 24, 10, 20}, 23, {61, 23, 69, 0}},  // wide: the height decides
-        {{40, 50, 10, 20}, 49, {40, 15, 0, 17}},   // narrow: the width decides
+        {{80, 24, 0, 0}, 23, {61, 23, 9, 0}},              // cells twice as tall as wide, assumed
+        {{200, 24, 10, 20}, 23, {61, 23, 69, 0}},          // wide: the height decides
+        {{40, 50, 10, 20}, 49, {40, 15, 0, 17}},           // narrow: the width decides
         {{1000, 500, 10, 20}, 499, {320, 120, 340, 189}},  // never finer than a pixel a dot
     };
     for (const Case& c : cases) {

@@ -400,19 +400,25 @@ Shown ReadBack(unsigned long window, int demo, long upTo) {
     return shown;
 }
 
-TEST_F(PixelTerminal, XtermShowsTheHeadlessFramesInSixel) {
-    DemoRun run;
-    const unsigned long w = Xterm(run);
-    ASSERT_NE(w, 0u) << "xterm did not start";
+// The terminal in `window` shows a frame of the demo pixel for pixel, colours within
+// `colourError`; then F1, a and Esc arrive as the PC's codes and end the run with 0.
+void ShowsFramesAndTakesKeys(const DemoRun& run, unsigned long window, int colourError) {
+    ASSERT_NE(window, 0u) << "the terminal did not start";
     const int demo = run.Pid();
     ASSERT_GT(demo, 0);
-    const Shown shown = ReadBack(w, demo, 3000);
+    const Shown shown = ReadBack(window, demo, 3000);
     EXPECT_GE(shown.frame, 0) << "no frame read back pixel for pixel";
-    EXPECT_LE(shown.colourError, 1);
-    ASSERT_TRUE(server->Keys(w, "F1 a Escape"));
+    EXPECT_LE(shown.colourError, colourError);
+    ASSERT_TRUE(server->Keys(window, "F1 a Escape"));
     EXPECT_EQ(run.Status(), "0");
     EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
     EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST_F(PixelTerminal, XtermShowsTheHeadlessFramesInSixel) {
+    DemoRun run;
+    // Sixel colours are whole percent: 170 shows as 171.
+    ShowsFramesAndTakesKeys(run, Xterm(run), 1);
 }
 
 TEST_F(PixelTerminal, XtermCtrlCEndsWith255AndTheModesBack) {
@@ -428,17 +434,7 @@ TEST_F(PixelTerminal, XtermCtrlCEndsWith255AndTheModesBack) {
 
 TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
     DemoRun run;
-    const unsigned long w = Kitty(run);
-    ASSERT_NE(w, 0u) << "kitty did not start";
-    const int demo = run.Pid();
-    ASSERT_GT(demo, 0);
-    const Shown shown = ReadBack(w, demo, 3000);
-    EXPECT_GE(shown.frame, 0) << "no frame read back pixel for pixel";
-    EXPECT_EQ(shown.colourError, 0);
-    ASSERT_TRUE(server->Keys(w, "F1 a Escape"));
-    EXPECT_EQ(run.Status(), "0");
-    EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
-    EXPECT_TRUE(run.ModesRestored());
+    ShowsFramesAndTakesKeys(run, Kitty(run), 0);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The unit tests' adapter and sink tables: headless, a "window" that never finds a display (so
 // detection finds no screen on any machine), and a "fake" adapter whose reported screen a test
 // sets and that writes "<restored>" on the text screen when it puts the display back. The sinks
-// are the desktop binary's.
+// are the desktop binary's (in the WebAssembly build, key replay alone).
 #include "platform/adapter.h"
+#include "platform/frame_sink.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/capture/recording.h"
 #include "platform/capture/snapshots.h"
-#include "platform/frame_sink.h"
+#endif
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "support/fixtures.h"
@@ -42,8 +44,10 @@ constexpr AdapterEntry kAdapters[] = {
 
 constexpr SinkEntry kSinks[] = {
     {"keys", MakeKeyReplay},
+#ifndef __EMSCRIPTEN__  // the WebAssembly build has no files to write them to
     {"snapshots", MakeSnapshots},
     {"recording", MakeRecording},
+#endif
 };
 
 }  // namespace

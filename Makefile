@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets; see README for what each target does.
-.PHONY: all build run test bench format clean install package deps-run deps-test deps-bench deps-package
+.PHONY: all build run test bench format clean install package web serve-web deps-run deps-test deps-bench deps-package deps-web
 
 PREFIX ?= /usr/local
 
@@ -19,9 +19,12 @@ test: deps-test
 	cmake --build --preset asan
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz
+	cmake --preset web >/dev/null
+	cmake --build --preset web
 	ctest --preset release
 	ctest --preset asan
 	ctest --preset fuzz
+	ctest --preset web
 
 bench: deps-bench build
 	./build/release/bench/globe_bench --benchmark_min_time=0.5
@@ -29,6 +32,13 @@ bench: deps-bench build
 	./build/release/bench/window_bench
 	./build/release/bench/record_bench
 	./build/release/bench/terminal_bench --benchmark_min_time=0.5
+
+web: deps-web
+	cmake --preset web >/dev/null
+	cmake --build --preset web --target globe globe_page
+
+serve-web: web
+	scripts/serve-web.sh build/web
 
 install: build
 	cmake --install build/release --prefix $(PREFIX)
@@ -46,10 +56,13 @@ deps-run:
 	@scripts/deps.sh build
 
 deps-test:
-	@scripts/deps.sh build test
+	@scripts/deps.sh build test web
 
 deps-bench:
 	@scripts/deps.sh build bench
+
+deps-web:
+	@scripts/deps.sh web
 
 deps-package:
 	@scripts/deps.sh build package

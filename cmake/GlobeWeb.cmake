@@ -36,10 +36,14 @@ target_link_options(globe PRIVATE ${GLOBE_WEB_LINK_OPTIONS} -sENVIRONMENT=web -s
 set_target_properties(globe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GLOBE_WEB_DIR} SUFFIX ".js")
 
 # The page: copied beside the loader, so the folder is self-contained.
+set(page_files)
 foreach(file index.html page.js page.css)
-  add_custom_command(TARGET globe POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
-    ${PROJECT_SOURCE_DIR}/src/platform/web/page/${file} ${GLOBE_WEB_DIR}/${file})
+  add_custom_command(OUTPUT ${GLOBE_WEB_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/platform/web/page/${file} ${GLOBE_WEB_DIR}/${file}
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/page/${file})
+  list(APPEND page_files ${GLOBE_WEB_DIR}/${file})
 endforeach()
+add_custom_target(globe_page ALL DEPENDS ${page_files})
 
 if(GLOBE_TESTS)
   enable_testing()
@@ -63,4 +67,16 @@ if(GLOBE_TESTS)
     add_test(NAME ${name}_test COMMAND ${name}_test)
     set_tests_properties(${name}_test PROPERTIES LABELS unit)
   endforeach()
+
+  # The page in Debian's chromium, driven by puppeteer-core at the version the lockfile pins
+  # (it downloads no browser); compared with the native build's frames.
+  set(GLOBE_NATIVE_BINARY ${PROJECT_SOURCE_DIR}/build/release/globe CACHE FILEPATH
+      "The native globe whose headless frames the page must match")
+  set(npm_dir ${CMAKE_BINARY_DIR}/npm)
+  add_test(NAME browser_tools COMMAND sh -c
+    "mkdir -p ${npm_dir} && cp ${PROJECT_SOURCE_DIR}/tests/web/package.json ${PROJECT_SOURCE_DIR}/tests/web/package-lock.json ${npm_dir}/ && cd ${npm_dir} && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error")
+  set_tests_properties(browser_tools PROPERTIES FIXTURES_SETUP browser LABELS e2e)
+  add_test(NAME browser_test COMMAND node ${PROJECT_SOURCE_DIR}/tests/web/page_test.cjs
+           ${GLOBE_WEB_DIR} ${GLOBE_NATIVE_BINARY} ${npm_dir}/node_modules)
+  set_tests_properties(browser_test PROPERTIES FIXTURES_REQUIRED browser LABELS e2e RUN_SERIAL ON)
 endif()

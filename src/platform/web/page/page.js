@@ -55,7 +55,7 @@
 
   window.globeKeyLog = [];
   window.globeStatus = () => ended;
-  window.globeText = () => rows.join("\n");
+  window.globeText = () => rows.map((r) => r.trimEnd()).join("\n");
 
   const page = {
     textScreen(text) {

@@ -26,12 +26,14 @@ test: deps-test
 	ctest --preset fuzz
 	ctest --preset web
 
-bench: deps-bench build
+bench: deps-bench build web
 	./build/release/bench/globe_bench --benchmark_min_time=0.5
 	./build/release/bench/process_bench
 	./build/release/bench/window_bench
 	./build/release/bench/record_bench
 	./build/release/bench/terminal_bench --benchmark_min_time=0.5
+	cmake --preset web >/dev/null && ctest --preset web -R browser_tools >/dev/null
+	node bench/web_bench.cjs build/web build/release/globe build/web-cmake/npm/node_modules
 
 web: deps-web
 	cmake --preset web >/dev/null
@@ -59,7 +61,7 @@ deps-test:
 	@scripts/deps.sh build test web
 
 deps-bench:
-	@scripts/deps.sh build bench
+	@scripts/deps.sh build bench web test
 
 deps-web:
 	@scripts/deps.sh web

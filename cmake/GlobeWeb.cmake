@@ -78,5 +78,6 @@ if(GLOBE_TESTS)
   set_tests_properties(browser_tools PROPERTIES FIXTURES_SETUP browser LABELS e2e)
   add_test(NAME browser_test COMMAND node ${PROJECT_SOURCE_DIR}/tests/web/page_test.cjs
            ${GLOBE_WEB_DIR} ${GLOBE_NATIVE_BINARY} ${npm_dir}/node_modules)
-  set_tests_properties(browser_test PROPERTIES FIXTURES_REQUIRED browser LABELS e2e RUN_SERIAL ON)
+  set_tests_properties(browser_test PROPERTIES FIXTURES_REQUIRED browser LABELS e2e RUN_SERIAL ON
+                       ENVIRONMENT GLOBE_WEB_SCREENSHOT=${CMAKE_BINARY_DIR}/page.png)
 endif()

@@ -6,15 +6,15 @@
 "use strict";
 
 const assert = require("node:assert/strict");
-const { execFileSync, spawnSync } = require("node:child_process");
+const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
-const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 
 const [webDir, nativeGlobe, nodeModules] = process.argv.slice(2);
 const puppeteer = require(path.join(nodeModules, "puppeteer-core"));
+const { startBrowser, open } = require("./harness.cjs");
 
 const PALETTE = [
   [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0],
@@ -63,34 +63,6 @@ function nativeLastFrame(frame, extra = {}) {
   const image = readPalettePng(path.join(dir, files[files.length - 1]));
   fs.rmSync(dir, { recursive: true, force: true });
   return image;
-}
-
-// ---- the page, served on 127.0.0.1 ----
-
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".css": "text/css" };
-function serve() {
-  const server = http.createServer((req, res) => {
-    const name = path.basename(new URL(req.url, "http://x").pathname) || "index.html";
-    const file = path.join(webDir, name);
-    if (!fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
-    res.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-function chromiumPath() {
-  if (process.env.GLOBE_CHROMIUM) return process.env.GLOBE_CHROMIUM;
-  return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
-}
-
-async function open(browser, base, query = "") {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 1100 });
-  page.on("pageerror", (e) => { if (!String(e).includes("ExitStatus")) console.error("page error:", e); });
-  await page.goto(base + "/index.html" + query);
-  return page;
 }
 
 const ended = (page, seconds = 60) =>
@@ -207,17 +179,17 @@ test("the pace is about 60 frames a second", async (browser, base) => {
   const last = await page.evaluate(() => [window.globeFrames, performance.now()]);
   const rate = ((last[0] - first[0]) * 1000) / (last[1] - first[1]);
   assert.ok(rate > 50 && rate < 66, rate.toFixed(1) + " frames a second");
+  // The README's picture of the page, at 1x.
+  if (process.env.GLOBE_WEB_SCREENSHOT) {
+    await page.setViewport({ width: 720, height: 560 });
+    await new Promise((r) => setTimeout(r, 300));
+    await page.screenshot({ path: process.env.GLOBE_WEB_SCREENSHOT });
+  }
   await page.close();
 });
 
 (async () => {
-  const server = await serve();
-  const base = "http://127.0.0.1:" + server.address().port;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "globe-chromium-"));
-  const args = ["--no-first-run", "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--disable-quic", "--user-data-dir=" + profile];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // root only
-  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+  const { browser, base, close } = await startBrowser(webDir, puppeteer);
   let failed = 0;
   for (const t of tests) {
     try {
@@ -228,9 +200,7 @@ test("the pace is about 60 frames a second", async (browser, base) => {
       console.log("FAIL", t.name, "\n   ", e.message);
     }
   }
-  await browser.close();
-  server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  await close();
   console.log(failed === 0 ? "all passed" : failed + " failed");
   process.exit(failed === 0 ? 0 : 1);
 })();

@@ -25,8 +25,11 @@ EM_JS(void, JsGraphicsOn, (int width, int height), {
     Module.globe.graphicsOn(width, height);
 });
 
-EM_JS(void, JsShowFrame, (const std::uint8_t* rgba, int width, int height), {
-    Module.globe.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// Rows top..top+rows-1 of the RGBA picture changed, columns left..left+columns-1 of them.
+EM_JS(void, JsShowFrame, (const std::uint8_t* rgba, int width, int top, int rows, int left,
+                          int columns), {
+    var start = rgba + top * width * 4;
+    Module.globe.showFrame(HEAPU8.subarray(start, start + rows * width * 4), top, left, columns);
 });
 
 EM_JS(void, JsGraphicsOff, (), {
@@ -55,7 +58,8 @@ class Canvas final : public Adapter {
         for (int i = 0; i < 16; ++i)
             colours_[i] = 0xFF000000u | std::uint32_t{kDefaultPalette[i].b} << 16 |
                           std::uint32_t{kDefaultPalette[i].g} << 8 | kDefaultPalette[i].r;
-        rgba_.assign(static_cast<std::size_t>(width_) * rows_, 0);
+        rgba_.assign(static_cast<std::size_t>(width_) * rows_, colours_[0]);
+        shown_.clear();
         JsGraphicsOn(width_, rows_);
         width = mode.width;
         height = mode.height;
@@ -93,23 +97,34 @@ class Canvas final : public Adapter {
         if (screen_ != nullptr) Show(*screen_);
     }
 
+
     void Close() override {
         screen_ = nullptr;
         JsGraphicsOff();
     }
 
   private:
+    // Expands and sends only the rectangle that changed since the frame on the canvas.
     void Show(const Framebuffer& screen) {
-        ScaleToPixels(screen, rows_, 1, PixelRect{0, 0, width_ - 1, rows_ - 1}, colours_,
-                      rgba_.data(), width_ * 4);
-        JsShowFrame(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, rows_);
+        PixelRect part{0, 0, width_ - 1, rows_ - 1};
+        if (shown_.size() == screen.Size()) {
+            const PixelRect changed = ChangedRect(shown_.data(), screen.pixels, screen.width,
+                                                  screen.height, screen.pitch);
+            if (changed.Empty()) return;
+            part = PictureRowsOf(changed, screen.height, rows_);
+        }
+        ScaleToPixels(screen, rows_, 1, part, colours_, rgba_.data(), width_ * 4);
+        JsShowFrame(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, part.top,
+                    part.bottom - part.top + 1, part.left, part.right - part.left + 1);
+        shown_.assign(screen.pixels, screen.pixels + screen.Size());
     }
 
     int width_ = 0, rows_ = 0;
     bool paced_ = true;
     Pace pace_;
     std::uint32_t colours_[16] = {};
-    std::vector<std::uint32_t> rgba_;
+    std::vector<std::uint32_t> rgba_;   // the picture on the canvas, as RGBA
+    std::vector<std::uint8_t> shown_;   // the frame it shows; empty: send the next one whole
     const Framebuffer* screen_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
   const COLS = 80, ROWS = 25;
 
   let width = 640, height = 480;  // the picture's square pixels
+  let picture = null;             // its ImageData, kept between frames
   let graphicsOn = false, graphicsStarted = false, ended = null;
   const keys = [];
 
@@ -73,13 +74,17 @@
       canvas.height = h;
       context.fillStyle = "#000";
       context.fillRect(0, 0, w, h);
+      picture = context.getImageData(0, 0, w, h);
       graphicsOn = graphicsStarted = true;
       canvas.style.visibility = "visible";
       status("Running — Esc ends it; Ctrl+Pause or Break stops it");
     },
-    showFrame(rgba, w, h) {
-      context.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
+    // Rows from `top` changed (columns left.. of them): copied in, and only that part drawn.
+    showFrame(rows, top, left, columns) {
+      picture.data.set(rows, top * width * 4);
+      context.putImageData(picture, 0, 0, left, top, columns, rows.length / (width * 4));
       window.globeFrames = (window.globeFrames || 0) + 1;
+      if (window.globeFrames === 1) window.globeFirstFrame = performance.now();
     },
     graphicsOff() {
       graphicsOn = false;

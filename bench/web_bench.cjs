@@ -1,0 +1,60 @@
+// The page in chromium: navigation to the first frame on the canvas, frames a second unpaced
+// against the native headless build in the same run, the loader and .wasm gzipped, and the
+// main thread's time per paced frame. Run by `make bench`:
+//   node web_bench.cjs WEB_DIR NATIVE_GLOBE NODE_MODULES
+"use strict";
+
+const { spawnSync } = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+const zlib = require("node:zlib");
+
+const [webDir, nativeGlobe, nodeModules] = process.argv.slice(2);
+const puppeteer = require(path.join(nodeModules, "puppeteer-core"));
+const { startBrowser, open } = require("../tests/web/harness.cjs");
+
+const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const waitEnded = (page) =>
+  page.waitForFunction(() => window.globeStatus() !== null, { timeout: 120000 });
+
+(async () => {
+  const { browser, base, close } = await startBrowser(webDir, puppeteer);
+
+  const firstFrame = [];
+  for (let i = 0; i < 7; i++) {
+    const page = await open(browser, base);
+    await page.waitForFunction(() => window.globeFirstFrame !== undefined);
+    firstFrame.push(await page.evaluate(() => window.globeFirstFrame));
+    await page.close();
+  }
+
+  const frames = 20000;
+  const page = await open(browser, base, `?GLOBE_PACE=free&GLOBE_KEYS=${frames}:esc`);
+  await page.waitForFunction(() => window.globeFirstFrame !== undefined);
+  const t0 = await page.evaluate(() => window.globeFirstFrame);
+  await waitEnded(page);
+  const webSeconds = ((await page.evaluate(() => performance.now())) - t0) / 1000;
+  await page.close();
+  const n0 = process.hrtime.bigint();
+  spawnSync(nativeGlobe, [], { env: { PATH: "/usr/bin:/bin", GLOBE_VIDEO: "headless",
+                                      GLOBE_PACE: "free", GLOBE_KEYS: frames + ":esc" } });
+  const nativeSeconds = Number(process.hrtime.bigint() - n0) / 1e9;
+
+  const paced = await open(browser, base);
+  await paced.waitForFunction(() => (window.globeFrames || 0) > 10);
+  const m0 = await paced.metrics(), f0 = await paced.evaluate(() => window.globeFrames);
+  await new Promise((r) => setTimeout(r, 3000));
+  const m1 = await paced.metrics(), f1 = await paced.evaluate(() => window.globeFrames);
+  const perFrame = ((m1.TaskDuration - m0.TaskDuration) * 1000) / (f1 - f0);
+  await paced.close();
+
+  const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
+  const size = gz("globe.wasm") + gz("globe.js");
+
+  console.log(`navigation to the first frame: ${median(firstFrame).toFixed(0)} ms median of 7`);
+  console.log(`unpaced: ${(frames / webSeconds).toFixed(0)} frames/s in the page, ` +
+              `${(frames / nativeSeconds).toFixed(0)} native headless (${(nativeSeconds / webSeconds).toFixed(2)}x)`);
+  console.log(`globe.wasm + globe.js gzipped: ${(size / 1024).toFixed(1)} KB`);
+  console.log(`main thread per paced frame: ${perFrame.toFixed(2)} ms`);
+  await close();
+})();

@@ -1,0 +1,59 @@
+// The browser tests' and benchmark's shared set-up: the page's folder served on 127.0.0.1 and
+// Debian's chromium started headless with a fresh profile, driven by puppeteer-core.
+// Called by page_test.cjs and bench/web_bench.cjs.
+"use strict";
+
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+
+// ---- the page, served on 127.0.0.1 ----
+
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".css": "text/css" };
+function serve(webDir) {
+  const server = http.createServer((req, res) => {
+    const name = path.basename(new URL(req.url, "http://x").pathname) || "index.html";
+    const file = path.join(webDir, name);
+    if (!fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+    res.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+function chromiumPath() {
+  if (process.env.GLOBE_CHROMIUM) return process.env.GLOBE_CHROMIUM;
+  return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
+}
+
+async function open(browser, base, query = "") {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
+  page.on("pageerror", (e) => { if (!String(e).includes("ExitStatus")) console.error("page error:", e); });
+  await page.goto(base + "/index.html" + query);
+  return page;
+}
+
+
+// Serves `webDir`, starts chromium; `close` ends both.
+async function startBrowser(webDir, puppeteer) {
+  const server = await serve(webDir);
+  const base = "http://127.0.0.1:" + server.address().port;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "globe-chromium-"));
+  // Chromium's own network traffic is refused on closed networks: keep it from starting.
+  const args = ["--no-first-run", "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--disable-quic", "--user-data-dir=" + profile];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // root only
+  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+  const close = async () => {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, base, close };
+}
+
+module.exports = { startBrowser, open };

@@ -171,6 +171,21 @@ test("GLOBE_CARD=ega shows the 640x350 screen at 4:3", async (browser, base) => 
   await page.close();
 });
 
+test("the screen is a whole factor of 640x480 device pixels at any devicePixelRatio", async (browser, base) => {
+  for (const [w, h, dpr, factor] of [[1400, 1100, 1, 2], [1400, 1100, 2, 4], [1000, 800, 1.5, 2]]) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr });
+    await page.goto(base + "/index.html");
+    await page.waitForFunction(() => (window.globeFrames || 0) > 1);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById("screen").getBoundingClientRect();
+      return [r.width * devicePixelRatio, r.height * devicePixelRatio];
+    });
+    assert.deepEqual(box.map(Math.round), [640 * factor, 480 * factor], `${w}x${h} at ${dpr}`);
+    await page.close();
+  }
+});
+
 test("the pace is about 60 frames a second", async (browser, base) => {
   const page = await open(browser, base);
   await page.waitForFunction(() => (window.globeFrames || 0) > 3);

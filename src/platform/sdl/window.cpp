@@ -4,6 +4,7 @@
 // surface where there is no GPU. The only code that links SDL2, with x11.cpp.
 #include "platform/sdl/window.h"
 
+#define SDL_MAIN_HANDLED  // the program's own main, not SDL's
 #include <SDL.h>
 
 #include <string>
@@ -415,8 +416,11 @@ Adapter* ProbeWindow() {
     if (Set("SDL_VIDEODRIVER")) return StartVideo(nullptr) ? &adapter : nullptr;
     // Only ask for a display that the environment points at. Probing blindly makes the
     // libraries print their own complaints on the text screen, which must stay untouched.
-    const char* candidates[3];
+    const char* candidates[4];
     int count = 0;
+#ifdef _WIN32
+    candidates[count++] = "windows";  // a Windows desktop is always there
+#endif
     if (Set("DISPLAY")) candidates[count++] = "x11";
     if (Set("WAYLAND_DISPLAY")) candidates[count++] = "wayland";
     if (HostCanReadWrite("/dev/dri/card0")) candidates[count++] = "kmsdrm";

@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets; see README for what each target does.
-.PHONY: all build run test bench format clean install package web serve-web deps-run deps-test deps-bench deps-package deps-web
+.PHONY: all build run test bench format clean install package web serve-web windows deps-run deps-test deps-bench deps-package deps-web deps-windows
 
 PREFIX ?= /usr/local
 
@@ -21,10 +21,15 @@ test: deps-test
 	cmake --build --preset fuzz
 	cmake --preset web >/dev/null
 	cmake --build --preset web
+	scripts/windows-deps.sh
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows
+	scripts/pack-windows.sh build/windows
 	ctest --preset release
 	ctest --preset asan
 	ctest --preset fuzz
 	ctest --preset web
+	ctest --preset windows
 
 bench: deps-bench build web
 	./build/release/bench/globe_bench --benchmark_min_time=0.5
@@ -42,6 +47,12 @@ web: deps-web
 serve-web: web
 	scripts/serve-web.sh build/web
 
+windows: deps-windows
+	scripts/windows-deps.sh
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows --target globe
+	scripts/pack-windows.sh build/windows
+
 install: build
 	cmake --install build/release --prefix $(PREFIX)
 
@@ -58,13 +69,16 @@ deps-run:
 	@scripts/deps.sh build
 
 deps-test:
-	@scripts/deps.sh build test web
+	@scripts/deps.sh build test web windows
 
 deps-bench:
 	@scripts/deps.sh build bench web test
 
 deps-web:
 	@scripts/deps.sh web
+
+deps-windows:
+	@scripts/deps.sh windows
 
 deps-package:
 	@scripts/deps.sh build package

@@ -63,12 +63,14 @@ std::string ReadFile(const std::string& path) {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = options.args;
-    std::vector<char*> argv = {const_cast<char*>(GLOBE_BINARY)};
+    std::vector<std::string> args =
+        options.program.empty() ? std::vector<std::string>{GLOBE_BINARY} : options.program;
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     for (int fd : options.closedFds) close(fd);
-    execve(GLOBE_BINARY, argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 

@@ -17,6 +17,8 @@ struct RunResult {
 };
 
 struct RunOptions {
+    std::vector<std::string> program;        // what runs (a loader and a program, say); empty:
+                                             // the globe binary
     std::vector<std::string> args;           // the command line after the program's name
     std::map<std::string, std::string> env;  // added to a minimal PATH/HOME environment (and
                                              // GLOBE_PRESENT, if the test process has it)

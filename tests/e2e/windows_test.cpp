@@ -1,0 +1,194 @@
+// End-to-end tests of the Windows build (build/windows/globe.exe) under Wine: headless snapshots
+// byte-identical to the Linux build's, the window under a private Xvfb showing the headless
+// frames, keys typed with xdotool, Esc and the close button, and the report without a display,
+// on the console of a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "platform/framebuffer.h"
+#include "support/harness/process.h"
+#include "support/harness/x11.h"
+#include "support/reference_frame.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kWine = "/usr/lib/wine/wine64";
+
+// globe.exe under Wine in the prefix the Windows unit tests made, with `env`.
+RunOptions UnderWine(std::map<std::string, std::string> env = {}) {
+    RunOptions options;
+    options.program = {kWine, GLOBE_WINDOWS_EXE};
+    options.env = std::move(env);
+    options.env["WINEPREFIX"] = GLOBE_WINE_PREFIX;
+    options.env["WINEDEBUG"] = "-all";
+    options.env["WINEDLLOVERRIDES"] = "mscoree,mshtml=";
+    options.timeoutSeconds = 60;
+    return options;
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<int> KeyLog(const std::string& path) {
+    std::vector<int> codes;
+    std::ifstream in(path);
+    int c;
+    while (in >> c) codes.push_back(c);
+    return codes;
+}
+
+// The Wine prefix made if missing, and one Wine server kept running for all the tests (each
+// would start one of its own otherwise, which costs seconds and outlives the test).
+class WinePrefix : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        RunOptions options;
+        options.program = {"/bin/sh", "-c",
+                           "/usr/lib/wine/wineserver -p 30; exec /usr/lib/wine/wine64 wineboot -i"};
+        options.env = UnderWine().env;
+        options.timeoutSeconds = 120;
+        ASSERT_EQ(RunGlobe(options).exitStatus, 0) << "no Wine prefix";
+    }
+};
+const auto* const wine = ::testing::AddGlobalTestEnvironment(new WinePrefix);
+
+TEST(Windows, HeadlessSnapshotsAreByteIdenticalToTheLinuxBuilds) {
+    const std::string linux = MakeTempDir("linux"), windows = MakeTempDir("windows");
+    RunOptions native;
+    native.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "40:esc"},
+                  {"GLOBE_SNAPSHOT_DIR", linux}, {"GLOBE_SNAPSHOT_FRAMES", "0-39"}};
+    ASSERT_EQ(RunGlobe(native).exitStatus, 0);
+    const RunResult r = RunGlobe(UnderWine({{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "40:esc"},
+                                            {"GLOBE_SNAPSHOT_DIR", "Z:" + windows},
+                                            {"GLOBE_SNAPSHOT_FRAMES", "0-39"}}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(linux)) {
+        const fs::path other = fs::path(windows) / entry.path().filename();
+        ASSERT_TRUE(fs::exists(other)) << other;
+        EXPECT_EQ(Bytes(entry.path()), Bytes(other)) << entry.path().filename();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 41) << "frames 0-39 and the last, 40";
+    fs::remove_all(linux);
+    fs::remove_all(windows);
+}
+
+TEST(Windows, WithoutADisplayTheReportReachesTheConsole) {
+    RunOptions options = UnderWine();
+    options.withTerminal = true;
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    // Wine's console redraws with escape sequences: compare the text without them.
+    const std::string text =
+        std::regex_replace(r.tty + r.err, std::regex("\x1B\\[[0-9;?]*[A-Za-z]|\x1B\\][^\x07]*\x07"), "");
+    EXPECT_NE(text.find("Grafikus hiba: Graphics hardware not detected"), std::string::npos) << text;
+    EXPECT_NE(text.find("program kil"), std::string::npos) << text;
+}
+
+XServer* server = nullptr;
+
+class WindowsWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server = new XServer();
+        // Wine's desktop process belongs to the display of the program that started the
+        // server: start a new one here, on this display, and keep it for the suite.
+        RunOptions warm = UnderWine({{"DISPLAY", server->Name()}, {"GLOBE_KEYS", "1:esc"}});
+        warm.program = {"/bin/sh", "-c",
+                        std::string("/usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -p 30; "
+                                    "exec ") + kWine + " " + GLOBE_WINDOWS_EXE};
+        RunGlobe(warm);
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->Running()) << "Xvfb did not start"; }
+
+    // Runs globe.exe on the private display and does `act` with its window.
+    static RunResult WithWindow(std::map<std::string, std::string> env,
+                                const std::function<void(unsigned long)>& act) {
+        env["DISPLAY"] = server->Name();
+        RunOptions options = UnderWine(std::move(env));
+        options.whileRunning = [&](int pid) {
+            const unsigned long w = server->WaitForPicture("globe", 30, 0);
+            if (w == 0) {
+                ADD_FAILURE() << "no window appeared";
+                kill(pid, SIGKILL);
+                return;
+            }
+            act(w);
+        };
+        return RunGlobe(options);
+    }
+};
+
+std::uint32_t Rgb24(Rgb c) {
+    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+// Which frame up to `upTo` the window shows at its whole factor, or -1.
+long ShownFrame(unsigned long w, long upTo) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        if (!server->Capture(w, width, height, rgb)) continue;
+        const int factor = std::min(width / 640, height / 480);
+        if (factor < 1) continue;
+        const int left = (width - 640 * factor) / 2, top = (height - 480 * factor) / 2;
+        std::vector<std::uint8_t> indices(640 * 480);
+        bool palette = true;
+        for (int y = 0; y < 480 && palette; ++y)
+            for (int x = 0; x < 640 && palette; ++x) {
+                const std::uint32_t c =
+                    rgb[static_cast<std::size_t>(top + y * factor) * width + left + x * factor];
+                int index = -1;
+                for (int i = 0; i < 16; ++i)
+                    if (Rgb24(kDefaultPalette[i]) == c) index = i;
+                palette = index >= 0;
+                indices[static_cast<std::size_t>(y) * 640 + x] = static_cast<std::uint8_t>(index);
+            }
+        if (!palette) continue;
+        for (long k = 0; k <= upTo; ++k)
+            if (ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480) == indices) return k;
+    }
+    return -1;
+}
+
+TEST_F(WindowsWindow, ShowsTheHeadlessFramesAndTakesKeys) {
+    const std::string dir = MakeTempDir("windows-keys");
+    const RunResult r = WithWindow({{"GLOBE_KEYLOG", "Z:" + dir + "/keys"}}, [&](unsigned long w) {
+        EXPECT_GE(ShownFrame(w, 3000), 0) << "no frame read back pixel for pixel";
+        EXPECT_TRUE(server->Keys(w, "F1 a Escape"));
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(KeyLog(dir + "/keys"), (std::vector<int>{0, 59, 'a', 27}));
+    fs::remove_all(dir);
+}
+
+TEST_F(WindowsWindow, TheCloseButtonIsTheBreakKey) {
+    const RunResult r = WithWindow({}, [&](unsigned long w) {
+        std::this_thread::sleep_for(300ms);
+        server->Close(w);
+    });
+    EXPECT_EQ(r.exitStatus, 255) << r.err;
+    EXPECT_NE(r.err.find("^C\r\n"), std::string::npos) << r.err;
+}
+
+}  // namespace

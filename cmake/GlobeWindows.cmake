@@ -45,7 +45,7 @@ target_link_libraries(globe_drivers_windows PRIVATE globe_core globe_warnings)
 add_executable(globe WIN32 src/demo/driver.cpp)
 target_link_libraries(globe PRIVATE globe_demo globe_host_windows globe_drivers_windows globe_sdl
                                     globe_capture globe_core globe_warnings)
-target_link_options(globe PRIVATE -static -static-libgcc -static-libstdc++)
+target_link_options(globe PRIVATE -static -static-libgcc -static-libstdc++ -s)
 set_target_properties(globe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GLOBE_WINDOWS_DIR})
 
 if(GLOBE_TESTS)

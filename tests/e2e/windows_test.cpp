@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -189,6 +192,42 @@ TEST_F(WindowsWindow, TheCloseButtonIsTheBreakKey) {
     });
     EXPECT_EQ(r.exitStatus, 255) << r.err;
     EXPECT_NE(r.err.find("^C\r\n"), std::string::npos) << r.err;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Ctrl+C typed in the console it was started from (a tmux pane): the break key.
+TEST_F(WindowsWindow, CtrlCInTheConsoleIsTheBreakKey) {
+    const std::string socket = "globe-wine-" + std::to_string(getpid());
+    const std::string tmux = "tmux -L " + socket + " ";
+    WaitForExit(Spawn({"/usr/bin/tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x",
+                       "100", "-y", "30", "/bin/bash --norc --noprofile"},
+                      {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm"}),
+                10);
+    const std::string command = "DISPLAY=" + server->Name() + " WINEPREFIX=" + GLOBE_WINE_PREFIX +
+                                " WINEDEBUG=-all " + kWine + " " + GLOBE_WINDOWS_EXE +
+                                "; echo status=$?";
+    Output(tmux + "send-keys -t 0 -l '" + command + "'");
+    Output(tmux + "send-keys -t 0 Enter");
+    EXPECT_NE(server->WaitForPicture("globe", 30, 0), 0u) << "no window appeared";
+    Output(tmux + "send-keys -t 0 C-c");
+    std::string pane;
+    for (int i = 0; i < 100 && pane.find("status=") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+        pane = Output(tmux + "capture-pane -p -t 0");
+    }
+    EXPECT_NE(pane.find("status=255"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("^C"), std::string::npos) << pane;
+    Output(tmux + "kill-server");
 }
 
 }  // namespace

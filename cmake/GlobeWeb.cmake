@@ -4,13 +4,8 @@
 # Included by CMakeLists.txt when the toolchain is emscripten.
 set(GLOBE_WEB_DIR ${PROJECT_SOURCE_DIR}/build/web CACHE PATH "Where the page is put together")
 
-add_library(globe_core STATIC ${GLOBE_CORE_SOURCES})
-target_include_directories(globe_core PUBLIC src)
-target_link_libraries(globe_core PRIVATE globe_warnings)
-
-add_library(globe_demo STATIC ${GLOBE_DEMO_SOURCES})
-target_compile_options(globe_demo PUBLIC -ffp-contract=off)
-target_link_libraries(globe_demo PUBLIC globe_core PRIVATE globe_warnings)
+globe_add_core()
+globe_add_demo()
 
 # The browser host, in place of the POSIX one.
 add_library(globe_host_browser OBJECT src/platform/browser/host.cpp)

@@ -14,13 +14,8 @@ find_package(Threads REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cli11)
 file(CREATE_LINK /usr/include/CLI ${CMAKE_BINARY_DIR}/cli11/CLI SYMBOLIC)
 
-add_library(globe_core STATIC ${GLOBE_CORE_SOURCES})
-target_include_directories(globe_core PUBLIC src)
-target_link_libraries(globe_core PRIVATE globe_warnings)
-
-add_library(globe_demo STATIC ${GLOBE_DEMO_SOURCES})
-target_compile_options(globe_demo PUBLIC -ffp-contract=off)
-target_link_libraries(globe_demo PUBLIC globe_core PRIVATE globe_warnings)
+globe_add_core()
+globe_add_demo()
 
 add_library(globe_host_windows OBJECT src/platform/windows/host.cpp src/platform/posix/command_line.cpp)
 target_include_directories(globe_host_windows SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/cli11)

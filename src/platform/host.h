@@ -34,7 +34,7 @@ const char* HostSetting(const char* name);
 // Exit hooks, an ordered list of any length: each runs once, in the order added, on every path
 // that ends the process. Adapters add theirs to put the display back. HostRunExitHooks is called
 // by Halt before the last text-screen lines are written; a hook that itself ends the process
-// leaves the remaining hooks to run.
+// leaves the remaining hooks to run. The list is the same for every host (exit_hooks.cpp).
 void HostAddExitHook(void (*hook)());
 void HostRunExitHooks();
 // Whether the process is already on its way out (the exit hooks have started): a failure found

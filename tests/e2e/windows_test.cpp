@@ -4,7 +4,6 @@
 // on the console of a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -72,10 +71,13 @@ const auto* const wine = ::testing::AddGlobalTestEnvironment(new WinePrefix);
 TEST(Windows, HeadlessSnapshotsAreByteIdenticalToTheLinuxBuilds) {
     const std::string linux = MakeTempDir("linux"), windows = MakeTempDir("windows");
     RunOptions native;
-    native.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "40:esc"},
-                  {"GLOBE_SNAPSHOT_DIR", linux}, {"GLOBE_SNAPSHOT_FRAMES", "0-39"}};
+    native.env = {{"GLOBE_VIDEO", "headless"},
+                  {"GLOBE_KEYS", "40:esc"},
+                  {"GLOBE_SNAPSHOT_DIR", linux},
+                  {"GLOBE_SNAPSHOT_FRAMES", "0-39"}};
     ASSERT_EQ(RunGlobe(native).exitStatus, 0);
-    const RunResult r = RunGlobe(UnderWine({{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "40:esc"},
+    const RunResult r = RunGlobe(UnderWine({{"GLOBE_VIDEO", "headless"},
+                                            {"GLOBE_KEYS", "40:esc"},
                                             {"GLOBE_SNAPSHOT_DIR", "Z:" + windows},
                                             {"GLOBE_SNAPSHOT_FRAMES", "0-39"}}));
     EXPECT_EQ(r.exitStatus, 0) << r.err;
@@ -97,9 +99,10 @@ TEST(Windows, WithoutADisplayTheReportReachesTheConsole) {
     const RunResult r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 0);
     // Wine's console redraws with escape sequences: compare the text without them.
-    const std::string text =
-        std::regex_replace(r.tty + r.err, std::regex("\x1B\\[[0-9;?]*[A-Za-z]|\x1B\\][^\x07]*\x07"), "");
-    EXPECT_NE(text.find("Grafikus hiba: Graphics hardware not detected"), std::string::npos) << text;
+    const std::string text = std::regex_replace(
+        r.tty + r.err, std::regex("\x1B\\[[0-9;?]*[A-Za-z]|\x1B\\][^\x07]*\x07"), "");
+    EXPECT_NE(text.find("Grafikus hiba: Graphics hardware not detected"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("program kil"), std::string::npos) << text;
 }
 
@@ -114,7 +117,8 @@ class WindowsWindow : public ::testing::Test {
         RunOptions warm = UnderWine({{"DISPLAY", server->Name()}, {"GLOBE_KEYS", "1:esc"}});
         warm.program = {"/bin/sh", "-c",
                         std::string("/usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -p 30; "
-                                    "exec ") + kWine + " " + GLOBE_WINDOWS_EXE};
+                                    "exec ") +
+                            kWine + " " + GLOBE_WINDOWS_EXE};
         RunGlobe(warm);
     }
     static void TearDownTestSuite() {

@@ -2,24 +2,22 @@
 // page (page.js, through Module.globe); settings come from the URL query (under Node, the unit
 // tests' environment); a wait yields to the browser (Asyncify). Linked into the WebAssembly
 // build in place of posix/host.cpp; the core calls it through host.h.
+#include "platform/host.h"
+
 #include <emscripten.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "platform/console_feed.h"
-#include "platform/host.h"
 
 namespace {
 
-std::deque<void (*)()> exitHooks;
-bool exiting = false;
 bool keyLogOpen = false;
 
 // clang-format off
@@ -88,23 +86,6 @@ const char* HostSetting(const char* name) {
         it = read.emplace(name, std::move(copy)).first;
     }
     return it->second ? it->second->c_str() : nullptr;
-}
-
-void HostAddExitHook(void (*hook)()) {
-    exitHooks.push_back(hook);
-}
-
-void HostRunExitHooks() {
-    exiting = true;
-    while (!exitHooks.empty()) {
-        void (*hook)() = exitHooks.front();
-        exitHooks.pop_front();
-        hook();
-    }
-}
-
-bool HostExiting() {
-    return exiting;
 }
 
 void HostExit(int status) {

@@ -69,3 +69,24 @@ std::map<std::string, std::string> ParseCommandLine(const std::vector<std::strin
     }
     return given;
 }
+
+namespace {
+std::map<std::string, std::string> given;
+}
+
+void ReadCommandLine(const std::vector<std::string>& args) {
+    // No arguments: exactly as the original, and nothing of the parser is set up.
+    if (!args.empty()) given = ParseCommandLine(args);
+}
+
+const char* GivenOnCommandLine(const char* name) {
+    const auto it = given.find(name);
+    return it == given.end() ? nullptr : it->second.c_str();
+}
+
+const char* OptionGivenFor(const char* name) {
+    if (given.count(name) == 0) return nullptr;
+    for (const Setting& s : SettingsTable())
+        if (std::string_view(s.name) == name) return s.option;
+    return nullptr;
+}

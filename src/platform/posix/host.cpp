@@ -13,9 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <map>
 #include <vector>
 
 #include "platform/console_feed.h"
@@ -26,9 +24,6 @@ namespace {
 
 int textScreen = STDERR_FILENO;
 int keyLog = -1;
-std::deque<void (*)()> exitHooks;
-std::map<std::string, std::string> givenOnCommandLine;
-bool exiting = false;
 
 struct WatchedSignal {
     int number;
@@ -119,38 +114,16 @@ void HostReadCommandLine() {
         pos = end == std::string::npos ? text.size() : end + 1;
     }
     if (!args.empty()) args.erase(args.begin());  // the program's own name
-    // No arguments: exactly as the original, and nothing of the parser is loaded.
-    if (!args.empty()) givenOnCommandLine = ParseCommandLine(args);
+    ReadCommandLine(args);
 }
 
 const char* HostOptionGiven(const char* name) {
-    for (const Setting& s : SettingsTable())
-        if (givenOnCommandLine.count(name) != 0 && std::string_view(s.name) == name)
-            return s.option;
-    return nullptr;
+    return OptionGivenFor(name);
 }
 
 const char* HostSetting(const char* name) {
-    if (auto it = givenOnCommandLine.find(name); it != givenOnCommandLine.end())
-        return it->second.c_str();
+    if (const char* value = GivenOnCommandLine(name)) return value;
     return std::getenv(name);
-}
-
-void HostAddExitHook(void (*hook)()) {
-    exitHooks.push_back(hook);
-}
-
-void HostRunExitHooks() {
-    exiting = true;
-    while (!exitHooks.empty()) {
-        void (*hook)() = exitHooks.front();
-        exitHooks.pop_front();  // taken off first, so a hook that exits does not run again
-        hook();
-    }
-}
-
-bool HostExiting() {
-    return exiting;
 }
 
 void HostExit(int status) {

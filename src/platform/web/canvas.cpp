@@ -97,7 +97,6 @@ class Canvas final : public Adapter {
         if (screen_ != nullptr) Show(*screen_);
     }
 
-
     void Close() override {
         screen_ = nullptr;
         JsGraphicsOff();
@@ -123,8 +122,8 @@ class Canvas final : public Adapter {
     bool paced_ = true;
     Pace pace_;
     std::uint32_t colours_[16] = {};
-    std::vector<std::uint32_t> rgba_;   // the picture on the canvas, as RGBA
-    std::vector<std::uint8_t> shown_;   // the frame it shows; empty: send the next one whole
+    std::vector<std::uint32_t> rgba_;  // the picture on the canvas, as RGBA
+    std::vector<std::uint8_t> shown_;  // the frame it shows; empty: send the next one whole
     const Framebuffer* screen_ = nullptr;
 };
 

@@ -18,11 +18,11 @@ std::optional<CursorKey> Cursor(std::string_view key) {
         CursorKey key;
     };
     static constexpr Entry kKeys[] = {
-        {"ArrowUp", CursorKey::Up},       {"ArrowDown", CursorKey::Down},
-        {"ArrowLeft", CursorKey::Left},   {"ArrowRight", CursorKey::Right},
-        {"Home", CursorKey::Home},        {"End", CursorKey::End},
-        {"PageUp", CursorKey::PageUp},    {"PageDown", CursorKey::PageDown},
-        {"Insert", CursorKey::Insert},    {"Delete", CursorKey::Delete},
+        {"ArrowUp", CursorKey::Up},     {"ArrowDown", CursorKey::Down},
+        {"ArrowLeft", CursorKey::Left}, {"ArrowRight", CursorKey::Right},
+        {"Home", CursorKey::Home},      {"End", CursorKey::End},
+        {"PageUp", CursorKey::PageUp},  {"PageDown", CursorKey::PageDown},
+        {"Insert", CursorKey::Insert},  {"Delete", CursorKey::Delete},
     };
     for (const Entry& e : kKeys)
         if (e.name == key) return e.key;
@@ -41,16 +41,17 @@ int FunctionNumber(std::string_view key) {
 
 // The unshifted character of the physical key, for Ctrl and Alt combinations.
 char PhysicalChar(std::string_view code) {
-    if (code.size() == 4 && code.substr(0, 3) == "Key") return static_cast<char>(code[3] - 'A' + 'a');
+    if (code.size() == 4 && code.substr(0, 3) == "Key")
+        return static_cast<char>(code[3] - 'A' + 'a');
     if (code.size() == 6 && code.substr(0, 5) == "Digit") return code[5];
     struct Entry {
         std::string_view code;
         char c;
     };
     static constexpr Entry kKeys[] = {
-        {"Minus", '-'},        {"Equal", '='},      {"BracketLeft", '['}, {"BracketRight", ']'},
-        {"Semicolon", ';'},    {"Quote", '\''},     {"Backquote", '`'},   {"Backslash", '\\'},
-        {"Comma", ','},        {"Period", '.'},     {"Slash", '/'},       {"Space", ' '},
+        {"Minus", '-'},     {"Equal", '='},  {"BracketLeft", '['}, {"BracketRight", ']'},
+        {"Semicolon", ';'}, {"Quote", '\''}, {"Backquote", '`'},   {"Backslash", '\\'},
+        {"Comma", ','},     {"Period", '.'}, {"Slash", '/'},       {"Space", ' '},
     };
     for (const Entry& e : kKeys)
         if (e.code == code) return e.c;
@@ -85,7 +86,8 @@ DomKey MapDomKey(std::string_view key, std::string_view code, int modifiers) {
         if (key == "Tab") return shift ? DomKey{PcExtended(15), DomAction::Deliver} : Char(9);
         if (!alt && !ctrl) {
             // Text: one character (the layout's, shifted or not), in code page 437.
-            if (key.empty() || key.size() > 4 || key.size() != Utf8SequenceLength(static_cast<unsigned char>(key[0])))
+            if (key.empty() || key.size() > 4 ||
+                key.size() != Utf8SequenceLength(static_cast<unsigned char>(key[0])))
                 return {};
             if (auto c = Utf8CharToCp437(key)) return Char(*c);
             return {};

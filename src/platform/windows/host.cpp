@@ -11,9 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,9 +27,6 @@ namespace {
 HANDLE console = INVALID_HANDLE_VALUE;  // the console's screen buffer, when there is one
 HANDLE errors = INVALID_HANDLE_VALUE;   // standard error, when it leads somewhere
 std::string unshown;                    // text for a message box: there was nowhere to write it
-std::deque<void (*)()> exitHooks;
-std::map<std::string, std::string> givenOnCommandLine;
-bool exiting = false;
 std::FILE* keyLog = nullptr;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
@@ -94,9 +89,9 @@ void HostStart() {
     started = true;
     // Started from a console: write there. Started by double-click: no console is opened.
     if (GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS)) {
-        console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+        console =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     }
     if (Leads(GetStdHandle(STD_ERROR_HANDLE))) errors = GetStdHandle(STD_ERROR_HANDLE);
@@ -127,37 +122,16 @@ void HostReadCommandLine() {
     std::vector<std::string> args;
     for (int i = 1; argv != nullptr && i < count; ++i) args.push_back(Utf8(argv[i]));
     if (argv != nullptr) LocalFree(argv);
-    if (!args.empty()) givenOnCommandLine = ParseCommandLine(args);
+    ReadCommandLine(args);
 }
 
 const char* HostOptionGiven(const char* name) {
-    for (const Setting& s : SettingsTable())
-        if (givenOnCommandLine.count(name) != 0 && std::string_view(s.name) == name)
-            return s.option;
-    return nullptr;
+    return OptionGivenFor(name);
 }
 
 const char* HostSetting(const char* name) {
-    if (auto it = givenOnCommandLine.find(name); it != givenOnCommandLine.end())
-        return it->second.c_str();
+    if (const char* value = GivenOnCommandLine(name)) return value;
     return std::getenv(name);
-}
-
-void HostAddExitHook(void (*hook)()) {
-    exitHooks.push_back(hook);
-}
-
-void HostRunExitHooks() {
-    exiting = true;
-    while (!exitHooks.empty()) {
-        void (*hook)() = exitHooks.front();
-        exitHooks.pop_front();
-        hook();
-    }
-}
-
-bool HostExiting() {
-    return exiting;
 }
 
 void HostExit(int status) {

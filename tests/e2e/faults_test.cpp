@@ -24,13 +24,6 @@ const std::string kReport =
     "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n";
 const std::string kLost = "globe: the display went away (connection to the X server lost)\n";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string FrameName(std::uint64_t n) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(n));

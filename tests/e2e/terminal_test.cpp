@@ -25,13 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Waits up to `seconds` for `path` to hold a whole line; returns it without its line end.
 std::string WaitForLine(const std::string& path, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -43,17 +36,6 @@ std::string WaitForLine(const std::string& path, double seconds) {
     return "";
 }
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
 std::size_t CountBraille(const std::string& text) {
     std::size_t n = 0;
     for (std::size_t i = 0; i + 2 < text.size(); ++i)
@@ -61,14 +43,6 @@ std::size_t CountBraille(const std::string& text) {
             (static_cast<unsigned char>(text[i + 1]) & 0xFC) == 0xA0)
             ++n;
     return n;
-}
-
-std::vector<int> KeyLog(const std::string& path) {
-    std::vector<int> codes;
-    std::ifstream in(path);
-    int c;
-    while (in >> c) codes.push_back(c);
-    return codes;
 }
 
 // What the run inside a terminal leaves in its folder: its pid, the terminal modes before and
@@ -86,7 +60,7 @@ struct DemoRun {
     }
     int Pid() const { return std::atoi(WaitForLine(dir + "/pid", 10).c_str()); }
     std::string Status(double seconds = 10) const { return WaitForLine(dir + "/status", seconds); }
-    std::vector<int> Keys() const { return KeyLog(dir + "/keys"); }
+    std::vector<int> Keys() const { return ReadKeyLog(dir + "/keys"); }
     bool ModesRestored() const {
         const std::string before = WaitForLine(dir + "/before", 5);
         return !before.empty() && WaitForLine(dir + "/after", 5) == before;
@@ -121,7 +95,7 @@ class Tmux : public ::testing::Test {
         Send({"-l", line});
         Send({"Enter"});
     }
-    std::string Pane() { return Output("tmux -L " + socket_ + " capture-pane -p -t 0"); }
+    std::string Pane() { return ShellOutput("tmux -L " + socket_ + " capture-pane -p -t 0"); }
     bool WaitForPane(const std::string& text, double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
@@ -207,7 +181,8 @@ TEST_F(Tmux, ATerminalThatGoesAwayEndsTheRun) {
     Type(run.Command(""));
     ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
     const int demo = run.Pid();
-    const int server = std::atoi(Output("tmux -L " + socket_ + " display -p '#{pid}'").c_str());
+    const int server =
+        std::atoi(ShellOutput("tmux -L " + socket_ + " display -p '#{pid}'").c_str());
     ASSERT_GT(server, 0);
     kill(server, SIGKILL);  // the terminal and everything on it gone at once
     bool ended = false;

@@ -131,13 +131,6 @@ Shown ReadBack(unsigned long w, long upTo, int rows = 480) {
     return shown;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST_F(Window, ShowsTheHeadlessFramesScaledByAWholeFactor) {
     Shown shown;
     const RunResult r = WithWindow(Options(), [&](unsigned long w) {

@@ -45,14 +45,6 @@ std::string Bytes(const fs::path& file) {
     return s.str();
 }
 
-std::vector<int> KeyLog(const std::string& path) {
-    std::vector<int> codes;
-    std::ifstream in(path);
-    int c;
-    while (in >> c) codes.push_back(c);
-    return codes;
-}
-
 // The Wine prefix made if missing, and one Wine server kept running for all the tests (each
 // would start one of its own otherwise, which costs seconds and outlives the test).
 class WinePrefix : public ::testing::Environment {
@@ -185,7 +177,7 @@ TEST_F(WindowsWindow, ShowsTheHeadlessFramesAndTakesKeys) {
         EXPECT_TRUE(server->Keys(w, "F1 a Escape"));
     });
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(KeyLog(dir + "/keys"), (std::vector<int>{0, 59, 'a', 27}));
+    EXPECT_EQ(ReadKeyLog(dir + "/keys"), (std::vector<int>{0, 59, 'a', 27}));
     fs::remove_all(dir);
 }
 
@@ -196,17 +188,6 @@ TEST_F(WindowsWindow, TheCloseButtonIsTheBreakKey) {
     });
     EXPECT_EQ(r.exitStatus, 255) << r.err;
     EXPECT_NE(r.err.find("^C\r\n"), std::string::npos) << r.err;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
 }
 
 // Ctrl+C typed in the console it was started from (a tmux pane): the break key.
@@ -220,18 +201,18 @@ TEST_F(WindowsWindow, CtrlCInTheConsoleIsTheBreakKey) {
     const std::string command = "DISPLAY=" + server->Name() + " WINEPREFIX=" + GLOBE_WINE_PREFIX +
                                 " WINEDEBUG=-all " + kWine + " " + GLOBE_WINDOWS_EXE +
                                 "; echo status=$?";
-    Output(tmux + "send-keys -t 0 -l '" + command + "'");
-    Output(tmux + "send-keys -t 0 Enter");
+    ShellOutput(tmux + "send-keys -t 0 -l '" + command + "'");
+    ShellOutput(tmux + "send-keys -t 0 Enter");
     EXPECT_NE(server->WaitForPicture("globe", 30, 0), 0u) << "no window appeared";
-    Output(tmux + "send-keys -t 0 C-c");
+    ShellOutput(tmux + "send-keys -t 0 C-c");
     std::string pane;
     for (int i = 0; i < 100 && pane.find("status=") == std::string::npos; ++i) {
         std::this_thread::sleep_for(100ms);
-        pane = Output(tmux + "capture-pane -p -t 0");
+        pane = ShellOutput(tmux + "capture-pane -p -t 0");
     }
     EXPECT_NE(pane.find("status=255"), std::string::npos) << pane;
     EXPECT_NE(pane.find("^C"), std::string::npos) << pane;
-    Output(tmux + "kill-server");
+    ShellOutput(tmux + "kill-server");
 }
 
 }  // namespace

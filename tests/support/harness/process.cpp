@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,14 +19,33 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-std::string ReadFile(const std::string& path) {
+std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
+
+std::vector<int> ReadKeyLog(const std::string& path) {
+    std::vector<int> codes;
+    std::ifstream in(path);
+    int c;
+    while (in >> c) codes.push_back(c);
+    return codes;
+}
+
+std::string ShellOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+namespace {
 
 [[noreturn]] void ExecChild(const RunOptions& options, const std::string& outPath,
                             const std::string& errPath, bool redirectErr, int deadPipe) {
@@ -155,7 +175,7 @@ RunResult RunGlobe(const RunOptions& options) {
         }
         if (options.whileRunning) options.whileRunning(pid);
         Collect(WaitForExit(pid, options.timeoutSeconds), result);
-        result.err = ReadFile(errPath);
+        result.err = ReadAll(errPath);
     } else {
         // A raw terminal so the bytes read back are exactly the bytes written.
         struct termios raw {};
@@ -178,7 +198,7 @@ RunResult RunGlobe(const RunOptions& options) {
         Collect(WaitForExit(pid, options.timeoutSeconds), result);
         close(master);
     }
-    result.out = ReadFile(outPath);
+    result.out = ReadAll(outPath);
     std::filesystem::remove_all(dir);
     return result;
 }

@@ -38,6 +38,12 @@ RunResult RunGlobe(const RunOptions& options);
 // A fresh, empty folder for one test's snapshots; removed again by the caller.
 std::string MakeTempDir(const std::string& tag);
 
+// A file's bytes ("" if it cannot be read); a GLOBE_KEYLOG file as its codes; what a shell
+// command writes on standard output.
+std::string ReadAll(const std::string& path);
+std::vector<int> ReadKeyLog(const std::string& path);
+std::string ShellOutput(const std::string& command);
+
 // Waits up to `seconds` for a file to appear.
 bool WaitForFile(const std::string& path, int seconds);
 

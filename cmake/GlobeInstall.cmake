@@ -7,15 +7,6 @@ include(GNUInstallDirs)
 set(GLOBE_MAINTAINER "globe developers <globe@example.org>" CACHE STRING
     "The Maintainer of the Debian package")
 
-add_executable(globe_manpage src/platform/posix/manpage.cpp)
-target_link_libraries(globe_manpage PRIVATE globe_host_posix globe_drivers_desktop globe_sdl globe_terminal
-                                            globe_capture globe_core globe_warnings)
-target_compile_definitions(globe_manpage PRIVATE GLOBE_VERSION="${PROJECT_VERSION}")
-
-add_executable(globe_icons src/platform/capture/make_icons.cpp)
-target_include_directories(globe_icons PRIVATE src)
-target_link_libraries(globe_icons PRIVATE PNG::PNG globe_warnings)
-
 set(GLOBE_SHARE ${PROJECT_BINARY_DIR}/share)
 add_custom_command(
   OUTPUT ${GLOBE_SHARE}/globe.6 ${GLOBE_SHARE}/globe.6.gz
@@ -35,9 +26,9 @@ add_custom_command(
   COMMENT "Making the icons from frame 30"
   VERBATIM)
 # Debian wants a changelog with every package; this one says which revision it was built from.
-file(WRITE ${GLOBE_SHARE}/changelog
-     "globe (${PROJECT_VERSION}) unstable; urgency=low\n\n  * Built from revision ${GLOBE_REVISION}.\n\n"
-     " -- ${GLOBE_MAINTAINER}  Wed, 23 Dec 2026 00:00:00 +0000\n")
+# Written only when its text changes, so a build with nothing new does nothing.
+file(CONFIGURE OUTPUT ${GLOBE_SHARE}/changelog CONTENT
+     "globe (${PROJECT_VERSION}) unstable; urgency=low\n\n  * Built from revision ${GLOBE_REVISION}.\n\n -- ${GLOBE_MAINTAINER}  Wed, 23 Dec 2026 00:00:00 +0000\n")
 add_custom_command(
   OUTPUT ${GLOBE_SHARE}/changelog.gz
   COMMAND gzip -9nkf ${GLOBE_SHARE}/changelog

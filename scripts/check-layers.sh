@@ -1,7 +1,9 @@
 #!/bin/sh
 # The layering check, run by ctest inside `make test`: the portable core (the files at the top of
 # src/platform) and the demo include only standard C++ headers and core headers (the demo only
-# graphics.h and console.h of the platform), and no core test binary links SDL.
+# graphics.h and console.h of the platform); hosts include only the core; adapters only the core,
+# their own folder and capture/; only src/apps names hosts and adapters; tools/ is never linked
+# into globe; and no core test binary links SDL.
 # Usage: check-layers.sh SOURCE_DIR BUILD_DIR [CORE_TEST_BINARY...]
 set -u
 top=$1
@@ -49,11 +51,57 @@ for h in "$top"/src/platform/*.h; do core_headers="$core_headers $(basename "$h"
 demo_headers="platform/graphics.h platform/console.h"
 for h in "$top"/src/demo/*.h; do demo_headers="$demo_headers $(basename "$h")"; done
 
+# check_room FILE PREFIX...: each quoted #include is a core header or starts with a PREFIX
+# (system and third-party headers in <> are free outside the core: these rooms touch the OS).
+check_room() {
+    file=$1
+    shift
+    grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | while IFS= read -r line; do
+        name=$(echo "$line" | sed -E 's/^[^"]*"([^"]*)".*$/\1/')
+        case " $core_headers " in *" $name "*) continue ;; esac
+        ok=0
+        for prefix in "$@"; do
+            case "$name" in "$prefix"*) ok=1 ;; esac
+        done
+        [ "$ok" -eq 1 ] || echo "$file: \"$name\" is outside its room"
+    done
+}
+
 problems=$(
     for f in "$top"/src/platform/*.h "$top"/src/platform/*.cpp; do check "$f" "$core_headers"; done
     for f in "$top"/src/demo/*.h "$top"/src/demo/*.cpp; do check "$f" "$demo_headers"; done
+    # A host includes the core only (the desktop hosts also their shared command line).
+    for f in "$top"/src/platform/hosts/*/*; do
+        room=$(basename "$(dirname "$f")")
+        check_room "$f" "platform/hosts/$room/" "platform/hosts/cli/"
+    done
+    # An adapter includes the core, its own folder, and the capture folder it hands work to.
+    for f in "$top"/src/platform/adapters/*/*.h "$top"/src/platform/adapters/*/*.cpp; do
+        room=$(basename "$(dirname "$f")")
+        check_room "$f" "platform/adapters/$room/" "platform/capture/"
+    done
+    for f in "$top"/src/platform/capture/*.h "$top"/src/platform/capture/*.cpp; do
+        check_room "$f" "platform/capture/"
+    done
 )
 [ -n "$problems" ] && fail "$problems"
+
+# Only a binary's composition (src/apps) names hosts and adapters; tests and benchmarks may.
+named=$(grep -rlE '#[[:space:]]*include[[:space:]]*"platform/(hosts|adapters)/' "$top/src" |
+        grep -v "^$top/src/apps/" | while IFS= read -r f; do
+            grep -hoE '"platform/(hosts|adapters)/[a-z]+/' "$f" | sort -u | while IFS= read -r inc; do
+                case "$f" in
+                    "$top/src/${inc#\"}"*) ;;  # its own folder
+                    "$top/src/platform/hosts/"*) [ "$inc" = '"platform/hosts/cli/' ] || echo "$f includes $inc" ;;
+                    *) echo "$f includes $inc" ;;
+                esac
+            done
+        done)
+[ -n "$named" ] && fail "outside src/apps: $named"
+
+# Build-time programs are never part of a binary: no object of tools/ on globe's link line.
+globe_link=$(awk 'index($0, "build globe:") == 1 { print }' "$build/build.ninja")
+case "$globe_link" in *tools/*) fail "globe links a build-time program from tools/" ;; esac
 
 # Both what the binary loads and what its link line names (the linker drops unused libraries).
 for binary in "$@"; do
@@ -65,5 +113,5 @@ for binary in "$@"; do
     fi
 done
 
-[ "$failed" -eq 0 ] && echo "layering: core and demo include only standard and core headers; $# core test binaries without SDL"
+[ "$failed" -eq 0 ] && echo "layering: core, demo, hosts, adapters and capture stay in their rooms; $# core test binaries without SDL"
 exit "$failed"

@@ -1,6 +1,6 @@
 // What an adapter (a way of showing the screen) provides to the graphics service, and the one
-// table of adapters a binary carries. Implemented by the headless adapter (memory only) and the
-// window (sdl/); the table is defined once per binary (posix/drivers.cpp, tests/support).
+// table of adapters a binary carries. Implemented by the headless adapter (memory only, here in
+// the core) and by each folder of adapters/; each binary's table is in src/apps/.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,7 @@ struct AdapterEntry {
     const char* name;     // its GLOBE_VIDEO value
     bool detectable;      // whether detection may pick it when GLOBE_VIDEO is unset
     Adapter* (*probe)();  // the adapter if it can show a screen here, else nullptr
+    std::span<const Setting> (*settings)() = nullptr;  // its own settings, read with the core's
 };
 
 // The binary's adapters in the order detection tries them.

@@ -8,6 +8,7 @@
 
 #include "console_feed.h"
 #include "cp437.h"
+#include "exit_hooks.h"
 #include "host.h"
 
 namespace {
@@ -69,7 +70,7 @@ void WriteLineEnd() {
 }
 
 void Halt(int Status) {
-    HostRunExitHooks();
+    RunExitHooks();
     Flush();
     HostExit(Status);
 }

@@ -1,8 +1,6 @@
-// The exit hooks of host.h, the same for every host: an ordered list, each hook run once.
-// HostExit in each host runs them before the process ends.
-#include <deque>
+#include "exit_hooks.h"
 
-#include "host.h"
+#include <deque>
 
 namespace {
 
@@ -11,11 +9,11 @@ bool exiting = false;
 
 }  // namespace
 
-void HostAddExitHook(void (*hook)()) {
+void AddExitHook(void (*hook)()) {
     exitHooks.push_back(hook);
 }
 
-void HostRunExitHooks() {
+void RunExitHooks() {
     exiting = true;
     while (!exitHooks.empty()) {
         void (*hook)() = exitHooks.front();
@@ -24,6 +22,6 @@ void HostRunExitHooks() {
     }
 }
 
-bool HostExiting() {
+bool Exiting() {
     return exiting;
 }

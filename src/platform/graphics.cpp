@@ -1,23 +1,22 @@
-// The graphics service: BGI operations over an 8-bit indexed framebuffer, detection of the card
-// and the adapter, and the frame boundaries at which it calls the adapter and the frame sinks.
-// Called by the demo through graphics.h; tests use graphics_service.h.
+// The graphics service over an 8-bit indexed framebuffer: detection of the card and the
+// adapter, the status texts, and the frame boundaries at which it calls the adapter and the sinks.
 #include "graphics.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "adapter.h"
 #include "console.h"
 #include "console_feed.h"
 #include "frame_sink.h"
 #include "graphics_service.h"
+#include "exit_hooks.h"
 #include "host.h"
 #include "modes.h"
 #include "printable.h"
 
 namespace {
-
-constexpr int kMaxSinks = 8;
 
 struct Service {
     GraphicsSettings settings;
@@ -29,8 +28,7 @@ struct Service {
     std::uint64_t framesBegun = 0;
     std::uint64_t framesDone = 0;  // frames the sinks have had through FrameDone
     bool sinksEnded = true;        // End has been called for the current graphics start
-    FrameSink* sinks[kMaxSinks] = {};
-    int sinkCount = 0;
+    std::vector<FrameSink*> sinks;  // those the settings ask for, in table order
     std::string driverFile;  // named by the driver-file messages
     std::string fontFile;    // named by the font-file messages; no font is ever tried
 };
@@ -70,31 +68,13 @@ void EndSinks() {
     if (svc.sinksEnded) return;
     svc.sinksEnded = true;
     const bool lastDone = svc.framesBegun > 0 && svc.framesDone == svc.framesBegun;
-    for (int i = 0; i < svc.sinkCount; ++i)
-        svc.sinks[i]->End(svc.framesBegun, lastDone, svc.screen);
+    for (FrameSink* sink : svc.sinks) sink->End(svc.framesBegun, lastDone, svc.screen);
 }
 
 // On every way out of the process: the display back first, then the sinks' last frame.
 void AtExit() {
     if (svc.on && svc.adapter != nullptr) svc.adapter->Restore();
     EndSinks();
-}
-
-// With settings given on the command line, a message about one names the option as typed, and
-// every message points to --help.
-std::string NameTheOption(const std::string& error) {
-    bool anyOption = false;
-    for (const Setting& s : SettingsTable()) {
-        const char* option = HostOptionGiven(s.name);
-        if (option == nullptr) continue;
-        anyOption = true;
-        const std::string name = s.name;
-        const char next = error.size() > name.size() ? error[name.size()] : '\0';
-        if (error.rfind(name, 0) == 0 && (next == '=' || next == ':'))
-            return option + std::string(next == '=' ? " " : ":") + error.substr(name.size() + 1) +
-                   " (see globe --help)";
-    }
-    return anyOption ? error + " (see globe --help)" : error;
 }
 
 Adapter* FindAdapter(const std::string& video) {
@@ -118,25 +98,26 @@ bool ScreenFits(const ScreenMode& mode, int width, int height) {
 
 void StartGraphicsWith(const GraphicsSettings& settings) {
     static bool hooked = false;
-    if (!hooked) HostAddExitHook(AtExit);
+    if (!hooked) AddExitHook(AtExit);
     hooked = true;
     svc = Service{};
     PublishScreen();
     svc.settings = settings;
     svc.started = true;
     for (const SinkEntry& entry : FrameSinks()) {
-        FrameSink* sink = entry.make(svc.settings);
-        if (sink != nullptr && svc.sinkCount < kMaxSinks) svc.sinks[svc.sinkCount++] = sink;
+        if (FrameSink* sink = entry.make(svc.settings)) svc.sinks.push_back(sink);
     }
     SetInputPump(PumpActiveAdapter);
-    for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->FrameBegins(0);  // typed ahead
+    for (FrameSink* sink : svc.sinks) sink->FrameBegins(0);  // typed ahead
 }
 
 void StartGraphics() {
-    HostReadCommandLine();
+    const std::vector<const Setting*> table = AllSettings(Adapters(), FrameSinks());
+    HostReadCommandLine(table);
+    SettingError bad;
+    auto settings = ReadSettings(HostSetting, table, Adapters(), bad);
+    if (!settings) SetupError(SettingErrorText(bad, table, HostOptionGiven));
     std::string error;
-    auto settings = ReadSettings(HostSetting, error);
-    if (!settings) SetupError(NameTheOption(error));
     if (!settings->keyLog.empty() && !HostOpenKeyLog(settings->keyLog, error))
         SetupError("GLOBE_KEYLOG=" + Printable(settings->keyLog) + " cannot be written: " + error);
     StartGraphicsWith(*settings);
@@ -187,7 +168,7 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     svc.framesBegun = 0;
     svc.framesDone = 0;
     svc.sinksEnded = false;
-    for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->Begin(svc.screen);
+    for (FrameSink* sink : svc.sinks) sink->Begin(svc.screen);
     GraphDriver = mode->driver;
     GraphMode = mode->mode;
 }
@@ -236,12 +217,11 @@ void ClearDevice() {
     if (!svc.on) NotInitialized();
     if (svc.framesBegun > 0) {
         // The frame being drawn is complete: the sinks see it before the adapter shows it.
-        for (int i = 0; i < svc.sinkCount; ++i)
-            svc.sinks[i]->FrameDone(svc.framesBegun - 1, svc.screen);
+        for (FrameSink* sink : svc.sinks) sink->FrameDone(svc.framesBegun - 1, svc.screen);
         svc.framesDone = svc.framesBegun;
         svc.adapter->FrameDone(svc.screen);
     }
-    for (int i = 0; i < svc.sinkCount; ++i) svc.sinks[i]->FrameBegins(svc.framesBegun);
+    for (FrameSink* sink : svc.sinks) sink->FrameBegins(svc.framesBegun);
     ++svc.framesBegun;
     std::memset(screenStorage, 0, svc.screen.Size());
 }

@@ -1,5 +1,7 @@
-// The pixel graphics service the demo draws with: the classic BGI operations, status codes and
-// message texts. Called by the demo (start-up, renderer, frame loop); adapters live behind it.
+// The pixel graphics service the demo draws with: starting and leaving graphics, the screen's
+// extent, clearing, plotting one pixel, status codes and their message texts, under the names
+// the demo calls them by. Called by the demo (start-up, renderer, frame loop); adapters live
+// behind it.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,14 @@
-// The operating system as the portable core sees it: text screen, diagnostics, settings lookup,
-// exit hooks, clock and sleep, new files, the break signals and the key log. One implementation
-// per binary, chosen at link time (posix/host.cpp); nothing else in the core touches the OS.
+// What a host implements: the operating system as the portable core sees it — text screen,
+// diagnostics, command line and settings lookup, the way out, clock and sleep, new files, the
+// break signals and the key log. One host per binary, chosen at link time (hosts/posix,
+// hosts/windows, hosts/browser; hosts/cli is the command line the desktop hosts share).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct Setting;
 
 // Called by StartConsole, once, before anything else is opened: opens any closed standard
 // descriptor on /dev/null, opens the text screen (the controlling terminal, else standard error;
@@ -19,9 +23,9 @@ void HostWriteTextScreen(std::string_view bytes);
 void HostDiagnostic(std::string_view message);
 
 // Called by StartGraphics before the settings are read: the program's command line, each option
-// standing for one setting. --help and --version answer on standard output and end with 0; a
+// standing for one setting of `table`. --help and --version answer on standard output and end with 0; a
 // bad command line ends with a `globe:` line and status 2. No arguments: nothing changes.
-void HostReadCommandLine();
+void HostReadCommandLine(const std::vector<const Setting*>& table);
 
 // The option that gave the setting `name` on the command line, or nullptr; so that a message
 // about a bad value can name what the user typed.
@@ -31,16 +35,7 @@ const char* HostOptionGiven(const char* name);
 // option given on the command line wins over its environment variable.
 const char* HostSetting(const char* name);
 
-// Exit hooks, an ordered list of any length: each runs once, in the order added, on every path
-// that ends the process. Adapters add theirs to put the display back. HostRunExitHooks is called
-// by Halt before the last text-screen lines are written; a hook that itself ends the process
-// leaves the remaining hooks to run. The list is the same for every host (exit_hooks.cpp).
-void HostAddExitHook(void (*hook)());
-void HostRunExitHooks();
-// Whether the process is already on its way out (the exit hooks have started): a failure found
-// then is reported, and the status the process is ending with stands.
-bool HostExiting();
-// Runs any hooks still pending, stops watching the break signals and ends with status & 0xFF.
+// Runs any exit hooks still pending (exit_hooks.h), stops watching the break signals and ends with status & 0xFF.
 [[noreturn]] void HostExit(int status);
 
 // Monotonic seconds, and a pause of at least `seconds` (a wait that yields the processor).

@@ -1,4 +1,4 @@
-// The settings table and its parsers. Adapter names come from the binary's adapter table.
+// The core's settings table, the parsers adapters and sinks use for theirs, and the reader.
 #include "settings.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "adapter.h"
+#include "frame_sink.h"
 #include "modes.h"
 #include "printable.h"
 
@@ -23,14 +24,22 @@ std::string Quoted(std::string_view s) {
 }
 
 // "NAME=VALUE why"
-bool Bad(const char* name, std::string_view value, const std::string& why, std::string& error) {
-    error = std::string(name) + "=" + Printable(value) + " " + why;
+bool Bad(const std::string& why, SettingError& error) {
+    error.why = why;
+    error.showValue = true;
+    return false;
+}
+
+// "NAME: why"
+bool BadPart(const std::string& why, SettingError& error) {
+    error.why = why;
+    error.showValue = false;
     return false;
 }
 
 // "a, b or c"
-std::string Choices(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
+std::string Choices(std::vector<std::string> names, bool sorted = true) {
+    if (sorted) std::sort(names.begin(), names.end());
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
@@ -39,35 +48,41 @@ std::string Choices(std::vector<std::string> names) {
     return text;
 }
 
-bool ParseVideo(std::string_view v, GraphicsSettings& s, std::string& error) {
-    std::vector<std::string> names;
-    for (const AdapterEntry& a : Adapters()) {
-        if (v == a.name) {
-            s.video = std::string(v);
-            return true;
-        }
-        names.emplace_back(a.name);
+// The words of a row's value, "a|b|c".
+std::vector<std::string> Words(const char* value) {
+    std::vector<std::string> words;
+    std::string_view rest(value);
+    while (true) {
+        const std::size_t bar = rest.find('|');
+        words.emplace_back(rest.substr(0, bar));
+        if (bar == std::string_view::npos) break;
+        rest.remove_prefix(bar + 1);
     }
-    return Bad("GLOBE_VIDEO", v, "is not an adapter; use " + Choices(names), error);
+    return words;
 }
 
-bool ParseCard(std::string_view v, GraphicsSettings& s, std::string& error) {
+// GLOBE_VIDEO is checked against the binary's adapters once they are known (ReadSettings).
+bool ParseVideo(const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
+    s.video = std::string(v);
+    return true;
+}
+
+bool ParseCard(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
     std::vector<std::string> names{"none"};
     for (const ScreenMode& m : kScreenModes) names.emplace_back(m.card);
     if (std::find(names.begin(), names.end(), v) == names.end())
-        return Bad("GLOBE_CARD", v, "is not a graphics card; use " + Choices(names), error);
+        return Bad("is not a graphics card; use " + Choices(names), error);
     s.card = std::string(v);
     return true;
 }
 
-bool ParseSize(std::string_view v, GraphicsSettings& s, std::string& error) {
+bool ParseSize(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
     const std::size_t x = v.find('x');
     int w = 0, h = 0;
     if (x == std::string_view::npos || !ParseWhole(v.substr(0, x), w) ||
         !ParseWhole(v.substr(x + 1), h) || w < 1 || h < 1 || w > kMaxScreenSide ||
         h > kMaxScreenSide)
-        return Bad("GLOBE_SIZE", v,
-                   "is not WIDTHxHEIGHT with each side from 1 to " + std::to_string(kMaxScreenSide),
+        return Bad("is not WIDTHxHEIGHT with each side from 1 to " + std::to_string(kMaxScreenSide),
                    error);
     s.customSize = true;
     s.width = w;
@@ -75,89 +90,29 @@ bool ParseSize(std::string_view v, GraphicsSettings& s, std::string& error) {
     return true;
 }
 
-bool ParseKeys(std::string_view v, GraphicsSettings& s, std::string& error) {
+// Whether v is one of the row's words; otherwise "NAME=VALUE is not a, b or c".
+bool IsWord(const Setting& self, std::string_view v, SettingError& error) {
+    const std::vector<std::string> words = Words(self.value);
+    if (std::find(words.begin(), words.end(), v) != words.end()) return true;
+    return Bad("is not " + Choices(words, false), error);
+}
+
+bool ParsePace(const Setting& self, std::string_view v, GraphicsSettings& s,
+               SettingError& error) {
+    if (!IsWord(self, v, error)) return false;
+    s.pace = v == "free" ? PaceChoice::Free : PaceChoice::Display;
+    return true;
+}
+
+bool ParseKeys(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
     std::string why;
     auto parsed = ParseKeyScript(v, why);
-    if (!parsed) {
-        error = "GLOBE_KEYS: " + why;
-        return false;
-    }
+    if (!parsed) return BadPart(why, error);
     s.keys = std::move(*parsed);
     return true;
 }
 
-bool ParseSnapshotDir(std::string_view v, GraphicsSettings& s, std::string&) {
-    s.snapshotDir = std::string(v);
-    return true;
-}
-
-bool ParseFrames(const char* name, std::string_view v, std::vector<FrameRange>& frames,
-                 std::string& error) {
-    std::string why;
-    auto parsed = ParseFrameList(v, why);
-    if (!parsed) {
-        error = std::string(name) + ": " + why;
-        return false;
-    }
-    frames = std::move(*parsed);
-    return true;
-}
-
-bool ParseSnapshotFrames(std::string_view v, GraphicsSettings& s, std::string& error) {
-    return ParseFrames("GLOBE_SNAPSHOT_FRAMES", v, s.snapshotFrames, error);
-}
-
-bool ParseRecord(std::string_view v, GraphicsSettings& s, std::string&) {
-    s.record = std::string(v);
-    return true;
-}
-
-bool ParseRecordFrames(std::string_view v, GraphicsSettings& s, std::string& error) {
-    return ParseFrames("GLOBE_RECORD_FRAMES", v, s.recordFrames, error);
-}
-
-// One of a few words: sets `field` to the word's value, else "NAME=VALUE is not a, b or c".
-template <typename T, std::size_t N>
-bool ParseWord(const char* name, std::string_view v, const std::pair<const char*, T> (&words)[N],
-               T& field, std::string& error) {
-    std::string list;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (v == words[i].first) {
-            field = words[i].second;
-            return true;
-        }
-        list += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(words[i].first);
-    }
-    return Bad(name, v, "is not " + list, error);
-}
-
-bool ParseFullscreen(std::string_view v, GraphicsSettings& s, std::string& error) {
-    static constexpr std::pair<const char*, bool> kWords[] = {{"0", false}, {"1", true}};
-    return ParseWord("GLOBE_FULLSCREEN", v, kWords, s.fullscreen, error);
-}
-
-bool ParsePace(std::string_view v, GraphicsSettings& s, std::string& error) {
-    static constexpr std::pair<const char*, PaceChoice> kWords[] = {
-        {"display", PaceChoice::Display}, {"free", PaceChoice::Free}};
-    return ParseWord("GLOBE_PACE", v, kWords, s.pace, error);
-}
-
-bool ParsePresent(std::string_view v, GraphicsSettings& s, std::string& error) {
-    static constexpr std::pair<const char*, PresentChoice> kWords[] = {
-        {"auto", PresentChoice::Auto}, {"gpu", PresentChoice::Gpu}, {"cpu", PresentChoice::Cpu}};
-    return ParseWord("GLOBE_PRESENT", v, kWords, s.present, error);
-}
-
-bool ParseTerminal(std::string_view v, GraphicsSettings& s, std::string& error) {
-    static constexpr std::pair<const char*, TerminalChoice> kWords[] = {
-        {"auto", TerminalChoice::Auto},
-        {"kitty", TerminalChoice::Kitty},
-        {"sixel", TerminalChoice::Sixel},
-        {"text", TerminalChoice::Text}};
-    return ParseWord("GLOBE_TERMINAL", v, kWords, s.terminal, error);
-}
-
-bool ParseKeyLog(std::string_view v, GraphicsSettings& s, std::string&) {
+bool ParseKeyLog(const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
     s.keyLog = std::string(v);
     return true;
 }
@@ -169,31 +124,62 @@ constexpr Setting kSettings[] = {
      "the graphics card detection finds (default vga)", ParseCard},
     {"GLOBE_SIZE", "--size", false, "WxH", "a custom headless screen, each side 1 to 4096",
      ParseSize},
-    {"GLOBE_FULLSCREEN", "--fullscreen", true, "0|1", "start the window in fullscreen",
-     ParseFullscreen},
-    {"GLOBE_PACE", "--pace", false, "display|free", "60 frames a second, or unpaced", ParsePace},
-    {"GLOBE_PRESENT", "--present", false, "auto|gpu|cpu",
-     "how the window shows frames (auto: cpu without a GPU)", ParsePresent},
-    {"GLOBE_TERMINAL", "--terminal", false, "auto|kitty|sixel|text",
-     "how GLOBE_VIDEO=terminal draws (auto: ask the terminal)", ParseTerminal},
+    {"GLOBE_PACE", "--pace", false, "display|free",
+     "60 frames a second on a screen, or unpaced", ParsePace},
     {"GLOBE_KEYS", "--keys", false, "FRAME:KEY,...", "keys typed at the start of given frames",
      ParseKeys},
-    {"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "write frames there as palette PNGs",
-     ParseSnapshotDir},
-    {"GLOBE_SNAPSHOT_FRAMES", "--frames", false, "LIST", "which frames to write, e.g. 0-9,90",
-     ParseSnapshotFrames},
-    {"GLOBE_RECORD", "--record", false, "FILE.gif", "record the frames as an animated GIF",
-     ParseRecord},
-    {"GLOBE_RECORD_FRAMES", "--record-frames", false, "LIST", "which frames to record, e.g. 0-719",
-     ParseRecordFrames},
     {"GLOBE_KEYLOG", "--keylog", false, "FILE", "log every character read, in decimal",
      ParseKeyLog},
 };
 
 }  // namespace
 
-std::span<const Setting> SettingsTable() {
+bool ParseOwnWord(const Setting& self, std::string_view v, GraphicsSettings& s,
+                  SettingError& error) {
+    if (!IsWord(self, v, error)) return false;
+    s.own[self.name] = std::string(v);
+    return true;
+}
+
+bool ParseOwnFrames(const Setting& self, std::string_view v, GraphicsSettings& s,
+                    SettingError& error) {
+    std::string why;
+    if (!ParseFrameList(v, why)) return BadPart(why, error);
+    s.own[self.name] = std::string(v);
+    return true;
+}
+
+bool ParseOwnText(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError&) {
+    s.own[self.name] = std::string(v);
+    return true;
+}
+
+std::string_view OwnSetting(const GraphicsSettings& settings, std::string_view name) {
+    const auto it = settings.own.find(name);
+    return it == settings.own.end() ? std::string_view() : std::string_view(it->second);
+}
+
+std::span<const Setting> CoreSettings() {
     return kSettings;
+}
+
+std::vector<const Setting*> AllSettings(std::span<const AdapterEntry> adapters,
+                                        std::span<const SinkEntry> sinks) {
+    std::vector<const Setting*> table;
+    auto add = [&](std::span<const Setting> rows) {
+        for (const Setting& row : rows) {
+            const bool known = std::any_of(table.begin(), table.end(), [&](const Setting* t) {
+                return std::string_view(t->name) == row.name;
+            });
+            if (!known) table.push_back(&row);
+        }
+    };
+    add(kSettings);
+    for (const AdapterEntry& a : adapters)
+        if (a.settings != nullptr) add(a.settings());
+    for (const SinkEntry& s : sinks)
+        if (s.settings != nullptr) add(s.settings());
+    return table;
 }
 
 std::optional<std::vector<FrameRange>> ParseFrameList(std::string_view text, std::string& error) {
@@ -227,24 +213,64 @@ bool FrameListed(const std::vector<FrameRange>& frames, std::uint64_t frame) {
     return false;
 }
 
-std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env, std::string& error) {
+std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
+                                             const std::vector<const Setting*>& table,
+                                             std::span<const AdapterEntry> adapters,
+                                             SettingError& error) {
     GraphicsSettings s;
-    for (const Setting& setting : kSettings) {
-        const char* value = env(setting.name);
-        if (value == nullptr || *value == '\0') continue;
-        if (!setting.parse(value, s, error)) return std::nullopt;
+    auto set = [&](const Setting* row) {
+        const char* value = env(row->name);
+        return value != nullptr && *value != '\0';
+    };
+    for (const Setting* row : table) {
+        if (!set(row)) continue;
+        const char* value = env(row->name);
+        error = SettingError{row, value, "", true};
+        if (!row->parse(*row, value, s, error)) return std::nullopt;
     }
-    if (!s.snapshotFrames.empty() && s.snapshotDir.empty()) {
-        error = "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to";
-        return std::nullopt;
+    if (!s.video.empty()) {
+        std::vector<std::string> names;
+        for (const AdapterEntry& a : adapters) names.emplace_back(a.name);
+        if (std::find(names.begin(), names.end(), s.video) == names.end()) {
+            error = SettingError{&kSettings[0], s.video, "", true};
+            Bad("is not an adapter; use " + Choices(names), error);
+            return std::nullopt;
+        }
     }
-    if (!s.recordFrames.empty() && s.record.empty()) {
-        error = "GLOBE_RECORD_FRAMES needs GLOBE_RECORD, the file to record into";
+    for (const Setting* row : table) {
+        const char* needed = row->needs != nullptr ? env(row->needs) : nullptr;
+        if (row->needs == nullptr || !set(row) || (needed != nullptr && *needed != '\0')) continue;
+        error = SettingError{nullptr, "",
+                             std::string(row->name) + " needs " + row->needs + ", " +
+                                 row->needsWhat,
+                             false};
         return std::nullopt;
     }
     if (s.customSize && s.card == "ega") {
-        error = "GLOBE_SIZE is a custom headless screen and cannot be combined with GLOBE_CARD=ega";
+        error = SettingError{
+            nullptr, "",
+            "GLOBE_SIZE is a custom headless screen and cannot be combined with GLOBE_CARD=ega",
+            false};
         return std::nullopt;
     }
+    error = SettingError{};
     return s;
+}
+
+std::string SettingErrorText(const SettingError& error, const std::vector<const Setting*>& table,
+                             const EnvLookup& optionGiven) {
+    const bool anyOption = std::any_of(table.begin(), table.end(), [&](const Setting* row) {
+        return optionGiven(row->name) != nullptr;
+    });
+    const char* option = error.setting != nullptr ? optionGiven(error.setting->name) : nullptr;
+    std::string text;
+    if (error.setting == nullptr)
+        text = error.why;
+    else if (option != nullptr)
+        text = std::string(option) + (error.showValue ? " " + Printable(error.value) : ":") + " " +
+               error.why;
+    else
+        text = std::string(error.setting->name) +
+               (error.showValue ? "=" + Printable(error.value) : ":") + " " + error.why;
+    return anyOption ? text + " (see globe --help)" : text;
 }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/adapter.h"
+#include "platform/frame_sink.h"
 #include "platform/settings.h"
 #include "support/harness/process.h"
 #include "support/png_read.h"
@@ -24,11 +26,14 @@ TEST(CommandLine, HelpNamesEverySettingWithItsOption) {
     const RunResult r = RunWith({"--help"});
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
-    for (const Setting& s : SettingsTable()) {
-        EXPECT_NE(r.out.find(std::string(s.option) + (s.flag ? "" : " ")), std::string::npos)
-            << s.option;
-        EXPECT_NE(r.out.find(std::string("[") + s.name + "]"), std::string::npos) << s.name;
+    // The desktop binary's whole table: the core's rows and its adapters' and sinks' own.
+    for (const Setting* s : AllSettings(Adapters(), FrameSinks())) {
+        EXPECT_NE(r.out.find(std::string(s->option) + (s->flag ? "" : " ")), std::string::npos)
+            << s->option;
+        EXPECT_NE(r.out.find(std::string("[") + s->name + "]"), std::string::npos) << s->name;
     }
+    for (const char* own : {"--fullscreen", "--present", "--terminal", "--snapshots", "--record"})
+        EXPECT_NE(r.out.find(own), std::string::npos) << own;
     EXPECT_NE(r.out.find("--version"), std::string::npos);
 }
 

@@ -24,9 +24,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* const kWine = "/usr/lib/wine/wine64";
+const char* const kWine = GLOBE_WINE;
 
-// globe.exe under Wine in the prefix the Windows unit tests made, with `env`.
+// globe.exe under Wine in this suite's own prefix, with `env`.
 RunOptions UnderWine(std::map<std::string, std::string> env = {}) {
     RunOptions options;
     options.program = {kWine, GLOBE_WINDOWS_EXE};
@@ -46,17 +46,33 @@ std::string Bytes(const fs::path& file) {
 }
 
 // The Wine prefix made if missing, and one Wine server kept running for all the tests (each
-// would start one of its own otherwise, which costs seconds and outlives the test).
+// would start one of its own otherwise, which costs seconds), stopped with everything it runs
+// when the suite ends. Without globe.exe (the windows preset builds it) every test is skipped.
 class WinePrefix : public ::testing::Environment {
   public:
     void SetUp() override {
+        if (!fs::exists(GLOBE_WINDOWS_EXE))
+            GTEST_SKIP() << GLOBE_WINDOWS_EXE << " is not built: run the windows preset's build "
+                         << "(make windows) for these tests";
+        started_ = true;
         RunOptions options;
         options.program = {"/bin/sh", "-c",
-                           "/usr/lib/wine/wineserver -p 30; exec /usr/lib/wine/wine64 wineboot -i"};
+                           GLOBE_WINESERVER " -p 30; exec " GLOBE_WINE " wineboot -i"};
         options.env = UnderWine().env;
         options.timeoutSeconds = 120;
         ASSERT_EQ(RunGlobe(options).exitStatus, 0) << "no Wine prefix";
     }
+    void TearDown() override {
+        if (!started_) return;
+        RunOptions options;
+        options.program = {"/bin/sh", "-c", GLOBE_WINESERVER " -k; exec " GLOBE_WINESERVER " -w"};
+        options.env = UnderWine().env;
+        options.timeoutSeconds = 60;
+        RunGlobe(options);
+    }
+
+  private:
+    bool started_ = false;
 };
 const auto* const wine = ::testing::AddGlobalTestEnvironment(new WinePrefix);
 
@@ -108,12 +124,15 @@ class WindowsWindow : public ::testing::Test {
         // server: start a new one here, on this display, and keep it for the suite.
         RunOptions warm = UnderWine({{"DISPLAY", server->Name()}, {"GLOBE_KEYS", "1:esc"}});
         warm.program = {"/bin/sh", "-c",
-                        std::string("/usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -p 30; "
-                                    "exec ") +
+                        std::string(GLOBE_WINESERVER " -k; " GLOBE_WINESERVER " -p 30; exec ") +
                             kWine + " " + GLOBE_WINDOWS_EXE};
         RunGlobe(warm);
     }
     static void TearDownTestSuite() {
+        // Wine's desktop process on this display goes with the server, before the display.
+        RunOptions stop = UnderWine();
+        stop.program = {"/bin/sh", "-c", GLOBE_WINESERVER " -k; exec " GLOBE_WINESERVER " -w"};
+        RunGlobe(stop);
         delete server;
         server = nullptr;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/adapter.h"
+#include "platform/frame_sink.h"
 #include "platform/key_script.h"
 #include "platform/settings.h"
 
@@ -17,7 +18,22 @@ namespace {
 Adapter* NoAdapter() {
     return nullptr;
 }
-constexpr AdapterEntry kAdapters[] = {{"window", true, NoAdapter}, {"headless", false, NoAdapter}};
+// An adapter's and a sink's own rows, as the desktop binary has them.
+std::span<const Setting> WordSettings() {
+    static constexpr Setting kRows[] = {
+        {"GLOBE_PRESENT", "--present", false, "auto|gpu|cpu", "", ParseOwnWord}};
+    return kRows;
+}
+std::span<const Setting> FrameSettings() {
+    static constexpr Setting kRows[] = {
+        {"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "", ParseOwnText},
+        {"GLOBE_SNAPSHOT_FRAMES", "--frames", false, "LIST", "", ParseOwnFrames,
+         "GLOBE_SNAPSHOT_DIR", "the folder"}};
+    return kRows;
+}
+constexpr AdapterEntry kAdapters[] = {{"window", true, NoAdapter, WordSettings},
+                                      {"headless", false, NoAdapter}};
+constexpr SinkEntry kSinks[] = {{nullptr, FrameSettings}};
 
 bool SameKey(const ScriptKey& a, const ScriptKey& b) {
     return a.isBreak == b.isBreak && a.count == b.count && a.codes[0] == b.codes[0] &&
@@ -56,13 +72,15 @@ void Settings(std::string_view text) {
             env[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
         pos = end + 1;
     }
-    std::string error;
-    const auto settings = ReadSettings(
-        [&](const char* name) -> const char* {
-            const auto it = env.find(name);
-            return it == env.end() ? nullptr : it->second.c_str();
-        },
-        error);
+    const auto lookup = [&](const char* name) -> const char* {
+        const auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    };
+    const auto table = AllSettings(kAdapters, kSinks);
+    SettingError bad;
+    const auto settings = ReadSettings(lookup, table, kAdapters, bad);
+    const std::string error =
+        SettingErrorText(bad, table, [](const char*) -> const char* { return nullptr; });
     Check(settings.has_value() || !error.empty());
     // A message never carries a raw control character, and never the whole of a long value.
     for (char c : error) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
@@ -70,10 +88,6 @@ void Settings(std::string_view text) {
 }
 
 }  // namespace
-
-std::span<const AdapterEntry> Adapters() {
-    return kAdapters;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -283,9 +283,8 @@ TEST_F(Snapshots, ListedFramesAndTheLastOneAreWrittenWhenComplete) {
     settings.customSize = true;
     settings.width = 16;
     settings.height = 8;
-    settings.snapshotDir = dir.string();
-    std::string error;
-    settings.snapshotFrames = *ParseFrameList("1,3-4", error);
+    settings.own["GLOBE_SNAPSHOT_DIR"] = dir.string();
+    settings.own["GLOBE_SNAPSHOT_FRAMES"] = "1,3-4";
     OpenHeadless(settings);
     for (int frame = 0; frame < 7; ++frame) {
         ClearDevice();
@@ -314,7 +313,7 @@ TEST_F(Snapshots, UnwritableFolderIsAnErrorAtStart) {
     std::FILE* f = std::fopen(file.c_str(), "w");
     std::fclose(f);
     GraphicsSettings settings;
-    settings.snapshotDir = (file / "sub").string();
+    settings.own["GLOBE_SNAPSHOT_DIR"] = (file / "sub").string();
     EXPECT_EXIT(StartGraphicsWith(settings), ::testing::ExitedWithCode(2),
                 "GLOBE_SNAPSHOT_DIR=.*plain-file/sub");
 }

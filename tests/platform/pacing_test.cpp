@@ -41,3 +41,41 @@ TEST(Pacing, UnpacedShowsAtMostOneFrameAPeriod) {
 }
 
 }  // namespace
+
+namespace {
+
+// ShowAtPace on a fake clock where showing a frame takes 5 ms and waiting moves the clock.
+TEST(Pacing, ShowAtPaceShowsEveryFramePacedAndSkipsUnpaced) {
+    for (const bool paced : {true, false}) {
+        Pace pace;
+        pace.paced = paced;
+        double clock = 0;
+        StartPace(pace, clock);
+        int shown = 0, waits = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            clock += 0.001;  // drawing the frame
+            ShowAtPace(
+                pace, [&] { return clock; },
+                [&] {
+                    ++shown;
+                    clock += 0.005;
+                },
+                [&](double deadline) {
+                    ++waits;
+                    EXPECT_GE(deadline, clock - kPeriod) << "never a deadline long past";
+                    if (deadline > clock) clock = deadline;
+                });
+        }
+        if (paced) {
+            EXPECT_EQ(shown, 120) << "every frame drawn is shown";
+            EXPECT_EQ(waits, 120);
+            EXPECT_NEAR(clock, 120 * kPeriod, 2 * kPeriod) << "at 60 frames a second";
+        } else {
+            EXPECT_EQ(waits, 0) << "unpaced never waits";
+            EXPECT_LT(shown, 120) << "unpaced skips frames that come faster than the period";
+            EXPECT_GT(shown, 0);
+        }
+    }
+}
+
+}  // namespace

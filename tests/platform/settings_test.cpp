@@ -5,16 +5,47 @@
 
 #include <map>
 
+#include "platform/adapter.h"
+#include "platform/frame_sink.h"
+
 namespace {
 
-std::optional<GraphicsSettings> Read(const std::map<std::string, std::string>& env,
-                                     std::string& error) {
-    return ReadSettings(
-        [&](const char* name) -> const char* {
-            auto it = env.find(name);
-            return it == env.end() ? nullptr : it->second.c_str();
-        },
-        error);
+// An adapter and a sink with settings of their own, as the binaries' tables have them.
+std::span<const Setting> WindowRows() {
+    static constexpr Setting kRows[] = {
+        {"GLOBE_FULLSCREEN", "--fullscreen", true, "0|1", "fullscreen", ParseOwnWord}};
+    return kRows;
+}
+std::span<const Setting> SnapshotRows() {
+    static constexpr Setting kRows[] = {
+        {"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "folder", ParseOwnText},
+        {"GLOBE_SNAPSHOT_FRAMES", "--frames", false, "LIST", "frames", ParseOwnFrames,
+         "GLOBE_SNAPSHOT_DIR", "the folder to write them to"}};
+    return kRows;
+}
+Adapter* None() {
+    return nullptr;
+}
+constexpr AdapterEntry kAdapters[] = {{"window", true, None, WindowRows},
+                                      {"headless", false, None}};
+constexpr SinkEntry kSinks[] = {{nullptr, SnapshotRows}};
+
+using Env = std::map<std::string, std::string>;
+
+EnvLookup LookupIn(const Env& env) {
+    return [&env](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    };
+}
+
+// `options`: the settings given on the command line, by variable, and the option named.
+std::optional<GraphicsSettings> Read(const Env& env, std::string& error, const Env& options = {}) {
+    const auto table = AllSettings(kAdapters, kSinks);
+    SettingError bad;
+    auto settings = ReadSettings(LookupIn(env), table, kAdapters, bad);
+    error = settings ? "" : SettingErrorText(bad, table, LookupIn(options));
+    return settings;
 }
 
 TEST(Settings, DefaultsWithNothingSet) {
@@ -25,8 +56,7 @@ TEST(Settings, DefaultsWithNothingSet) {
     EXPECT_EQ(s->width, 640);
     EXPECT_EQ(s->height, 480);
     EXPECT_TRUE(s->keys.empty());
-    EXPECT_TRUE(s->snapshotDir.empty());
-    EXPECT_FALSE(s->fullscreen);
+    EXPECT_TRUE(s->own.empty()) << "an adapter's or sink's settings unset: empty";
     EXPECT_EQ(s->pace, PaceChoice::Display);
 }
 
@@ -46,18 +76,21 @@ TEST(Settings, GoodValues) {
     EXPECT_EQ(s->height, 200);
     ASSERT_EQ(s->keys.size(), 1u);
     EXPECT_EQ(s->keys[0].frame, 3u);
-    EXPECT_TRUE(s->fullscreen);
+    EXPECT_EQ(OwnSetting(*s, "GLOBE_FULLSCREEN"), "1");
+    EXPECT_EQ(OwnSetting(*s, "GLOBE_SNAPSHOT_FRAMES"), "0-9,90,65535");
+    EXPECT_EQ(OwnSetting(*s, "GLOBE_SNAPSHOT_DIR"), "/tmp/x");
     EXPECT_EQ(s->pace, PaceChoice::Free);
-    for (std::uint64_t f : {0, 5, 9, 90, 65535})
-        EXPECT_TRUE(FrameListed(s->snapshotFrames, f)) << f;
-    for (std::uint64_t f : {10, 89, 91, 65536})
-        EXPECT_FALSE(FrameListed(s->snapshotFrames, f)) << f;
+    std::string why;
+    const auto frames = ParseFrameList("0-9,90,65535", why);
+    ASSERT_TRUE(frames.has_value()) << why;
+    for (std::uint64_t f : {0, 5, 9, 90, 65535}) EXPECT_TRUE(FrameListed(*frames, f)) << f;
+    for (std::uint64_t f : {10, 89, 91, 65536}) EXPECT_FALSE(FrameListed(*frames, f)) << f;
     EXPECT_EQ(Read({{"GLOBE_SIZE", "4096x1"}}, error)->width, 4096);
 }
 
 TEST(Settings, BadValuesNameTheVariable) {
     const std::pair<std::map<std::string, std::string>, const char*> cases[] = {
-        {{{"GLOBE_VIDEO", "vga"}}, "GLOBE_VIDEO=vga"},
+        {{{"GLOBE_VIDEO", "vga"}}, "GLOBE_VIDEO=vga is not an adapter; use headless or window"},
         {{{"GLOBE_SIZE", "640"}}, "GLOBE_SIZE=640 "},
         {{{"GLOBE_SIZE", "0x480"}}, "GLOBE_SIZE=0x480"},
         {{{"GLOBE_SIZE", "640x-1"}}, "GLOBE_SIZE=640x-1"},
@@ -72,7 +105,7 @@ TEST(Settings, BadValuesNameTheVariable) {
          "GLOBE_SNAPSHOT_FRAMES: ''"},
         {{{"GLOBE_SNAPSHOT_DIR", "d"}, {"GLOBE_SNAPSHOT_FRAMES", "a"}},
          "GLOBE_SNAPSHOT_FRAMES: 'a'"},
-        {{{"GLOBE_FULLSCREEN", "yes"}}, "GLOBE_FULLSCREEN=yes"},
+        {{{"GLOBE_FULLSCREEN", "yes"}}, "GLOBE_FULLSCREEN=yes is not 0 or 1"},
         {{{"GLOBE_PACE", "fast"}}, "GLOBE_PACE=fast"},
     };
     for (const auto& [env, message] : cases) {
@@ -80,6 +113,45 @@ TEST(Settings, BadValuesNameTheVariable) {
         EXPECT_FALSE(Read(env, error).has_value()) << message;
         EXPECT_NE(error.find(message), std::string::npos) << "got: " << error;
     }
+}
+
+// With options on the command line, a bad value is named by the option as typed, and every
+// message points to --help; the variable is named when the value came from the environment.
+TEST(Settings, BadValuesNameTheOptionThatGaveThem) {
+    const struct {
+        Env env, options;
+        const char* message;
+    } cases[] = {
+        {{{"GLOBE_PACE", "fast"}}, {{"GLOBE_PACE", "--pace"}},
+         "--pace fast is not display or free (see globe --help)"},
+        {{{"GLOBE_KEYS", "1:nope"}}, {{"GLOBE_KEYS", "--keys"}},
+         "--keys: unknown key 'nope' (see globe --help)"},
+        {{{"GLOBE_PACE", "fast"}, {"GLOBE_CARD", "vga"}}, {{"GLOBE_CARD", "--card"}},
+         "GLOBE_PACE=fast is not display or free (see globe --help)"},
+        {{{"GLOBE_SNAPSHOT_FRAMES", "1"}}, {{"GLOBE_SNAPSHOT_FRAMES", "--frames"}},
+         "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to (see globe "
+         "--help)"},
+        {{{"GLOBE_PACE", "\x1b[2J"}}, {}, "GLOBE_PACE=\\x1B[2J is not display or free"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Read(c.env, error, c.options).has_value()) << c.message;
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+// A binary lists only the settings it has: the core's, then its adapters' and sinks' own.
+TEST(Settings, TheTableIsTheCoresAndEachRowsOwn) {
+    std::vector<std::string> names;
+    for (const Setting* s : AllSettings(kAdapters, kSinks)) names.emplace_back(s->name);
+    const std::vector<std::string> expected = {
+        "GLOBE_VIDEO",  "GLOBE_CARD",       "GLOBE_SIZE",         "GLOBE_PACE",
+        "GLOBE_KEYS",   "GLOBE_KEYLOG",     "GLOBE_FULLSCREEN",   "GLOBE_SNAPSHOT_DIR",
+        "GLOBE_SNAPSHOT_FRAMES"};
+    EXPECT_EQ(names, expected);
+    names.clear();
+    for (const Setting* s : AllSettings({}, {})) names.emplace_back(s->name);
+    EXPECT_EQ(names.size(), 6u) << "no adapter or sink: the core's rows alone";
 }
 
 }  // namespace

@@ -1,22 +1,32 @@
 // The recording sink: every frame drawn (or those GLOBE_RECORD_FRAMES lists), the last one
-// included however the run ends, into one animated GIF. A write error ends the run with status 3.
+// included however the run ends, into one animated GIF.
 #include "platform/capture/recording.h"
 
-#include "platform/capture/gif_recorder.h"
 #include "platform/console.h"
+#include "platform/exit_hooks.h"
 #include "platform/host.h"
 #include "platform/printable.h"
 
 namespace {
 
+constexpr Setting kSettings[] = {
+    {"GLOBE_RECORD", "--record", false, "FILE.gif", "record the frames as an animated GIF",
+     ParseOwnText},
+    {"GLOBE_RECORD_FRAMES", "--record-frames", false, "LIST", "which frames to record, e.g. 0-719",
+     ParseOwnFrames, "GLOBE_RECORD", "the file to record into"},
+};
+
 class Recording final : public FrameSink {
   public:
     void Reset(const GraphicsSettings& settings) {
-        settings_ = &settings;
         std::string error;
-        if (!recorder_.Open(settings.record, error)) {
-            HostDiagnostic("GLOBE_RECORD=" + Printable(settings.record) +
-                           " cannot be written: " + Printable(error));
+        const std::string_view list = OwnSetting(settings, "GLOBE_RECORD_FRAMES");
+        every_ = list.empty();
+        if (!every_) frames_ = *ParseFrameList(list, error);  // checked when it was read
+        const std::string path(OwnSetting(settings, "GLOBE_RECORD"));
+        if (!recorder_.Open(path, error)) {
+            HostDiagnostic("GLOBE_RECORD=" + Printable(path) + " cannot be written: " +
+                           Printable(error));
             Halt(2);
         }
     }
@@ -30,26 +40,33 @@ class Recording final : public FrameSink {
     }
 
   private:
-    bool Listed(std::uint64_t frame) const {
-        return settings_->recordFrames.empty() || FrameListed(settings_->recordFrames, frame);
-    }
-    // Finishes the file; a failed write is reported once and ends the run with status 3.
+    bool Listed(std::uint64_t frame) const { return every_ || FrameListed(frames_, frame); }
+    // A failed write ends the run with status 3: a scripted recording that is not whole failed.
     void Stop() {
-        std::string error;
-        if (recorder_.Finish(error)) return;
-        HostDiagnostic("record: " + Printable(error, 1000));
-        if (!HostExiting()) Halt(3);
+        if (!FinishRecording(recorder_) && !Exiting()) Halt(3);
     }
 
-    const GraphicsSettings* settings_ = nullptr;
+    bool every_ = true;
+    std::vector<FrameRange> frames_;
     GifRecorder recorder_;
 };
 
 }  // namespace
 
+bool FinishRecording(GifRecorder& recorder) {
+    std::string error;
+    if (recorder.Finish(error)) return true;
+    HostDiagnostic("record: " + Printable(error, 1000));
+    return false;
+}
+
 FrameSink* MakeRecording(const GraphicsSettings& settings) {
     static Recording sink;
-    if (settings.record.empty()) return nullptr;
+    if (OwnSetting(settings, "GLOBE_RECORD").empty()) return nullptr;
     sink.Reset(settings);
     return &sink;
+}
+
+std::span<const Setting> RecordingSettings() {
+    return kSettings;
 }

@@ -1,8 +1,17 @@
-// GLOBE_RECORD and GLOBE_RECORD_FRAMES as a frame sink. Listed in a binary's sink table.
+// GLOBE_RECORD and GLOBE_RECORD_FRAMES as a frame sink, and the rule for finishing a recording
+// that it shares with Shift+PrtSc (screen_saves.h). Listed in a binary's sink table.
 #pragma once
 
+#include <span>
+
+#include "platform/capture/gif_recorder.h"
 #include "platform/frame_sink.h"
+#include "platform/settings.h"
 
 // The sink, or nullptr without GLOBE_RECORD. A file that cannot be created ends the process
-// with a `globe:` line and status 2.
+// with a `globe:` line and status 2; a failed write while running, with status 3.
 FrameSink* MakeRecording(const GraphicsSettings& settings);
+std::span<const Setting> RecordingSettings();
+
+// Finishes the file; a failed write is reported once ("record: WHY") and gives false.
+bool FinishRecording(GifRecorder& recorder);

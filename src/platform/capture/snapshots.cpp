@@ -1,24 +1,35 @@
 // The snapshot sink: GLOBE_SNAPSHOT_DIR/frame-NNNNNN.png for each listed frame once it is
-// completely drawn, and for the last frame drawn whatever the list. Made by the sink table.
+// completely drawn, and for the last frame drawn whatever the list.
+#include "platform/capture/snapshots.h"
+
 #include <cstdio>
 #include <string>
 
 #include "platform/capture/png_writer.h"
 #include "platform/console.h"
-#include "platform/frame_sink.h"
+#include "platform/exit_hooks.h"
 #include "platform/host.h"
 #include "platform/printable.h"
 
 namespace {
 
+constexpr Setting kSettings[] = {
+    {"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "write frames there as palette PNGs",
+     ParseOwnText},
+    {"GLOBE_SNAPSHOT_FRAMES", "--frames", false, "LIST", "which frames to write, e.g. 0-9,90",
+     ParseOwnFrames, "GLOBE_SNAPSHOT_DIR", "the folder to write them to"},
+};
+
 class Snapshots final : public FrameSink {
   public:
-    void Reset(const GraphicsSettings& settings) {
-        settings_ = &settings;
+    void Reset(std::string dir, std::string_view frames) {
+        dir_ = std::move(dir);
+        std::string error;
+        frames_ = frames.empty() ? std::vector<FrameRange>{} : *ParseFrameList(frames, error);
         failed_ = false;
     }
     void FrameDone(std::uint64_t frame, const Framebuffer& screen) override {
-        if (FrameListed(settings_->snapshotFrames, frame)) Write(frame, screen);
+        if (FrameListed(frames_, frame)) Write(frame, screen);
     }
     // The last frame drawn is written whatever the list (again, if it was listed: same picture).
     void End(std::uint64_t framesDrawn, bool, const Framebuffer& screen) override {
@@ -32,14 +43,15 @@ class Snapshots final : public FrameSink {
         std::snprintf(name, sizeof name, "/frame-%06llu.png",
                       static_cast<unsigned long long>(frame));
         std::string error;
-        if (!WritePalettePng(settings_->snapshotDir + name, screen, error)) {
+        if (!WritePalettePng(dir_ + name, screen, error)) {
             failed_ = true;
             HostDiagnostic("snapshot: " + Printable(error, 1000));
-            if (!HostExiting()) Halt(3);
+            if (!Exiting()) Halt(3);
         }
     }
 
-    const GraphicsSettings* settings_ = nullptr;
+    std::string dir_;
+    std::vector<FrameRange> frames_;
     bool failed_ = false;
 };
 
@@ -47,12 +59,17 @@ class Snapshots final : public FrameSink {
 
 FrameSink* MakeSnapshots(const GraphicsSettings& settings) {
     static Snapshots sink;
-    if (settings.snapshotDir.empty()) return nullptr;
+    const std::string dir(OwnSetting(settings, "GLOBE_SNAPSHOT_DIR"));
+    if (dir.empty()) return nullptr;
     std::string error;
-    if (!HostPrepareFolder(settings.snapshotDir, error)) {
-        HostDiagnostic("GLOBE_SNAPSHOT_DIR=" + Printable(settings.snapshotDir) + " " + error);
+    if (!HostPrepareFolder(dir, error)) {
+        HostDiagnostic("GLOBE_SNAPSHOT_DIR=" + Printable(dir) + " " + error);
         Halt(2);
     }
-    sink.Reset(settings);
+    sink.Reset(dir, OwnSetting(settings, "GLOBE_SNAPSHOT_FRAMES"));
     return &sink;
+}
+
+std::span<const Setting> SnapshotSettings() {
+    return kSettings;
 }

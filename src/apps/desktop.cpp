@@ -1,0 +1,34 @@
+// The desktop binary's composition: its adapters, in the order detection tries them, and its
+// frame sinks. The graphics service reads these tables; each row brings its own settings.
+#include "platform/adapter.h"
+#include "platform/adapters/terminal/terminal.h"
+#include "platform/adapters/window/window.h"
+#include "platform/capture/recording.h"
+#include "platform/capture/screen_saves.h"
+#include "platform/capture/snapshots.h"
+#include "platform/frame_sink.h"
+
+namespace {
+
+constexpr AdapterEntry kAdapters[] = {
+    {"window", true, ProbeWindow, WindowSettings},
+    {"headless", false, ProbeHeadless},
+    {"terminal", false, ProbeTerminal, TerminalSettings},
+};
+
+constexpr SinkEntry kSinks[] = {
+    {MakeKeyReplay},
+    {MakeSnapshots, SnapshotSettings},
+    {MakeRecording, RecordingSettings},
+    {MakeScreenSaves},
+};
+
+}  // namespace
+
+std::span<const AdapterEntry> Adapters() {
+    return kAdapters;
+}
+
+std::span<const SinkEntry> FrameSinks() {
+    return kSinks;
+}

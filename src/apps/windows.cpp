@@ -1,0 +1,32 @@
+// What globe.exe carries: the window (detected on any Windows desktop) and the headless screen;
+// the key-replay, snapshot, recording and screen-save sinks. There is no terminal adapter.
+#include "platform/adapter.h"
+#include "platform/adapters/window/window.h"
+#include "platform/capture/recording.h"
+#include "platform/capture/screen_saves.h"
+#include "platform/capture/snapshots.h"
+#include "platform/frame_sink.h"
+
+namespace {
+
+constexpr AdapterEntry kAdapters[] = {
+    {"window", true, ProbeWindow, WindowSettings},
+    {"headless", false, ProbeHeadless},
+};
+
+constexpr SinkEntry kSinks[] = {
+    {MakeKeyReplay},
+    {MakeSnapshots, SnapshotSettings},
+    {MakeRecording, RecordingSettings},
+    {MakeScreenSaves},
+};
+
+}  // namespace
+
+std::span<const AdapterEntry> Adapters() {
+    return kAdapters;
+}
+
+std::span<const SinkEntry> FrameSinks() {
+    return kSinks;
+}

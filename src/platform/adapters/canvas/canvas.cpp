@@ -1,0 +1,132 @@
+// The canvas adapter: each frame is expanded to RGBA and put on the page's canvas (page.js
+// scales it by whole factors); between frames the program sleeps, which yields to the browser.
+// Key events queued by the page are mapped here, by dom_keys.h.
+#include "platform/adapters/canvas/canvas.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/console_feed.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/pacing.h"
+#include "platform/adapters/canvas/dom_keys.h"
+
+namespace {
+
+// clang-format off
+EM_JS(int, JsHasScreen, (), {
+    return Module.globe ? 1 : 0;
+});
+
+EM_JS(void, JsGraphicsOn, (int width, int height), {
+    Module.globe.graphicsOn(width, height);
+});
+
+// Rows top..top+rows-1 of the RGBA picture changed, columns left..left+columns-1 of them.
+EM_JS(void, JsShowFrame, (const std::uint8_t* rgba, int width, int top, int rows, int left,
+                          int columns), {
+    var start = rgba + top * width * 4;
+    Module.globe.showFrame(HEAPU8.subarray(start, start + rows * width * 4), top, left, columns);
+});
+
+EM_JS(void, JsGraphicsOff, (), {
+    Module.globe.graphicsOff();
+});
+
+// The next key event the page queued: its key and code, and the modifiers; 0 if none.
+EM_JS(int, JsTakeKey, (char* key, int keySize, char* code, int codeSize, int* modifiers), {
+    var e = Module.globe.takeKey();
+    if (!e) return 0;
+    stringToUTF8(e.key, key, keySize);
+    stringToUTF8(e.code, code, codeSize);
+    HEAP32[modifiers >> 2] = e.modifiers;
+    return 1;
+});
+// clang-format on
+
+class Canvas final : public Adapter {
+  public:
+    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+                      int& height) override {
+        rows_ = SquareRows(mode);
+        pace_.paced = settings.pace == PaceChoice::Display;
+        width_ = mode.width;
+        // ImageData bytes are R, G, B, A: as a little-endian word, A B G R.
+        for (int i = 0; i < 16; ++i)
+            colours_[i] = 0xFF000000u | std::uint32_t{kDefaultPalette[i].b} << 16 |
+                          std::uint32_t{kDefaultPalette[i].g} << 8 | kDefaultPalette[i].r;
+        rgba_.assign(static_cast<std::size_t>(width_) * rows_, colours_[0]);
+        shown_.clear();
+        JsGraphicsOn(width_, rows_);
+        width = mode.width;
+        height = mode.height;
+        StartPace(pace_, HostNow());
+        return grOk;
+    }
+
+    void FrameDone(const Framebuffer& screen) override {
+        screen_ = &screen;
+        ShowAtPace(
+            pace_, HostNow,
+            [&] {
+                Show(screen);
+                // Unpaced, a yield after each frame shown so the page lives.
+                if (!pace_.paced) emscripten_sleep(0);
+            },
+            [](double deadline) { HostSleep(deadline - HostNow()); });
+    }
+
+    void PumpInput() override {
+        char key[32], code[32];
+        int modifiers = 0;
+        while (JsTakeKey(key, sizeof key, code, sizeof code, &modifiers)) {
+            const DomKey k = MapDomKey(key, code, modifiers);
+            if (k.action == DomAction::Break) NoteBreak();
+            if (k.action == DomAction::Deliver) QueueKey(k);
+        }
+    }
+
+    // The run ends with graphics on (the break key): the frame drawn last stays on the canvas,
+    // under the text the program writes then.
+    void Restore() override {
+        if (screen_ != nullptr) Show(*screen_);
+    }
+
+    void Close() override {
+        screen_ = nullptr;
+        JsGraphicsOff();
+    }
+
+  private:
+    // Expands and sends only the rectangle that changed since the frame on the canvas.
+    void Show(const Framebuffer& screen) {
+        PixelRect part{0, 0, width_ - 1, rows_ - 1};
+        if (shown_.size() == screen.Size()) {
+            const PixelRect changed = ChangedRect(shown_.data(), screen.pixels, screen.width,
+                                                  screen.height, screen.pitch);
+            if (changed.Empty()) return;
+            part = PictureRowsOf(changed, screen.height, rows_);
+        }
+        ScaleToPixels(screen, rows_, 1, part, colours_, rgba_.data(), width_ * 4);
+        JsShowFrame(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, part.top,
+                    part.bottom - part.top + 1, part.left, part.right - part.left + 1);
+        shown_.assign(screen.pixels, screen.pixels + screen.Size());
+    }
+
+    int width_ = 0, rows_ = 0;
+    Pace pace_;
+    std::uint32_t colours_[16] = {};
+    std::vector<std::uint32_t> rgba_;  // the picture on the canvas, as RGBA
+    std::vector<std::uint8_t> shown_;  // the frame it shows; empty: send the next one whole
+    const Framebuffer* screen_ = nullptr;
+};
+
+}  // namespace
+
+Adapter* ProbeCanvas() {
+    static Canvas adapter;
+    return JsHasScreen() ? &adapter : nullptr;
+}

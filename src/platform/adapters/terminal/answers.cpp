@@ -1,0 +1,87 @@
+// Recognises ESC _ G ... ESC \, CSI ? ... c and CSI 4 ; h ; w t among the bytes read.
+#include "platform/adapters/terminal/answers.h"
+
+#include <charconv>
+#include <vector>
+
+#include "platform/adapters/terminal/kitty.h"
+
+namespace {
+
+std::vector<int> Numbers(std::string_view params) {
+    std::vector<int> numbers;
+    std::size_t pos = 0;
+    while (pos <= params.size()) {
+        const std::size_t end = std::min(params.find(';', pos), params.size());
+        int n = 0;
+        std::from_chars(params.data() + pos, params.data() + end, n);
+        numbers.push_back(n);
+        pos = end + 1;
+    }
+    return numbers;
+}
+
+}  // namespace
+
+std::string TerminalQuestions(bool kitty, bool pixels) {
+    std::string q;
+    if (kitty) q += KittyQuery();
+    if (pixels) q += "\033[14t";
+    q += "\033[c";
+    return q;
+}
+
+void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& answers) {
+    pending.append(bytes);
+    std::string_view s = pending;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] != '\033') {
+            answers.rest += s[i++];
+            continue;
+        }
+        if (i + 1 >= s.size()) break;  // the rest of it comes later
+        if (s[i + 1] == '_') {         // an application program command: the kitty answer
+            const std::size_t end = s.find("\033\\", i + 2);
+            if (end == std::string_view::npos) break;
+            const std::string_view body = s.substr(i + 2, end - i - 2);
+            if (body.size() > 0 && body[0] == 'G' && body.find("i=31") != std::string_view::npos &&
+                body.find(";OK") != std::string_view::npos)
+                answers.kitty = true;
+            i = end + 2;
+            continue;
+        }
+        if (s[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < s.size() && (static_cast<unsigned char>(s[end]) < 0x40 ||
+                                      static_cast<unsigned char>(s[end]) > 0x7E))
+                ++end;
+            if (end >= s.size()) break;
+            const std::string_view params = s.substr(i + 2, end - i - 2);
+            const char final = s[end];
+            if (final == 'c' && !params.empty() && params[0] == '?') {
+                answers.attributes = true;
+                const std::vector<int> list = Numbers(params.substr(1));
+                for (std::size_t k = 1; k < list.size(); ++k)
+                    if (list[k] == 4) answers.sixel = true;
+                i = end + 1;
+                continue;
+            }
+            if (final == 't') {
+                const std::vector<int> list = Numbers(params);
+                if (list.size() == 3 && list[0] == 4) {
+                    answers.height = list[1];
+                    answers.width = list[2];
+                    i = end + 1;
+                    continue;
+                }
+            }
+            // Not an answer: a key, passed on as typed.
+            answers.rest.append(s.substr(i, end + 1 - i));
+            i = end + 1;
+            continue;
+        }
+        answers.rest += s[i++];
+    }
+    pending.erase(0, i);
+}

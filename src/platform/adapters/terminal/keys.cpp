@@ -1,0 +1,215 @@
+// xterm-style sequences: CSI with modifier parameters (1 + Shift 1, Alt 2, Ctrl 4), SS3, the
+// Linux console's function keys, UTF-8 text and the ESC prefix of Alt.
+#include "platform/adapters/terminal/keys.h"
+
+#include <charconv>
+#include <optional>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr char kEsc = '\033';
+
+KeyModifier ModifierOf(int param) {
+    const int bits = param > 1 ? param - 1 : 0;
+    if (bits & 2) return KeyModifier::Alt;
+    if (bits & 4) return KeyModifier::Ctrl;
+    if (bits & 1) return KeyModifier::Shift;
+    return KeyModifier::None;
+}
+
+std::optional<PcKey> Function(int n, KeyModifier modifier) {
+    KeyPress press;
+    press.kind = KeyPress::Kind::Function;
+    press.function = n;
+    press.modifier = modifier;
+    return PcKeyFor(press);
+}
+
+std::optional<PcKey> Cursor(CursorKey key, KeyModifier modifier) {
+    KeyPress press;
+    press.kind = KeyPress::Kind::Cursor;
+    press.cursor = key;
+    press.modifier = modifier;
+    return PcKeyFor(press);
+}
+
+// A key from the final byte of CSI/SS3: A-D, H, F and P-S.
+std::optional<PcKey> FinalKey(char final, KeyModifier modifier) {
+    switch (final) {
+        case 'A': return Cursor(CursorKey::Up, modifier);
+        case 'B': return Cursor(CursorKey::Down, modifier);
+        case 'C': return Cursor(CursorKey::Right, modifier);
+        case 'D': return Cursor(CursorKey::Left, modifier);
+        case 'H': return Cursor(CursorKey::Home, modifier);
+        case 'F': return Cursor(CursorKey::End, modifier);
+        case 'P': return Function(1, modifier);
+        case 'Q': return Function(2, modifier);
+        case 'R': return Function(3, modifier);
+        case 'S': return Function(4, modifier);
+        default: return std::nullopt;
+    }
+}
+
+// CSI n ~ : the editing block and the function keys by number.
+std::optional<PcKey> TildeKey(int n, KeyModifier modifier) {
+    switch (n) {
+        case 1:
+        case 7: return Cursor(CursorKey::Home, modifier);
+        case 2: return Cursor(CursorKey::Insert, modifier);
+        case 3: return Cursor(CursorKey::Delete, modifier);
+        case 4:
+        case 8: return Cursor(CursorKey::End, modifier);
+        case 5: return Cursor(CursorKey::PageUp, modifier);
+        case 6: return Cursor(CursorKey::PageDown, modifier);
+        default: break;
+    }
+    static constexpr int kFunctionCodes[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+    for (int f = 0; f < 12; ++f)
+        if (kFunctionCodes[f] == n) return Function(f + 1, modifier);
+    return std::nullopt;
+}
+
+std::optional<PcKey> Csi(std::string_view params, char final) {
+    if (!params.empty() && (params[0] < '0' || params[0] > ';')) return std::nullopt;  // ? > =
+    int numbers[2] = {0, 1};
+    int count = 0;
+    std::size_t pos = 0;
+    while (pos <= params.size() && count < 2) {
+        const std::size_t end = std::min(params.find(';', pos), params.size());
+        int n = 0;
+        std::from_chars(params.data() + pos, params.data() + end, n);
+        numbers[count++] = n;
+        pos = end + 1;
+    }
+    const KeyModifier modifier = ModifierOf(count >= 2 ? numbers[1] : 1);
+    if (final == '~') return TildeKey(numbers[0], modifier);
+    if (final == 'Z') return PcExtended(15);  // Shift+Tab
+    return FinalKey(final, modifier);
+}
+
+// A plain byte: text, Enter, Tab, Backspace and the control characters the window delivers.
+std::optional<PcKey> Plain(unsigned char b) {
+    if (b == 0x7F || b == 0x08) return PcChar(8);
+    if (b == 0x0D) return PcChar(13);
+    if (b >= 1 && b <= 27) return PcChar(b);  // Tab, Ctrl+letter, Esc
+    if (b == 29) return PcChar(29);           // Ctrl+]
+    if (b >= 0x20 && b < 0x7F) return PcChar(b);
+    return std::nullopt;
+}
+
+// Alt with the key whose byte follows the Esc.
+std::optional<PcKey> AltOf(unsigned char b) {
+    // The window gives Enter, Tab, Backspace and Esc their own codes whatever Alt does.
+    if (b == 0x0D || b == 0x09 || b == 0x7F || b == 0x08 || b == 0x1B) return Plain(b);
+    KeyPress press;
+    press.modifier = KeyModifier::Alt;
+    if (b >= 1 && b <= 26) {
+        press.c = static_cast<char>('a' + b - 1);  // Ctrl+Alt+letter: Alt wins
+    } else if (b >= 0x20 && b < 0x7F) {
+        press.c = static_cast<char>(b);
+    } else {
+        return std::nullopt;
+    }
+    return PcKeyFor(press);
+}
+
+void Add(const std::optional<PcKey>& key, std::vector<PcKey>& keys) {
+    if (key) keys.push_back(*key);
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, double now, std::vector<PcKey>& keys) {
+    if (bytes.empty()) return;
+    if (pending_.empty()) since_ = now;
+    pending_.append(bytes);
+    while (!pending_.empty()) {
+        const std::size_t used = DecodeOne(false, keys);
+        if (used == 0) break;
+        pending_.erase(0, used);
+        since_ = now;
+    }
+}
+
+void KeyDecoder::Expire(double now, std::vector<PcKey>& keys) {
+    while (!pending_.empty() && now >= Deadline()) {
+        const std::size_t used = DecodeOne(true, keys);
+        pending_.erase(0, used);
+        // What follows is decoded as usual; it may wait in its turn.
+        while (!pending_.empty()) {
+            const std::size_t next = DecodeOne(false, keys);
+            if (next == 0) break;
+            pending_.erase(0, next);
+        }
+    }
+}
+
+std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
+    const std::string_view s = pending_;
+    const auto b = static_cast<unsigned char>(s[0]);
+    if (b != kEsc) {
+        if (b < 0x80) {
+            Add(Plain(b), keys);
+            return 1;
+        }
+        const std::size_t len = Utf8SequenceLength(b);
+        if (len == 0) return 1;  // a stray byte
+        if (s.size() < len) return expired ? s.size() : 0;
+        if (auto code = Utf8CharToCp437(s.substr(0, len))) keys.push_back(PcChar(*code));
+        return len;
+    }
+    if (s.size() == 1) {
+        if (!expired) return 0;
+        keys.push_back(PcChar(27));
+        return 1;
+    }
+    const char second = s[1];
+    // A sequence cut short by the wait: Alt with its second byte, the rest decoded after it.
+    const auto altThenRest = [&] {
+        Add(AltOf(static_cast<unsigned char>(second)), keys);
+        return std::size_t{2};
+    };
+    if (second == '[' || second == 'O') {
+        // The Linux console's F1-F5: ESC [ [ A..E.
+        if (second == '[' && s.size() >= 3 && s[2] == '[') {
+            if (s.size() < 4) return expired ? altThenRest() : 0;
+            if (s[3] >= 'A' && s[3] <= 'E') Add(Function(s[3] - 'A' + 1, KeyModifier::None), keys);
+            return 4;
+        }
+        std::size_t end = 2;
+        if (second == '[') {
+            while (end < s.size() && (static_cast<unsigned char>(s[end]) < 0x40 ||
+                                      static_cast<unsigned char>(s[end]) > 0x7E))
+                ++end;
+        }
+        if (end >= s.size()) return expired ? altThenRest() : 0;
+        if (second == 'O') {
+            if (s[2] == 'M') keys.push_back(PcChar(13));  // keypad Enter
+            Add(FinalKey(s[2], KeyModifier::None), keys);
+            return 3;
+        }
+        Add(Csi(s.substr(2, end - 2), s[end]), keys);
+        return end + 1;
+    }
+    if (second == '_' || second == 'P') {
+        // A terminal's late answer (APC or DCS string): not a key. Alt+_ and Alt+P are still
+        // keys when nothing follows them in time.
+        const std::size_t end = s.find("\033\\", 2);
+        if (end != std::string_view::npos) return end + 2;
+        if (!expired) return 0;
+        return altThenRest();
+    }
+    if (static_cast<unsigned char>(second) >= 0x80) {
+        // Alt with a character beyond ASCII types nothing in the window either.
+        keys.push_back(PcChar(27));
+        return 1;
+    }
+    if (second == kEsc) {
+        keys.push_back(PcChar(27));
+        return 1;
+    }
+    Add(AltOf(static_cast<unsigned char>(second)), keys);
+    return 2;
+}

@@ -1,0 +1,58 @@
+// Base64 and the chunked APC commands of the kitty graphics protocol.
+#include "platform/adapters/terminal/kitty.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kChunk = 4096;  // base64 characters a command, as the protocol asks
+
+void AppendBase64(std::string_view bytes, std::string& out) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += kDigits[v & 63];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                           (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += two ? kDigits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+}
+
+}  // namespace
+
+std::string KittyQuery() {
+    return "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
+}
+
+void KittyImage(std::string_view png, int id, std::string& out) {
+    std::string payload;
+    payload.reserve((png.size() + 2) / 3 * 4);
+    AppendBase64(png, payload);
+    const std::string ids = std::to_string(id);
+    for (std::size_t pos = 0; pos < payload.size() || pos == 0; pos += kChunk) {
+        const bool last = pos + kChunk >= payload.size();
+        out += "\033_G";
+        if (pos == 0) out += "a=T,f=100,t=d,i=" + ids + ",p=1,q=2,C=1,";
+        out += last ? "m=0;" : "m=1;";
+        out.append(payload, pos, std::min(kChunk, payload.size() - pos));
+        out += "\033\\";
+        if (payload.empty()) break;
+    }
+}
+
+std::string KittyDelete(int id) {
+    return "\033_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\033\\";
+}

@@ -1,0 +1,54 @@
+// Placement and nearest-pixel scaling of the terminal's picture.
+#include "platform/adapters/terminal/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode) {
+    const int picW = mode.width, picH = SquareRows(mode);
+    const int areaW = std::max(0, grid.cols * grid.cellW);
+    const int areaH = std::max(0, usableRows * grid.cellH);
+    Placement p;
+    p.factor = std::max(1, std::min(areaW / picW, areaH / picH));
+    p.width = picW * p.factor;
+    p.height = picH * p.factor;
+    if (p.width > areaW || p.height > areaH) {
+        p.cropped = true;
+        p.width = std::max(1, std::min(p.width, areaW));
+        p.height = std::max(1, std::min(p.height, areaH));
+    }
+    // Centred on whole cells: a picture can only start at a cell's corner.
+    if (grid.cellW > 0) p.col = std::max(0, (areaW - p.width) / 2 / grid.cellW);
+    if (grid.cellH > 0) p.row = std::max(0, (areaH - p.height) / 2 / grid.cellH);
+    return p;
+}
+
+void ScalePicture(const Framebuffer& screen, int rows, int factor, int width, int height,
+                  std::vector<std::uint8_t>& out) {
+    out.resize(static_cast<std::size_t>(width) * height);
+    std::uint8_t* dst = out.data();
+    const int picW = std::min(width, screen.width * factor);
+    for (int y = 0; y < height; ++y, dst += width) {
+        // Rows of one source row are copies of the first.
+        if (y % factor != 0 && y > 0) {
+            std::memcpy(dst, dst - width, static_cast<std::size_t>(width));
+            continue;
+        }
+        const int t = std::min(y / factor, rows - 1);
+        const std::uint8_t* src =
+            screen.pixels +
+            static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
+        if (factor == 1) {
+            std::memcpy(dst, src, static_cast<std::size_t>(picW));
+        } else {
+            for (int x = 0; x < picW; ++x) dst[x] = src[x / factor];
+        }
+        if (picW < width) std::memset(dst + picW, 0, static_cast<std::size_t>(width - picW));
+    }
+}
+
+void ScaledRowsOf(int top, int bottom, int srcRows, int rows, int factor, int& first, int& last) {
+    const PixelRect r = PictureRowsOf(PixelRect{0, top, 0, bottom}, srcRows, rows);
+    first = r.top * factor;
+    last = (r.bottom + 1) * factor - 1;
+}

@@ -1,0 +1,14 @@
+// The terminal adapter and its setting, for a binary's adapter table (src/apps/): the screen
+// drawn on the controlling terminal with the kitty graphics protocol, sixel or braille text.
+#pragma once
+
+#include <span>
+
+#include "platform/adapter.h"
+#include "platform/settings.h"
+
+// The terminal adapter; only ever named (GLOBE_VIDEO=terminal), never detected. Without a
+// controlling terminal it ends the process with a `globe:` line and status 2.
+Adapter* ProbeTerminal();
+// GLOBE_TERMINAL.
+std::span<const Setting> TerminalSettings();

@@ -1,0 +1,12 @@
+// The window adapter on SDL2 and its settings, for a binary's adapter table (src/apps/).
+#pragma once
+
+#include <span>
+
+#include "platform/adapter.h"
+#include "platform/settings.h"
+
+// The window adapter if SDL reaches a real display (x11, wayland, kmsdrm, ...), else nullptr.
+Adapter* ProbeWindow();
+// GLOBE_FULLSCREEN and GLOBE_PRESENT.
+std::span<const Setting> WindowSettings();

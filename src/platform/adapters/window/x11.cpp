@@ -1,0 +1,99 @@
+// Xlib's own handler would print its message and exit with status 1, which the graphics service
+// uses for drawing without graphics; this says plainly what happened and uses a status of its own.
+// SDL loads the same libX11, so the handler applies to its connection.
+#include "platform/adapters/window/x11.h"
+// Before Xlib, which defines Status (a parameter name there) as a macro.
+#include "platform/console.h"
+#include "platform/host.h"
+// clang-format off
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+// clang-format on
+
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+constexpr char kLost[] = "the display went away (connection to the X server lost)";
+
+int OnDisplayLost(Display*) {
+    HostDiagnostic(kLost);
+    // The exit hooks still finish snapshots and recordings; none of them touches the display.
+    Halt(4);
+}
+
+// The program's own connection to the X server, found before the guard starts; the handler
+// only polls it.
+int connection = -1;
+bool guarding = false;
+struct sigaction previousSegv {};
+
+bool IsXConnection(int fd) {
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        peer.sun_family != AF_UNIX)
+        return false;
+    // A path or an abstract name (which starts with a zero byte) of the server's socket.
+    const char* name = peer.sun_path;
+    const std::size_t size =
+        length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+    const std::string_view text(name, size);
+    return text.find("/.X11-unix/X") != std::string_view::npos;
+}
+
+// Whether the server has closed the connection (or it broke): then the crash was its going.
+bool ConnectionGone() {
+    pollfd p{connection, POLLRDHUP, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+extern "C" void OnCrashWhileCreating(int sig) {
+    if (ConnectionGone()) {
+        static const char line[] =
+            "globe: the display went away (connection to the X server lost)\n";
+        if (write(STDERR_FILENO, line, sizeof line - 1) < 0) { /* nothing more can be done */
+        }
+        _exit(4);
+    }
+    sigaction(sig, &previousSegv, nullptr);  // a real crash: let it happen as it would have
+    raise(sig);
+}
+
+}  // namespace
+
+void WatchX11Connection() {
+    XSetIOErrorHandler(OnDisplayLost);
+}
+
+void GuardX11Creation() {
+    connection = -1;
+    for (int fd = 3; fd < 1024 && connection < 0; ++fd)
+        if (IsXConnection(fd)) connection = fd;
+    if (connection < 0) return;  // not a connection we can watch: crashes stay crashes
+    struct sigaction action {};
+    action.sa_handler = OnCrashWhileCreating;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    guarding = sigaction(SIGSEGV, &action, &previousSegv) == 0;
+}
+
+bool X11RendersDirectly(const char* display) {
+    Display* x = XOpenDisplay(display);
+    if (x == nullptr) return true;
+    int opcode = 0, event = 0, error = 0;
+    const bool direct = XQueryExtension(x, "DRI3", &opcode, &event, &error) ||
+                        XQueryExtension(x, "DRI2", &opcode, &event, &error);
+    XCloseDisplay(x);
+    return direct;
+}
+
+void EndX11CreationGuard() {
+    if (guarding) sigaction(SIGSEGV, &previousSegv, nullptr);
+    guarding = false;
+}

@@ -1,0 +1,75 @@
+// The requests are served at the frame boundary after they were noted, on the frame just
+// completed; a recording started there holds that frame and every one after it until stopped.
+#include "platform/capture/screen_saves.h"
+
+#include "platform/capture/gif_recorder.h"
+#include "platform/capture/png_writer.h"
+#include "platform/capture/recording.h"
+#include "platform/capture_requests.h"
+#include "platform/host.h"
+#include "platform/new_file.h"
+
+namespace {
+
+class ScreenSaves final : public FrameSink {
+  public:
+    void FrameDone(std::uint64_t, const Framebuffer& screen) override {
+        const CaptureRequests requests = TakeCaptureRequests();
+        for (int i = 0; i < requests.saves; ++i) Save(screen);
+        for (int i = 0; i < requests.toggles; ++i) {
+            if (recorder_.Recording())
+                Stop();
+            else
+                Start(screen);
+        }
+        // A failed write is reported once; the run goes on without the recording.
+        if (recorder_.Recording() && !recorder_.Add(screen)) Stop();
+    }
+
+    // The last frame is recorded too, unless it already was, and the file finished.
+    void End(std::uint64_t framesDrawn, bool lastDone, const Framebuffer& screen) override {
+        TakeCaptureRequests();  // graphics is closing: nothing left to save
+        if (!recorder_.Recording()) return;
+        if (framesDrawn > 0 && !lastDone) recorder_.Add(screen);
+        Stop();
+    }
+
+  private:
+    static void Save(const Framebuffer& screen) {
+        std::string error;
+        const auto name = CreateNumberedFile("globe", "png", error);
+        if (!name)
+            HostDiagnostic("cannot save the screen: " + error);
+        else if (WritePalettePng(*name, screen, error))
+            HostDiagnostic("screen saved as " + *name);
+        else
+            HostDiagnostic(error);
+    }
+
+    void Start(const Framebuffer& screen) {
+        std::string error;
+        const auto name = CreateNumberedFile("globe", "gif", error);
+        if (!name || !recorder_.Open(*name, error)) {
+            HostDiagnostic("cannot record: " + error);
+            return;
+        }
+        recorder_.Start(screen.width, screen.height);
+        SetRecordingInto(*name);
+        HostDiagnostic("recording into " + *name);
+    }
+
+    void Stop() {
+        const std::string name = recorder_.Path();
+        if (FinishRecording(recorder_)) HostDiagnostic("recording saved as " + name);
+        SetRecordingInto("");
+    }
+
+    GifRecorder recorder_;
+};
+
+}  // namespace
+
+FrameSink* MakeScreenSaves(const GraphicsSettings&) {
+    static ScreenSaves sink;
+    return &sink;
+}

@@ -1,0 +1,22 @@
+// PrtSc and Shift+PrtSc as requests: an adapter only notes them, as it notes the break key, and
+// the screen-save sink (capture/) serves them at the next frame boundary. The sink tells back
+// which file it is recording into, for an adapter that shows it (the window's title).
+#pragma once
+
+#include <string>
+
+// Called by adapters: save the screen once (PrtSc); start or stop recording (Shift+PrtSc).
+void RequestScreenSave();
+void RequestRecordingToggle();
+
+struct CaptureRequests {
+    int saves = 0;    // screens to save
+    int toggles = 0;  // starts and stops of the recording, in turn
+};
+// Called by the screen-save sink: the requests noted since it last asked.
+CaptureRequests TakeCaptureRequests();
+
+// Called by the screen-save sink: the file being recorded into, empty when none.
+void SetRecordingInto(const std::string& name);
+// Called by adapters: what SetRecordingInto said last.
+const std::string& RecordingInto();

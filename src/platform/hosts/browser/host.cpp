@@ -1,0 +1,135 @@
+// The browser host: the text screen, diagnostics, the end of the run and the key log go to the
+// page (page.js, through Module.globe); settings come from the URL query (under Node, the unit
+// tests' environment); a wait yields to the browser (Asyncify). Linked into the WebAssembly
+// build in place of the POSIX host.
+#include "platform/host.h"
+
+#include <emscripten.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/console_feed.h"
+#include "platform/exit_hooks.h"
+
+namespace {
+
+bool keyLogOpen = false;
+
+// clang-format off
+EM_JS(void, JsTextScreen, (const char* bytes, int length), {
+    var text = UTF8ToString(bytes, length);
+    if (Module.globe) Module.globe.textScreen(text); else out(text);
+});
+
+EM_JS(void, JsDiagnostic, (const char* line), {
+    var text = UTF8ToString(line);
+    if (Module.globe) Module.globe.diagnostic(text); else err(text);
+});
+
+EM_JS(char*, JsSetting, (const char* name), {
+    var key = UTF8ToString(name);
+    var value = null;
+    if (typeof location !== 'undefined' && location.search)
+        value = new URLSearchParams(location.search).get(key);
+    else if (typeof process !== 'undefined' && process.env && key in process.env)
+        value = process.env[key];
+    return value === null || value === undefined ? 0 : allocateUTF8(value);
+});
+
+EM_JS(void, JsEnded, (int status), {
+    if (Module.globe) Module.globe.ended(status);
+});
+
+EM_JS(void, JsKeyLog, (int code), {
+    if (Module.globe) Module.globe.keyLog(code);
+});
+// clang-format on
+
+}  // namespace
+
+// The page's Break button: the break key for keyboards without Pause.
+extern "C" EMSCRIPTEN_KEEPALIVE void globe_break() {
+    NoteBreak();
+}
+
+void HostStart() {}
+
+void HostWriteTextScreen(std::string_view bytes) {
+    JsTextScreen(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void HostDiagnostic(std::string_view message) {
+    const std::string line = "globe: " + std::string(message);
+    JsDiagnostic(line.c_str());
+}
+
+// A page has no command line: its settings are the URL's query.
+void HostReadCommandLine(const std::vector<const Setting*>&) {}
+
+const char* HostOptionGiven(const char*) {
+    return nullptr;
+}
+
+const char* HostSetting(const char* name) {
+    static std::map<std::string, std::optional<std::string>> read;
+    auto it = read.find(name);
+    if (it == read.end()) {
+        char* value = JsSetting(name);
+        std::optional<std::string> copy;
+        if (value != nullptr) copy = value;
+        std::free(value);
+        it = read.emplace(name, std::move(copy)).first;
+    }
+    return it->second ? it->second->c_str() : nullptr;
+}
+
+void HostExit(int status) {
+    RunExitHooks();
+    JsEnded(status & 0xFF);
+    std::exit(status & 0xFF);
+}
+
+double HostNow() {
+    return emscripten_get_now() / 1000.0;
+}
+
+void HostSleep(double seconds) {
+    if (seconds <= 0) return;
+    emscripten_sleep(static_cast<unsigned>(seconds * 1000.0));
+}
+
+NewFile HostCreateNewFile(const std::string& path, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "wx");
+    if (f == nullptr) {
+        if (errno == EEXIST) return NewFile::Exists;
+        error = path + ": " + std::strerror(errno);
+        return NewFile::Failed;
+    }
+    std::fclose(f);
+    return NewFile::Created;
+}
+
+bool HostPrepareFolder(const std::string&, std::string& error) {
+    error = "cannot be written in a web page";
+    return false;
+}
+
+bool HostCanReadWrite(const char*) {
+    return false;
+}
+
+// The key log is the page's: readable there (globeKeyLog), whatever file was named.
+bool HostOpenKeyLog(const std::string&, std::string&) {
+    keyLogOpen = true;
+    return true;
+}
+
+void HostLogKey(unsigned char key) {
+    if (keyLogOpen) JsKeyLog(key);
+}

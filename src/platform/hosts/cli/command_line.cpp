@@ -1,0 +1,96 @@
+// The command line, parsed with CLI11 from the binary's settings table.
+#include "platform/hosts/cli/command_line.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+#include "platform/host.h"
+#include "platform/printable.h"
+#include "platform/settings.h"
+
+namespace {
+
+struct Given {
+    std::string value;
+    const char* option;
+};
+std::map<std::string, Given, std::less<>> given;  // by environment name
+
+void Print(const std::string& text) {
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, rest.data(), rest.size());
+        if (n <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& args,
+                                                const std::vector<const Setting*>& table) {
+    CLI::App app{
+        "A classic PC graphics demo: a globe of 3,600 coloured dots, turned one degree more "
+        "every frame until Esc.\nEach option stands for the environment variable in brackets "
+        "and wins over it. Keys, exit statuses and files: man 6 globe.",
+        "globe"};
+    app.set_version_flag("--version", "globe " GLOBE_VERSION " (revision " GLOBE_REVISION ")",
+                         "Print the version and the source revision it was built from");
+    std::deque<std::string> values;
+    std::deque<bool> flags;
+    std::vector<std::pair<const Setting*, CLI::Option*>> options;
+    for (const Setting* s : table) {
+        const std::string what = std::string(s->meaning) + " [" + s->name + "]";
+        CLI::Option* option = nullptr;
+        if (s->flag) {
+            flags.push_back(false);
+            option = app.add_flag(s->option, flags.back(), what);
+        } else {
+            values.emplace_back();
+            option = app.add_option(s->option, values.back(), what)->type_name(s->value);
+        }
+        options.emplace_back(s, option);
+    }
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them backwards
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        Print(app.help());
+        std::exit(0);
+    } catch (const CLI::CallForVersion& version) {
+        Print(std::string(version.what()) + "\n");
+        std::exit(0);
+    } catch (const CLI::ParseError& e) {
+        HostDiagnostic(Printable(e.what(), 200) + " (see globe --help)");
+        std::exit(2);
+    }
+    std::map<std::string, Given, std::less<>> found;
+    std::size_t value = 0;
+    for (const auto& [setting, option] : options) {
+        const bool isFlag = setting->flag;
+        if (option->count() > 0)
+            found[setting->name] = Given{isFlag ? "1" : values[value], setting->option};
+        if (!isFlag) ++value;
+    }
+    return found;
+}
+
+}  // namespace
+
+void ReadCommandLine(const std::vector<std::string>& args,
+                     const std::vector<const Setting*>& table) {
+    if (!args.empty()) given = Parse(args, table);
+}
+
+const char* HostOptionGiven(const char* name) {
+    const auto it = given.find(name);
+    return it == given.end() ? nullptr : it->second.option;
+}
+
+const char* HostSetting(const char* name) {
+    const auto it = given.find(name);
+    if (it != given.end()) return it->second.value.c_str();
+    return std::getenv(name);
+}

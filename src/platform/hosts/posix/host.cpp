@@ -1,0 +1,184 @@
+// The POSIX host: the text screen on the controlling terminal (else standard error), SIGINT and
+// SIGTERM as the break key, the command line from the kernel, the monotonic clock and files.
+// Linked into the desktop binary and the unit tests.
+#include "platform/host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/console_feed.h"
+#include "platform/hosts/cli/command_line.h"
+#include "platform/exit_hooks.h"
+
+namespace {
+
+int textScreen = STDERR_FILENO;
+int keyLog = -1;
+
+struct WatchedSignal {
+    int number;
+    bool watched;
+    struct sigaction previous;
+};
+WatchedSignal watchedSignals[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}};
+
+extern "C" void OnBreakSignal(int) {
+    NoteBreak();  // only sets a flag
+}
+
+void WatchBreak() {
+    for (WatchedSignal& s : watchedSignals) {
+        struct sigaction current {};
+        sigaction(s.number, nullptr, &current);
+        // A signal the parent set to ignored (nohup, background jobs) stays ignored.
+        if (current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnBreakSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        if (sigaction(s.number, &action, &s.previous) == 0) s.watched = true;
+    }
+}
+
+void StopWatchingBreak() {
+    for (WatchedSignal& s : watchedSignals) {
+        if (s.watched) sigaction(s.number, &s.previous, nullptr);
+        s.watched = false;
+    }
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // the stream is gone; nothing sensible is left to tell anyone
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+void HostStart() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // A standard descriptor started closed would be taken by the next file opened (the key log,
+    // the X connection), and text meant for it would land there: give it /dev/null first.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) != fd) break;
+    // A diagnostic on a pipe whose reader has gone is dropped; the run goes on.
+    signal(SIGPIPE, SIG_IGN);
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) textScreen = tty;
+    WatchBreak();
+}
+
+void HostWriteTextScreen(std::string_view bytes) {
+    WriteAll(textScreen, bytes);
+}
+
+void HostDiagnostic(std::string_view message) {
+    std::string line = "globe: ";
+    line.append(message);
+    line += '\n';
+    WriteAll(STDERR_FILENO, line);
+}
+
+void HostReadCommandLine(const std::vector<const Setting*>& table) {
+    // The C++ entry point takes no arguments, as the original's did: the kernel has them.
+    std::string text;
+    const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+        close(fd);
+    }
+    std::vector<std::string> args;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = text.find('\0', pos);
+        args.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        pos = end == std::string::npos ? text.size() : end + 1;
+    }
+    if (!args.empty()) args.erase(args.begin());  // the program's own name
+    ReadCommandLine(args, table);
+}
+
+void HostExit(int status) {
+    RunExitHooks();
+    StopWatchingBreak();
+    std::exit(status & 0xFF);
+}
+
+double HostNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void HostSleep(double seconds) {
+    if (seconds <= 0) return;
+    timespec pause{
+        static_cast<time_t>(seconds),
+        static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+NewFile HostCreateNewFile(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return NewFile::Exists;
+        error = path + ": " + std::strerror(errno);
+        return NewFile::Failed;
+    }
+    close(fd);
+    return NewFile::Created;
+}
+
+bool HostPrepareFolder(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = "is not a folder and cannot be made one";
+        return false;
+    }
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        error = std::string("is not writable: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool HostCanReadWrite(const char* path) {
+    return access(path, R_OK | W_OK) == 0;
+}
+
+bool HostOpenKeyLog(const std::string& path, std::string& error) {
+    keyLog = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (keyLog < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void HostLogKey(unsigned char key) {
+    if (keyLog < 0) return;
+    char line[8];
+    const int n = std::snprintf(line, sizeof line, "%u\n", key);
+    WriteAll(keyLog, std::string_view(line, static_cast<std::size_t>(n)));
+}

@@ -1,0 +1,191 @@
+// The Windows host: the text screen is the console the program was started from (attached,
+// never opened) or standard error when redirected, and when there is neither, a message box
+// at the end; Ctrl+C, Ctrl+Break and closing that console play the break key. Linked into
+// globe.exe in place of the POSIX host.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/console_feed.h"
+#include "platform/cp437.h"
+#include "platform/host.h"
+#include "platform/hosts/cli/command_line.h"
+#include "platform/exit_hooks.h"
+
+namespace {
+
+HANDLE console = INVALID_HANDLE_VALUE;  // the console's screen buffer, when there is one
+HANDLE errors = INVALID_HANDLE_VALUE;   // standard error, when it leads somewhere
+std::string unshown;                    // text for a message box: there was nowhere to write it
+std::FILE* keyLog = nullptr;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT: NoteBreak(); return TRUE;
+        default: return FALSE;
+    }
+}
+
+bool Leads(HANDLE h) {
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+void WriteBytes(HANDLE h, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+            written == 0)
+            return;
+        bytes.remove_prefix(written);
+    }
+}
+
+std::wstring Wide(std::string_view utf8) {
+    std::wstring out(utf8.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      out.data(), static_cast<int>(out.size()));
+    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return out;
+}
+
+std::string Utf8(const wchar_t* wide) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+// Text for the screen: to a console as characters (whatever its code page), to a file or pipe
+// as code page 437 bytes, as the PC wrote them.
+void Show(HANDLE h, std::string_view utf8) {
+    DWORD mode = 0;
+    if (GetConsoleMode(h, &mode)) {
+        const std::wstring text = Wide(utf8);
+        DWORD written = 0;
+        WriteConsoleW(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    } else {
+        WriteBytes(h, Utf8ToCp437(utf8));
+    }
+}
+
+}  // namespace
+
+void HostStart() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // Started from a console: write there. Started by double-click: no console is opened.
+    if (GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS)) {
+        console =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    }
+    if (Leads(GetStdHandle(STD_ERROR_HANDLE))) errors = GetStdHandle(STD_ERROR_HANDLE);
+}
+
+void HostWriteTextScreen(std::string_view bytes) {
+    if (Leads(console))
+        Show(console, bytes);
+    else if (errors != INVALID_HANDLE_VALUE)
+        Show(errors, bytes);
+    else
+        unshown.append(bytes);
+}
+
+void HostDiagnostic(std::string_view message) {
+    const std::string line = "globe: " + std::string(message) + "\r\n";
+    if (errors != INVALID_HANDLE_VALUE)
+        WriteBytes(errors, line);
+    else if (Leads(console))
+        Show(console, line);
+    else
+        unshown += line;
+}
+
+void HostReadCommandLine(const std::vector<const Setting*>& table) {
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; argv != nullptr && i < count; ++i) args.push_back(Utf8(argv[i]));
+    if (argv != nullptr) LocalFree(argv);
+    ReadCommandLine(args, table);
+}
+
+void HostExit(int status) {
+    RunExitHooks();
+    // Nowhere to write it (started by double-click): the text in a box, never a silent end.
+    if (!unshown.empty()) {
+        std::string text;
+        for (char c : unshown)
+            if (c != '\r') text += c;
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        MessageBoxW(nullptr, Wide(text).c_str(), L"globe", MB_OK | MB_ICONINFORMATION);
+    }
+    if (keyLog != nullptr) std::fclose(keyLog);
+    std::exit(status & 0xFF);
+}
+
+double HostNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void HostSleep(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+NewFile HostCreateNewFile(const std::string& path, std::string& error) {
+    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD why = GetLastError();
+        if (why == ERROR_FILE_EXISTS || why == ERROR_ALREADY_EXISTS) return NewFile::Exists;
+        error = path + ": cannot be created (error " + std::to_string(why) + ")";
+        return NewFile::Failed;
+    }
+    CloseHandle(h);
+    return NewFile::Created;
+}
+
+bool HostPrepareFolder(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::u8path(dir), ec);
+    if (!std::filesystem::is_directory(std::filesystem::u8path(dir), ec)) {
+        error = "is not a folder and cannot be made one";
+        return false;
+    }
+    return true;
+}
+
+bool HostCanReadWrite(const char*) {
+    return false;
+}
+
+bool HostOpenKeyLog(const std::string& path, std::string& error) {
+    keyLog = _wfopen(Wide(path).c_str(), L"wb");
+    if (keyLog == nullptr) {
+        error = "cannot be opened";
+        return false;
+    }
+    return true;
+}
+
+void HostLogKey(unsigned char key) {
+    if (keyLog == nullptr) return;
+    std::fprintf(keyLog, "%u\n", key);
+    std::fflush(keyLog);
+}

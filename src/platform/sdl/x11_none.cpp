@@ -1,9 +1,0 @@
-// Where there is no X11 (the Windows build): the X11 guards of the window adapter do nothing.
-#include "platform/sdl/x11.h"
-
-void WatchX11Connection() {}
-void GuardX11Creation() {}
-void EndX11CreationGuard() {}
-bool X11RendersDirectly(const char*) {
-    return true;
-}

@@ -1,8 +1,0 @@
-// The canvas adapter, for the browser binary's adapter table (browser/drivers.cpp): the screen
-// shown on the page's canvas, paced at 60 frames a second by the clock, keys from the page.
-#pragma once
-
-#include "platform/adapter.h"
-
-// The canvas adapter when the page has a screen to draw on (page.js), else nullptr.
-Adapter* ProbeCanvas();

@@ -1,0 +1,274 @@
+// Unit tests of what the terminal adapter writes, each checked by reading it back: sixel through
+// libsixel's decoder, the kitty commands parsed and their PNG decoded, braille cells of small
+// fixtures; and where the picture goes on a terminal of a given size.
+#include <gtest/gtest.h>
+#include <sixel/sixel.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/capture/png_writer.h"
+#include "platform/modes.h"
+#include "platform/adapters/terminal/braille.h"
+#include "platform/adapters/terminal/kitty.h"
+#include "platform/adapters/terminal/picture.h"
+#include "platform/adapters/terminal/sixel.h"
+#include "support/png_read.h"
+#include "support/reference_frame.h"
+
+namespace {
+
+const ScreenMode& Vga() {
+    return kScreenModes[0];
+}
+const ScreenMode& Ega() {
+    return kScreenModes[1];
+}
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> palette;  // three bytes a colour
+};
+
+Decoded DecodeSixel(const std::string& bytes) {
+    Decoded d;
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int colours = 0;
+    std::string copy = bytes;
+    const SIXELSTATUS status = sixel_decode_raw(reinterpret_cast<unsigned char*>(copy.data()),
+                                                static_cast<int>(copy.size()), &pixels, &d.width,
+                                                &d.height, &palette, &colours, nullptr);
+    EXPECT_TRUE(SIXEL_SUCCEEDED(status));
+    if (pixels != nullptr) d.pixels.assign(pixels, pixels + d.width * d.height);
+    if (palette != nullptr) d.palette.assign(palette, palette + 3 * colours);
+    std::free(pixels);
+    std::free(palette);
+    return d;
+}
+
+TEST(Sixel, DecodesBackToTheFrameWithTheDefaultColours) {
+    std::vector<std::uint8_t> frame = ReferenceFrame(30, 640, 480);
+    frame[0] = 15;  // every colour somewhere, at the edges too
+    for (int c = 1; c < 16; ++c) frame[static_cast<std::size_t>(479) * 640 + 600 + c] = c;
+    SixelEncoder encoder;
+    std::string out;
+    encoder.Encode(frame.data(), 640, 0, 479, out);
+    EXPECT_LT(out.size(), 40'000u) << "a frame fits the budget of a slow link";
+    const Decoded d = DecodeSixel(out);
+    ASSERT_EQ(d.width, 640);
+    ASSERT_EQ(d.height, 480);
+    EXPECT_EQ(d.pixels, frame);
+    ASSERT_GE(d.palette.size(), 48u);
+    for (int c = 0; c < 16; ++c) {
+        // Registers take whole percent: each channel within one step of 255/100.
+        EXPECT_NEAR(d.palette[3 * c], kDefaultPalette[c].r, 2) << "colour " << c;
+        EXPECT_NEAR(d.palette[3 * c + 1], kDefaultPalette[c].g, 2) << "colour " << c;
+        EXPECT_NEAR(d.palette[3 * c + 2], kDefaultPalette[c].b, 2) << "colour " << c;
+    }
+}
+
+TEST(Sixel, RowsOfAnImageAreAnImageOfTheirOwn) {
+    // Heights that end mid-band, and one row.
+    const std::vector<std::uint8_t> frame = ReferenceFrame(7, 640, 480);
+    for (auto [first, last] : {std::pair{100, 112}, std::pair{0, 0}, std::pair{473, 479}}) {
+        SixelEncoder encoder;
+        std::string out;
+        encoder.Encode(frame.data(), 640, first, last, out);
+        const Decoded d = DecodeSixel(out);
+        ASSERT_EQ(d.height, last - first + 1);
+        EXPECT_EQ(d.pixels, std::vector<std::uint8_t>(frame.begin() + first * 640,
+                                                      frame.begin() + (last + 1) * 640))
+            << first << "-" << last;
+    }
+}
+
+TEST(Sixel, PercentOfEachChannel) {
+    EXPECT_EQ(SixelPercent(0), 0);
+    EXPECT_EQ(SixelPercent(85), 33);
+    EXPECT_EQ(SixelPercent(170), 67);
+    EXPECT_EQ(SixelPercent(255), 100);
+}
+
+std::string Base64Decode(const std::string& text) {
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                                       : -1;
+        if (v < 0) continue;
+        buffer = buffer << 6 | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((buffer >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// The commands of a kitty transmission: control keys and payload of each.
+struct Command {
+    std::string control, payload;
+};
+std::vector<Command> ParseKitty(const std::string& bytes) {
+    std::vector<Command> commands;
+    std::size_t pos = 0;
+    while ((pos = bytes.find("\033_G", pos)) != std::string::npos) {
+        const std::size_t end = bytes.find("\033\\", pos);
+        const std::string body = bytes.substr(pos + 3, end - pos - 3);
+        const std::size_t semi = body.find(';');
+        commands.push_back(
+            {body.substr(0, semi), semi == std::string::npos ? "" : body.substr(semi + 1)});
+        pos = end + 2;
+    }
+    return commands;
+}
+
+TEST(Kitty, ChunksCarryAPngOfTheFrameUnderOneId) {
+    std::vector<std::uint8_t> frame = ReferenceFrame(12, 640, 480);
+    std::vector<std::uint8_t> scaled;
+    const Framebuffer screen{640, 480, 640, frame.data()};
+    ScalePicture(screen, 480, 2, 1280, 960, scaled);
+    const Framebuffer view{1280, 960, 1280, scaled.data()};
+    std::string png;
+    ASSERT_TRUE(EncodePalettePng(view, png));
+    std::string out;
+    KittyImage(png, 7, out);
+    const std::vector<Command> commands = ParseKitty(out);
+    ASSERT_GT(commands.size(), 1u) << "a frame this size takes several chunks";
+    EXPECT_EQ(commands[0].control, "a=T,f=100,t=d,i=7,p=1,q=2,C=1,m=1");
+    std::string payload;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0) {
+            EXPECT_EQ(commands[i].control, i + 1 == commands.size() ? "m=0" : "m=1");
+        }
+        EXPECT_LE(commands[i].payload.size(), 4096u);
+        if (i + 1 < commands.size()) {
+            EXPECT_EQ(commands[i].payload.size() % 4, 0u);
+        }
+        payload += commands[i].payload;
+    }
+    EXPECT_LT(payload.size(), 40'000u) << "a 2x frame fits the budget of a slow link";
+    const IndexedImage image = ReadPalettePngBytes(Base64Decode(payload));
+    ASSERT_TRUE(image.ok) << image.error;
+    ASSERT_EQ(image.width, 1280);
+    ASSERT_EQ(image.height, 960);
+    for (int y = 0; y < 960; y += 7)
+        for (int x = 0; x < 1280; x += 3)
+            ASSERT_EQ(image.At(x, y), frame[static_cast<std::size_t>(y / 2) * 640 + x / 2])
+                << x << "," << y;
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(image.paletteRgb[3 * c + 1], kDefaultPalette[c].g) << "colours are exact";
+}
+
+TEST(Kitty, TheQueryAndTheDeletionAreSingleCommands) {
+    EXPECT_EQ(ParseKitty(KittyQuery()).at(0).control, "i=31,s=1,v=1,a=q,t=d,f=24");
+    EXPECT_EQ(ParseKitty(KittyDelete(1)).at(0).control, "a=d,d=I,q=2,i=1");
+}
+
+TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
+    struct Case {
+        CellGrid grid;
+        int usable;
+        const ScreenMode* mode;
+        Placement want;
+    } const cases[] = {
+        // 1x in a 100x40 terminal of 8x16 cells: 800x624 pixels usable.
+        {{100, 40, 8, 16}, 39, &Vga(), {1, 10, 4, 640, 480, false}},
+        // 2x needs 1280x960.
+        {{170, 62, 8, 16}, 61, &Vga(), {2, 5, 0, 1280, 960, false}},
+        // EGA is shown 4:3 as well.
+        {{170, 62, 8, 16}, 61, &Ega(), {2, 5, 0, 1280, 960, false}},
+        // Too small even for 1x: the top-left part, at the corner.
+        {{80, 24, 8, 16}, 23, &Vga(), {1, 0, 0, 640, 368, true}},
+        {{60, 40, 8, 16}, 39, &Vga(), {1, 0, 4, 480, 480, true}},
+    };
+    for (const Case& c : cases) {
+        const Placement p = PlacePicture(c.grid, c.usable, *c.mode);
+        EXPECT_EQ((std::tuple{p.factor, p.col, p.row, p.width, p.height, p.cropped}),
+                  (std::tuple{c.want.factor, c.want.col, c.want.row, c.want.width, c.want.height,
+                              c.want.cropped}))
+            << c.grid.cols << "x" << c.grid.rows;
+    }
+}
+
+TEST(ScalePicture, EgaRowsAreRepeatedIntoTheSquarePicture) {
+    std::vector<std::uint8_t> ega(640 * 350);
+    for (int y = 0; y < 350; ++y) ega[static_cast<std::size_t>(y) * 640] = y % 16;
+    const Framebuffer screen{640, 350, 640, ega.data()};
+    std::vector<std::uint8_t> out;
+    ScalePicture(screen, 480, 1, 640, 480, out);
+    for (int t = 0; t < 480; ++t)
+        EXPECT_EQ(out[static_cast<std::size_t>(t) * 640], (t * 350 / 480) % 16);
+    // Cropped: only what fits, nothing beyond.
+    ScalePicture(screen, 480, 2, 100, 3, out);
+    EXPECT_EQ(out.size(), 300u);
+}
+
+TEST(Braille, DotsWhereAnyPixelIsLitInTheColourOfMost) {
+    // An 8x8 screen on 2x2 cells: each cell 4x4 pixels, each dot 2x1 pixels.
+    std::uint8_t pixels[64] = {};
+    const auto set = [&](int x, int y, std::uint8_t c) { pixels[y * 8 + x] = c; };
+    set(0, 0, 4);  // cell (0,0): dot (0,0)
+    set(1, 0, 4);  // same dot again: still one dot, two red pixels
+    set(3, 3, 2);  // dot (1,3)
+    set(4, 0, 9);  // cell (1,0): a tie between 9 and 3 goes to 9
+    set(7, 3, 3);
+    set(0, 4, 1);  // cell (0,1): blue wins 2 to 1
+    set(1, 5, 1);
+    set(3, 7, 14);
+    const Framebuffer screen{8, 8, 8, pixels};
+    BrailleFolder folder;
+    std::vector<BrailleCell> cells;
+    folder.Fold(screen, 2, 2, cells);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], (BrailleCell{0x01 | 0x80, 4}));
+    EXPECT_EQ(cells[1], (BrailleCell{0x01 | 0x80, 9}));
+    EXPECT_EQ(cells[2], (BrailleCell{0x01 | 0x02 | 0x80, 1}));
+    EXPECT_EQ(cells[3], BrailleCell{});
+    folder.Fold(screen, 2, 2, cells);  // again: counts start from nothing each time
+    EXPECT_EQ(cells[1], (BrailleCell{0x01 | 0x80, 9}));
+}
+
+TEST(Braille, RowsCarryOnlyTheCellsThatChanged) {
+    const BrailleCell before[4] = {{0, 0}, {0x01, 4}, {0x01, 4}, {0, 0}};
+    const BrailleCell now[4] = {{0, 0}, {0xFF, 4}, {0x01, 9}, {0, 0}};
+    std::string out;
+    EncodeBrailleRow(now, before, 4, 2, 10, ColourDepth::Ansi16, out);
+    EXPECT_EQ(out, "\033[3;12H\033[31m\xE2\xA3\xBF\033[94m\xE2\xA0\x81");
+    out.clear();
+    EncodeBrailleRow(now, now, 4, 2, 10, ColourDepth::Ansi16, out);
+    EXPECT_EQ(out, "") << "nothing changed";
+    out.clear();
+    EncodeBrailleRow(now, nullptr, 4, 0, 0, ColourDepth::Rgb24, out);
+    EXPECT_EQ(out, "\033[1;1H \033[38;2;170;0;0m\xE2\xA3\xBF\033[38;2;85;85;255m\xE2\xA0\x81 ");
+}
+
+TEST(Braille, TheFitKeepsFourToThree) {
+    struct Case {
+        CellGrid grid;
+        int usable;
+        BrailleFit want;
+    } const cases[] = {
+        {{80, 24, 0, 0}, 23, {61, 23, 9, 0}},              // cells twice as tall as wide, assumed
+        {{200, 24, 10, 20}, 23, {61, 23, 69, 0}},          // wide: the height decides
+        {{40, 50, 10, 20}, 49, {40, 15, 0, 17}},           // narrow: the width decides
+        {{1000, 500, 10, 20}, 499, {320, 120, 340, 189}},  // never finer than a pixel a dot
+    };
+    for (const Case& c : cases) {
+        const BrailleFit f = FitBraille(c.grid, c.usable, 640, 480);
+        EXPECT_EQ((std::tuple{f.cols, f.rows, f.col, f.row}),
+                  (std::tuple{c.want.cols, c.want.rows, c.want.col, c.want.row}))
+            << c.grid.cols << "x" << c.grid.rows;
+    }
+}
+
+}  // namespace

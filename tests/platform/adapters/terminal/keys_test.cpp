@@ -1,0 +1,161 @@
+// Unit tests of the terminal's input: the escape sequences of xterm, kitty, tmux and the Linux
+// console as PC keys (a table), sequences split across reads, the lone Esc told from a sequence
+// by its wait, and the answers to the start-up questions picked out of what was typed.
+#include "platform/adapters/terminal/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/adapters/terminal/answers.h"
+
+namespace {
+
+// Every code delivered, in order, as the demo's ReadKey would see them.
+std::vector<int> Codes(const std::vector<PcKey>& keys) {
+    std::vector<int> codes;
+    for (const PcKey& k : keys)
+        for (int i = 0; i < k.count; ++i) codes.push_back(k.codes[i]);
+    return codes;
+}
+
+std::vector<int> Decode(const std::string& bytes) {
+    KeyDecoder decoder;
+    std::vector<PcKey> keys;
+    decoder.Feed(bytes, 0.0, keys);
+    decoder.Expire(1.0, keys);
+    return Codes(keys);
+}
+
+TEST(TerminalKeys, SequencesBecomeThePcCodesTheWindowGives) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> codes;
+    } const cases[] = {
+        {"text", "aZ ~", {'a', 'Z', ' ', '~'}},
+        {"UTF-8 in code page 437", "\xC3\xA9\xE2\x96\x91", {130, 176}},
+        {"a character code page 437 lacks", "\xE2\x82\xAC", {}},
+        {"Enter, Tab, Backspace", "\r\t\x7F\x08", {13, 9, 8, 8}},
+        {"Ctrl+letters", "\x01\x11\x13\x1A", {1, 17, 19, 26}},
+        {"Ctrl+]", "\x1D", {29}},
+        {"Esc alone", "\x1B", {27}},
+        {"F1-F4 (SS3)", "\x1BOP\x1BOQ\x1BOR\x1BOS", {0, 59, 0, 60, 0, 61, 0, 62}},
+        {"F5-F12",
+         "\x1B[15~\x1B[17~\x1B[21~\x1B[23~\x1B[24~",
+         {0, 63, 0, 64, 0, 68, 0, 133, 0, 134}},
+        {"Shift+F1, Ctrl+F5, Alt+F12", "\x1B[1;2P\x1B[15;5~\x1B[24;3~", {0, 84, 0, 98, 0, 140}},
+        {"Ctrl+Alt+F1: Alt wins", "\x1B[1;7P", {0, 104}},
+        {"Linux console F1 and F5", "\x1B[[A\x1B[[E", {0, 59, 0, 63}},
+        {"rxvt F1", "\x1B[11~", {0, 59}},
+        {"cursor keys", "\x1B[A\x1B[B\x1B[C\x1B[D", {0, 72, 0, 80, 0, 77, 0, 75}},
+        {"cursor keys, application mode", "\x1BOA\x1BOH\x1BOF", {0, 72, 0, 71, 0, 79}},
+        {"Ctrl+cursor", "\x1B[1;5A\x1B[1;5D\x1B[1;5H", {0, 141, 0, 115, 0, 119}},
+        {"Shift+cursor is the plain key", "\x1B[1;2C", {0, 77}},
+        {"editing block",
+         "\x1B[2~\x1B[3~\x1B[5~\x1B[6~\x1B[1~\x1B[4~",
+         {0, 82, 0, 83, 0, 73, 0, 81, 0, 71, 0, 79}},
+        {"Ctrl+Delete, Ctrl+PgUp", "\x1B[3;5~\x1B[5;5~", {0, 147, 0, 132}},
+        {"Shift+Tab", "\x1B[Z", {0, 15}},
+        {"keypad Enter", "\x1BOM", {13}},
+        {"Alt+letter and digit",
+         "\x1Bq\x1BM\x1B"
+         "1",
+         {0, 16, 0, 50, 0, 120}},
+        {"Ctrl+Alt+letter: Alt wins", "\x1B\x01", {0, 30}},
+        {"Alt+Enter, Alt+Backspace keep their own codes", "\x1B\r\x1B\x7F", {13, 8}},
+        {"Alt with a key that has no Alt code", "\x1B!", {}},
+        {"Esc Esc", "\x1B\x1B", {27, 27}},
+        {"mouse, focus and unknown sequences type nothing", "\x1B[I\x1B[O\x1B[?1;2c\x1B[200~", {}},
+        {"a late kitty answer is not a key", "\x1B_Gi=31;OK\x1B\\x", {'x'}},
+        {"Esc, then text after the wait",
+         "\x1B"
+         "\xC3\xA9",
+         {27, 130}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.codes) << c.name;
+}
+
+TEST(TerminalKeys, ASequenceSplitAcrossReadsIsOneKey) {
+    const std::string all = "\x1B[15;5~\x1BOPx\xC3\xA9";
+    for (std::size_t cut = 1; cut < all.size(); ++cut) {
+        KeyDecoder decoder;
+        std::vector<PcKey> keys;
+        decoder.Feed(all.substr(0, cut), 0.0, keys);
+        decoder.Feed(all.substr(cut), 0.01, keys);  // well inside the wait
+        EXPECT_EQ(Codes(keys), (std::vector<int>{0, 98, 0, 59, 'x', 130})) << "cut at " << cut;
+        EXPECT_FALSE(decoder.Waiting());
+    }
+}
+
+TEST(TerminalKeys, AnEscWaitsForTheRestOfASequenceThenCountsAlone) {
+    KeyDecoder decoder;
+    std::vector<PcKey> keys;
+    decoder.Feed("\x1B", 10.0, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(decoder.Waiting());
+    EXPECT_DOUBLE_EQ(decoder.Deadline(), 10.0 + kEscWait);
+    decoder.Expire(10.0 + kEscWait / 2, keys);
+    EXPECT_TRUE(keys.empty()) << "still inside the wait";
+    decoder.Expire(10.0 + kEscWait, keys);
+    EXPECT_EQ(Codes(keys), std::vector<int>{27});
+    EXPECT_FALSE(decoder.Waiting());
+
+    // A sequence cut off by the wait is Alt with its second byte; what follows stands alone.
+    keys.clear();
+    decoder.Feed("\x1B[", 20.0, keys);
+    decoder.Expire(21.0, keys);
+    decoder.Feed("A", 21.0, keys);
+    EXPECT_EQ(Codes(keys), (std::vector<int>{0, 26, 'A'}));
+}
+
+TEST(TerminalAnswers, KittySixelAndThePixelSizeArePickedOutOfTheKeys) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;
+        bool kitty, sixel, attributes;
+        int width, height;
+        std::string rest;
+    } const cases[] = {
+        {"kitty", {"\x1B_Gi=31;OK\x1B\\\x1B[?62;c"}, true, false, true, 0, 0, ""},
+        {"kitty refusing the image",
+         {"\x1B_Gi=31;ENOTSUPPORTED:x\x1B\\\x1B[?62;c"},
+         false,
+         false,
+         true,
+         0,
+         0,
+         ""},
+        {"xterm as a VT340",
+         {"\x1B[4;446;604t", "\x1B[?63;1;2;4;6;9;15;22c"},
+         false,
+         true,
+         true,
+         604,
+         446,
+         ""},
+        {"tmux", {"\x1B[?1;2c"}, false, false, true, 0, 0, ""},
+        {"split answers and typed keys",
+         {"a\x1B_Gi=3", "1;OK\x1B", "\\\x1B[A\x1B[?6", "2;4c"},
+         true,
+         true,
+         true,
+         0,
+         0,
+         "a\x1B[A"},
+        {"silence", {}, false, false, false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        TerminalAnswers a;
+        std::string pending;
+        for (const std::string& read : c.reads) ReadAnswers(read, pending, a);
+        EXPECT_EQ((std::tuple{a.kitty, a.sixel, a.attributes, a.width, a.height, a.rest}),
+                  (std::tuple{c.kitty, c.sixel, c.attributes, c.width, c.height, c.rest}))
+            << c.name;
+        EXPECT_EQ(pending, "") << c.name;
+    }
+    EXPECT_EQ(TerminalQuestions(false, true), "\x1B[14t\x1B[c");
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The unit tests' adapter and sink tables: headless, a "window" that never finds a display (so
+// detection finds no screen on any machine), and a "fake" adapter whose reported screen a test
+// sets and that writes "<restored>" on the text screen when it puts the display back. The sinks
+// are the desktop binary's but screen saves (in the WebAssembly build, key replay alone).
+#include "platform/adapter.h"
+#include "platform/frame_sink.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/capture/recording.h"
+#include "platform/capture/snapshots.h"
+#endif
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class Fake final : public Adapter {
+  public:
+    std::int16_t Open(const ScreenMode&, const GraphicsSettings&, int& width,
+                      int& height) override {
+        width = fakeScreenWidth;
+        height = fakeScreenHeight;
+        return grOk;
+    }
+    // Shows on the text screen when the display is put back, so tests can see the order.
+    void Restore() override { HostWriteTextScreen("<restored>"); }
+    void Close() override {}
+};
+
+Adapter* NoDisplay() {
+    return nullptr;
+}
+
+Adapter* ProbeFake() {
+    static Fake fake;
+    return &fake;
+}
+
+constexpr AdapterEntry kAdapters[] = {
+    {"window", true, NoDisplay},
+    {"headless", false, ProbeHeadless},
+    {"fake", false, ProbeFake},
+};
+
+constexpr SinkEntry kSinks[] = {
+    {MakeKeyReplay},
+#ifndef __EMSCRIPTEN__  // the WebAssembly build has no files to write them to
+    {MakeSnapshots, SnapshotSettings},
+    {MakeRecording, RecordingSettings},
+#endif
+};
+
+}  // namespace
+
+int fakeScreenWidth = 640, fakeScreenHeight = 480;
+
+std::span<const AdapterEntry> Adapters() {
+    return kAdapters;
+}
+
+std::span<const SinkEntry> FrameSinks() {
+    return kSinks;
+}

@@ -36,7 +36,11 @@ function(globe_add_test name)
     # into PutPixel's bounds-checked store and warns about it; the store is never reached.
     target_link_options(${name} PRIVATE -Wno-stringop-overflow -Wno-free-nonheap-object)
   endif()
-  add_test(NAME ${name} COMMAND ${GLOBE_TEST_RUNNER} $<TARGET_FILE:${name}> ${ARG_ARGS})
+  if(GLOBE_TEST_RUNNER)
+    add_test(NAME ${name} COMMAND ${GLOBE_TEST_RUNNER} $<TARGET_FILE:${name}> ${ARG_ARGS})
+  else()  # by target name, so that a cross build's emulator (Node) runs it
+    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 

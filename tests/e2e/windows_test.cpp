@@ -65,8 +65,8 @@ class WinePrefix : public ::testing::Environment {
     void TearDown() override {
         if (!started_) return;
         RunOptions options;
-        options.program = {"/bin/sh", "-c", GLOBE_WINESERVER " -k; exec " GLOBE_WINESERVER " -w"};
-        options.env = UnderWine().env;
+        options.program = {"/bin/sh", GLOBE_WINE_STOP, GLOBE_WINE_PREFIX};
+        options.env = {{"GLOBE_WINESERVER", GLOBE_WINESERVER}};
         options.timeoutSeconds = 60;
         RunGlobe(options);
     }
@@ -130,8 +130,10 @@ class WindowsWindow : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         // Wine's desktop process on this display goes with the server, before the display.
-        RunOptions stop = UnderWine();
-        stop.program = {"/bin/sh", "-c", GLOBE_WINESERVER " -k; exec " GLOBE_WINESERVER " -w"};
+        RunOptions stop;
+        stop.program = {"/bin/sh", GLOBE_WINE_STOP, GLOBE_WINE_PREFIX};
+        stop.env = {{"GLOBE_WINESERVER", GLOBE_WINESERVER}};
+        stop.timeoutSeconds = 60;
         RunGlobe(stop);
         delete server;
         server = nullptr;

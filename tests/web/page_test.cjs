@@ -13,6 +13,11 @@ const path = require("node:path");
 const zlib = require("node:zlib");
 
 const [webDir, nativeGlobe, nodeModules] = process.argv.slice(2);
+if (!fs.existsSync(nativeGlobe)) {
+  // The native frames come from the release preset's build; ctest reads 77 as skipped.
+  console.log(`skipped: ${nativeGlobe} is not built (cmake --build --preset release)`);
+  process.exit(77);
+}
 const puppeteer = require(path.join(nodeModules, "puppeteer-core"));
 const { startBrowser, open } = require("./harness.cjs");
 

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/capture/png_writer.h"
-#include "platform/framebuffer.h"
 #include "platform/adapters/terminal/braille.h"
 #include "platform/adapters/terminal/kitty.h"
 #include "platform/adapters/terminal/picture.h"
 #include "platform/adapters/terminal/sixel.h"
+#include "platform/capture/png_writer.h"
+#include "platform/framebuffer.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 #include "support/reference_frame.h"

@@ -9,9 +9,9 @@
 #include "adapter.h"
 #include "console.h"
 #include "console_feed.h"
+#include "exit_hooks.h"
 #include "frame_sink.h"
 #include "graphics_service.h"
-#include "exit_hooks.h"
 #include "host.h"
 #include "modes.h"
 #include "printable.h"
@@ -26,11 +26,11 @@ struct Service {
     Adapter* adapter = nullptr;
     Framebuffer screen;
     std::uint64_t framesBegun = 0;
-    std::uint64_t framesDone = 0;  // frames the sinks have had through FrameDone
-    bool sinksEnded = true;        // End has been called for the current graphics start
+    std::uint64_t framesDone = 0;   // frames the sinks have had through FrameDone
+    bool sinksEnded = true;         // End has been called for the current graphics start
     std::vector<FrameSink*> sinks;  // those the settings ask for, in table order
-    std::string driverFile;  // named by the driver-file messages
-    std::string fontFile;    // named by the font-file messages; no font is ever tried
+    std::string driverFile;         // named by the driver-file messages
+    std::string fontFile;           // named by the font-file messages; no font is ever tried
 };
 
 Service svc;

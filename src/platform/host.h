@@ -23,8 +23,8 @@ void HostWriteTextScreen(std::string_view bytes);
 void HostDiagnostic(std::string_view message);
 
 // Called by StartGraphics before the settings are read: the program's command line, each option
-// standing for one setting of `table`. --help and --version answer on standard output and end with 0; a
-// bad command line ends with a `globe:` line and status 2. No arguments: nothing changes.
+// standing for one setting of `table`. --help and --version answer on standard output and end with
+// 0; a bad command line ends with a `globe:` line and status 2. No arguments: nothing changes.
 void HostReadCommandLine(const std::vector<const Setting*>& table);
 
 // The option that gave the setting `name` on the command line, or nullptr; so that a message
@@ -35,7 +35,8 @@ const char* HostOptionGiven(const char* name);
 // option given on the command line wins over its environment variable.
 const char* HostSetting(const char* name);
 
-// Runs any exit hooks still pending (exit_hooks.h), stops watching the break signals and ends with status & 0xFF.
+// Runs any exit hooks still pending (exit_hooks.h), stops watching the break signals and ends with
+// status & 0xFF.
 [[noreturn]] void HostExit(int status);
 
 // Monotonic seconds, and a pause of at least `seconds` (a wait that yields the processor).

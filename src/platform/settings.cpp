@@ -97,8 +97,7 @@ bool IsWord(const Setting& self, std::string_view v, SettingError& error) {
     return Bad("is not " + Choices(words, false), error);
 }
 
-bool ParsePace(const Setting& self, std::string_view v, GraphicsSettings& s,
-               SettingError& error) {
+bool ParsePace(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError& error) {
     if (!IsWord(self, v, error)) return false;
     s.pace = v == "free" ? PaceChoice::Free : PaceChoice::Display;
     return true;
@@ -124,8 +123,8 @@ constexpr Setting kSettings[] = {
      "the graphics card detection finds (default vga)", ParseCard},
     {"GLOBE_SIZE", "--size", false, "WxH", "a custom headless screen, each side 1 to 4096",
      ParseSize},
-    {"GLOBE_PACE", "--pace", false, "display|free",
-     "60 frames a second on a screen, or unpaced", ParsePace},
+    {"GLOBE_PACE", "--pace", false, "display|free", "60 frames a second on a screen, or unpaced",
+     ParsePace},
     {"GLOBE_KEYS", "--keys", false, "FRAME:KEY,...", "keys typed at the start of given frames",
      ParseKeys},
     {"GLOBE_KEYLOG", "--keylog", false, "FILE", "log every character read, in decimal",
@@ -240,10 +239,9 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
     for (const Setting* row : table) {
         const char* needed = row->needs != nullptr ? env(row->needs) : nullptr;
         if (row->needs == nullptr || !set(row) || (needed != nullptr && *needed != '\0')) continue;
-        error = SettingError{nullptr, "",
-                             std::string(row->name) + " needs " + row->needs + ", " +
-                                 row->needsWhat,
-                             false};
+        error = SettingError{
+            nullptr, "", std::string(row->name) + " needs " + row->needs + ", " + row->needsWhat,
+            false};
         return std::nullopt;
     }
     if (s.customSize && s.card == "ega") {

@@ -57,7 +57,7 @@ struct Setting {
     // Sets the value (non-empty) into settings; on a bad one returns false with the reason.
     bool (*parse)(const Setting& self, std::string_view value, GraphicsSettings& settings,
                   SettingError& error);
-    const char* needs = nullptr;     // another setting this one is meaningless without
+    const char* needs = nullptr;      // another setting this one is meaningless without
     const char* needsWhat = nullptr;  // what that other one is, for the message
 };
 

@@ -122,13 +122,17 @@ TEST(Settings, BadValuesNameTheOptionThatGaveThem) {
         Env env, options;
         const char* message;
     } cases[] = {
-        {{{"GLOBE_PACE", "fast"}}, {{"GLOBE_PACE", "--pace"}},
+        {{{"GLOBE_PACE", "fast"}},
+         {{"GLOBE_PACE", "--pace"}},
          "--pace fast is not display or free (see globe --help)"},
-        {{{"GLOBE_KEYS", "1:nope"}}, {{"GLOBE_KEYS", "--keys"}},
+        {{{"GLOBE_KEYS", "1:nope"}},
+         {{"GLOBE_KEYS", "--keys"}},
          "--keys: unknown key 'nope' (see globe --help)"},
-        {{{"GLOBE_PACE", "fast"}, {"GLOBE_CARD", "vga"}}, {{"GLOBE_CARD", "--card"}},
+        {{{"GLOBE_PACE", "fast"}, {"GLOBE_CARD", "vga"}},
+         {{"GLOBE_CARD", "--card"}},
          "GLOBE_PACE=fast is not display or free (see globe --help)"},
-        {{{"GLOBE_SNAPSHOT_FRAMES", "1"}}, {{"GLOBE_SNAPSHOT_FRAMES", "--frames"}},
+        {{{"GLOBE_SNAPSHOT_FRAMES", "1"}},
+         {{"GLOBE_SNAPSHOT_FRAMES", "--frames"}},
          "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to (see globe "
          "--help)"},
         {{{"GLOBE_PACE", "\x1b[2J"}}, {}, "GLOBE_PACE=\\x1B[2J is not display or free"},
@@ -145,9 +149,9 @@ TEST(Settings, TheTableIsTheCoresAndEachRowsOwn) {
     std::vector<std::string> names;
     for (const Setting* s : AllSettings(kAdapters, kSinks)) names.emplace_back(s->name);
     const std::vector<std::string> expected = {
-        "GLOBE_VIDEO",  "GLOBE_CARD",       "GLOBE_SIZE",         "GLOBE_PACE",
-        "GLOBE_KEYS",   "GLOBE_KEYLOG",     "GLOBE_FULLSCREEN",   "GLOBE_SNAPSHOT_DIR",
-        "GLOBE_SNAPSHOT_FRAMES"};
+        "GLOBE_VIDEO",      "GLOBE_CARD",         "GLOBE_SIZE",
+        "GLOBE_PACE",       "GLOBE_KEYS",         "GLOBE_KEYLOG",
+        "GLOBE_FULLSCREEN", "GLOBE_SNAPSHOT_DIR", "GLOBE_SNAPSHOT_FRAMES"};
     EXPECT_EQ(names, expected);
     names.clear();
     for (const Setting* s : AllSettings({}, {})) names.emplace_back(s->name);

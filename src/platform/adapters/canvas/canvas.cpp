@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/adapters/canvas/dom_keys.h"
 #include "platform/console_feed.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/pacing.h"
-#include "platform/adapters/canvas/dom_keys.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
 #include "platform/adapters/terminal/picture.h"
+#include "platform/framebuffer.h"
 
 struct BrailleCell {
     std::uint8_t dots = 0;    // the braille pattern's eight dot bits (U+2800 + dots)

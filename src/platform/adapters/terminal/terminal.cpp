@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/capture/png_writer.h"
-#include "platform/console.h"
-#include "platform/console_feed.h"
-#include "platform/graphics.h"
-#include "platform/host.h"
-#include "platform/pacing.h"
-#include "platform/adapters/terminal/tty.h"
 #include "platform/adapters/terminal/answers.h"
 #include "platform/adapters/terminal/braille.h"
 #include "platform/adapters/terminal/keys.h"
 #include "platform/adapters/terminal/kitty.h"
 #include "platform/adapters/terminal/picture.h"
 #include "platform/adapters/terminal/sixel.h"
+#include "platform/adapters/terminal/tty.h"
+#include "platform/capture/png_writer.h"
+#include "platform/console.h"
+#include "platform/console_feed.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/pacing.h"
 
 namespace {
 

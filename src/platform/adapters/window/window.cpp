@@ -1,7 +1,8 @@
 // The window adapter on SDL2: the screen shown in a desktop window at the largest whole factor
 // that fits (an EGA screen filling the same 4:3 picture), paced at 60 frames a second, with the
-// PC keyboard, Alt+Enter, and PrtSc and Shift+PrtSc noted for the capture sinks; through a GPU renderer, or on the CPU into the window
-// surface where there is no GPU. The only code that links SDL2, with x11.cpp.
+// PC keyboard and Alt+Enter; PrtSc and Shift+PrtSc are noted for the capture sinks. Frames go
+// through a GPU renderer here, or on the CPU into the window surface (surface.h) where there is
+// no GPU (present_choice.h decides).
 #include "platform/adapters/window/window.h"
 
 #define SDL_MAIN_HANDLED  // the program's own main, not SDL's
@@ -11,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/adapters/window/present_choice.h"
+#include "platform/adapters/window/surface.h"
+#include "platform/adapters/window/window_keys.h"
+#include "platform/adapters/window/x11.h"
 #include "platform/capture_requests.h"
 #include "platform/console.h"
 #include "platform/console_feed.h"
@@ -19,8 +24,6 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/pacing.h"
-#include "platform/adapters/window/window_keys.h"
-#include "platform/adapters/window/x11.h"
 
 namespace {
 
@@ -29,49 +32,6 @@ bool IsRealDisplay(const char* driver) {
     for (std::string_view real : {"x11", "wayland", "kmsdrm", "cocoa", "windows"})
         if (real == driver) return true;
     return false;
-}
-
-// The window flags the renderer SDL will pick needs. Without them SDL destroys the window and
-// makes a new one when the renderer attaches: a flash on the desktop and a slower start.
-Uint32 RendererWindowFlags() {
-    SDL_RendererInfo info;
-    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    const char* name = wanted != nullptr && *wanted != '\0'     ? wanted
-                       : SDL_GetRenderDriverInfo(0, &info) == 0 ? info.name
-                                                                : "";
-    const std::string_view driver(name);
-    if (driver == "opengl" || driver == "opengles2" || driver == "opengles")
-        return SDL_WINDOW_OPENGL;
-    return 0;
-}
-
-bool SoftwareGlRenderer(const char* text) {
-    if (text == nullptr) return false;
-    const std::string_view gl(text);
-    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast"})
-        if (gl.find(soft) != std::string_view::npos) return true;
-    return false;
-}
-
-// Whether the window's GL would draw on the CPU (one of Mesa's software rasterisers, which SDL
-// reports as accelerated, so the GL renderer string decides). A bare context answers this far
-// sooner than a whole renderer would. False for a window without OpenGL.
-bool GlRendersOnTheCpu(SDL_Window* window) {
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) return false;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context == nullptr) return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const bool soft = glGetString != nullptr &&
-                      SoftwareGlRenderer(reinterpret_cast<const char*>(glGetString(kGlRenderer)));
-    SDL_GL_DeleteContext(context);
-    return soft;
-}
-
-bool IsSoftwareRenderer(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    return SDL_GetRendererInfo(renderer, &info) == 0 && std::string_view(info.name) == "software";
 }
 
 class Window final : public Adapter {
@@ -106,10 +66,10 @@ class Window final : public Adapter {
             if (!cpu) OpenRenderer();
             // SDL's own software renderer is no better than the surface either.
             if (renderer_ != nullptr && automatic && IsSoftwareRenderer(renderer_)) CloseRenderer();
-            if (renderer_ == nullptr && !OpenSurface() && !cpuOnly) OpenRenderer();
+            if (renderer_ == nullptr && !surface_.Open(window_, mode) && !cpuOnly) OpenRenderer();
         }
         if (x11) EndX11CreationGuard();
-        if (texture_ == nullptr && surface_ == nullptr) {
+        if (texture_ == nullptr && !surface_.IsOpen()) {
             Close();
             return grNotDetected;
         }
@@ -137,7 +97,7 @@ class Window final : public Adapter {
         CloseRenderer();
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         window_ = nullptr;
-        surface_ = nullptr;
+        surface_.Close();
         screen_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -160,25 +120,9 @@ class Window final : public Adapter {
         renderer_ = nullptr;
     }
 
-    // The window surface, drawn on the CPU; SDL must not back it with a texture of its own.
-    // False if there is none with 32-bit pixels.
-    bool OpenSurface() {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        surface_ = SDL_GetWindowSurface(window_);
-        if (surface_ == nullptr || surface_->format->BytesPerPixel != 4) {
-            surface_ = nullptr;
-            return false;
-        }
-        for (int i = 0; i < 16; ++i)
-            colours_[i] = SDL_MapRGB(surface_->format, kDefaultPalette[i].r, kDefaultPalette[i].g,
-                                     kDefaultPalette[i].b);
-        onWindow_.clear();  // nothing of ours on it yet: the first frame is drawn whole
-        return true;
-    }
-
     void Present(const Framebuffer& screen) {
-        if (surface_ != nullptr) {
-            PresentOnCpu(screen);
+        if (surface_.IsOpen()) {
+            surface_.Present(screen);
         } else {
             Upload(screen);
             Show();
@@ -207,60 +151,6 @@ class Window final : public Adapter {
         SDL_RenderPresent(renderer_);
     }
 
-    // The window surface path: scale on the CPU and send only the rectangle that changed since
-    // the frame on the window (the dots that went away and those that appeared). After a resize,
-    // an expose or a shrink below 1x the whole window is drawn and sent again.
-    void PresentOnCpu(const Framebuffer& screen) {
-        if (surface_ == nullptr) return;
-        const Fit fit = FitPicture(surface_->w, surface_->h, *mode_);
-        const bool whole = onWindow_.size() != screen.Size() || fit.factor == 0;
-        PixelRect part{0, 0, screen.width - 1, rows_ - 1};
-        if (!whole) {
-            const PixelRect changed = ChangedRect(onWindow_.data(), screen.pixels, screen.width,
-                                                  screen.height, screen.pitch);
-            if (changed.Empty()) return;
-            part = PictureRowsOf(changed, screen.height, rows_);
-        }
-        if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
-        auto* base = static_cast<std::uint8_t*>(surface_->pixels);
-        if (whole) SDL_memset(base, 0, static_cast<std::size_t>(surface_->h) * surface_->pitch);
-        auto* picture = reinterpret_cast<std::uint32_t*>(
-            base + static_cast<std::size_t>(fit.y) * surface_->pitch +
-            static_cast<std::size_t>(fit.x) * 4);
-        if (fit.factor == 0)
-            Shrink(screen, fit, picture);
-        else if (whole)
-            ScaleToPixels(screen, rows_, fit.factor, part, colours_, picture, surface_->pitch);
-        else  // the surface still shows the last frame: only the dots that moved are drawn
-            ScaleChangesToPixels(screen, onWindow_.data(), rows_, fit.factor, part, colours_,
-                                 picture, surface_->pitch);
-        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-        if (whole) {
-            SDL_UpdateWindowSurface(window_);
-        } else {
-            const SDL_Rect sent{fit.x + part.left * fit.factor, fit.y + part.top * fit.factor,
-                                (part.right - part.left + 1) * fit.factor,
-                                (part.bottom - part.top + 1) * fit.factor};
-            SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
-        }
-        onWindow_.assign(screen.pixels, screen.pixels + screen.Size());
-    }
-
-    // A window smaller than the picture: nearest pixels, keeping the shape.
-    void Shrink(const Framebuffer& screen, const Fit& fit, std::uint32_t* picture) {
-        for (int y = 0; y < fit.h; ++y) {
-            const int t = static_cast<int>(static_cast<long long>(y) * rows_ / fit.h);
-            const std::uint8_t* src =
-                screen.pixels +
-                static_cast<std::size_t>(SourceRow(t, screen.height, rows_)) * screen.pitch;
-            auto* row =
-                reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(picture) +
-                                                 static_cast<std::size_t>(y) * surface_->pitch);
-            for (int x = 0; x < fit.w; ++x)
-                row[x] = colours_[src[static_cast<long long>(x) * screen.width / fit.w] & 0x0F];
-        }
-    }
-
     // Sleeps until `deadline`, handling window and key events as they come; never spins.
     void WaitUntil(double deadline) {
         while (true) {
@@ -281,11 +171,11 @@ class Window final : public Adapter {
             case SDL_QUIT: NoteBreak(); break;  // the close button plays the break key
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) NoteBreak();
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && surface_ != nullptr)
-                    OpenSurface();  // the old surface is gone; the next frame is drawn whole
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && surface_.IsOpen())
+                    surface_.Open(window_, *mode_);  // the old surface is gone: drawn whole next
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED && screen_ != nullptr) {
                     // The X server keeps no copy of the window's content: send it all again.
-                    onWindow_.clear();
+                    surface_.Forget();
                     Present(*screen_);
                 }
                 break;
@@ -325,16 +215,14 @@ class Window final : public Adapter {
     void ShowTitle() {
         if (RecordingInto() == titled_) return;
         titled_ = RecordingInto();
-        SDL_SetWindowTitle(window_,
-                           titled_.empty() ? "globe" : ("globe (recording " + titled_ + ")").c_str());
+        SDL_SetWindowTitle(
+            window_, titled_.empty() ? "globe" : ("globe (recording " + titled_ + ")").c_str());
     }
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;  // the GPU path: a streaming texture, scaled by SDL
     SDL_Texture* texture_ = nullptr;
-    SDL_Surface* surface_ = nullptr;      // the CPU path: the window surface, drawn by us
-    std::uint32_t colours_[16] = {};      // the palette in the surface's pixel format
-    std::vector<std::uint8_t> onWindow_;  // the frame the surface shows; empty: draw it whole
+    SurfacePresenter surface_;  // the CPU path: the window surface, drawn by us
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
     const Framebuffer* screen_ = nullptr;

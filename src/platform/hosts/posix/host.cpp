@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/console_feed.h"
-#include "platform/hosts/cli/command_line.h"
 #include "platform/exit_hooks.h"
+#include "platform/hosts/cli/command_line.h"
 
 namespace {
 

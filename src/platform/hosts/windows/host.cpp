@@ -18,9 +18,9 @@
 
 #include "platform/console_feed.h"
 #include "platform/cp437.h"
+#include "platform/exit_hooks.h"
 #include "platform/host.h"
 #include "platform/hosts/cli/command_line.h"
-#include "platform/exit_hooks.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/capture/png_writer.h"
-#include "platform/modes.h"
 #include "platform/adapters/terminal/braille.h"
 #include "platform/adapters/terminal/kitty.h"
 #include "platform/adapters/terminal/picture.h"
 #include "platform/adapters/terminal/sixel.h"
+#include "platform/capture/png_writer.h"
+#include "platform/modes.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"
 

@@ -1,0 +1,45 @@
+#include "platform/adapters/window/present_choice.h"
+
+#include <string_view>
+
+namespace {
+
+bool SoftwareGlRenderer(const char* text) {
+    if (text == nullptr) return false;
+    const std::string_view gl(text);
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast"})
+        if (gl.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+Uint32 RendererWindowFlags() {
+    SDL_RendererInfo info;
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const char* name = wanted != nullptr && *wanted != '\0'     ? wanted
+                       : SDL_GetRenderDriverInfo(0, &info) == 0 ? info.name
+                                                                : "";
+    const std::string_view driver(name);
+    if (driver == "opengl" || driver == "opengles2" || driver == "opengles")
+        return SDL_WINDOW_OPENGL;
+    return 0;
+}
+
+bool GlRendersOnTheCpu(SDL_Window* window) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) return false;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const bool soft = glGetString != nullptr &&
+                      SoftwareGlRenderer(reinterpret_cast<const char*>(glGetString(kGlRenderer)));
+    SDL_GL_DeleteContext(context);
+    return soft;
+}
+
+bool IsSoftwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && std::string_view(info.name) == "software";
+}

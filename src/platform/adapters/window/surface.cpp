@@ -1,0 +1,77 @@
+#include "platform/adapters/window/surface.h"
+
+#include "platform/fit.h"
+
+bool SurfacePresenter::Open(SDL_Window* window, const ScreenMode& mode) {
+    window_ = window;
+    mode_ = &mode;
+    rows_ = SquareRows(mode);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr || surface_->format->BytesPerPixel != 4) {
+        surface_ = nullptr;
+        return false;
+    }
+    for (int i = 0; i < 16; ++i)
+        colours_[i] = SDL_MapRGB(surface_->format, kDefaultPalette[i].r, kDefaultPalette[i].g,
+                                 kDefaultPalette[i].b);
+    onWindow_.clear();  // nothing of ours on it yet: the first frame is drawn whole
+    return true;
+}
+
+void SurfacePresenter::Close() {
+    surface_ = nullptr;
+    window_ = nullptr;
+    onWindow_.clear();
+}
+
+void SurfacePresenter::Present(const Framebuffer& screen) {
+    if (surface_ == nullptr) return;
+    const Fit fit = FitPicture(surface_->w, surface_->h, *mode_);
+    const bool whole = onWindow_.size() != screen.Size() || fit.factor == 0;
+    PixelRect part{0, 0, screen.width - 1, rows_ - 1};
+    if (!whole) {
+        const PixelRect changed =
+            ChangedRect(onWindow_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
+        if (changed.Empty()) return;
+        part = PictureRowsOf(changed, screen.height, rows_);
+    }
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+    if (whole) SDL_memset(base, 0, static_cast<std::size_t>(surface_->h) * surface_->pitch);
+    auto* picture =
+        reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(fit.y) * surface_->pitch +
+                                         static_cast<std::size_t>(fit.x) * 4);
+    if (fit.factor == 0)
+        Shrink(screen, fit.w, fit.h, picture);
+    else if (whole)
+        ScaleToPixels(screen, rows_, fit.factor, part, colours_, picture, surface_->pitch);
+    else  // the surface still shows the last frame: only the dots that moved are drawn
+        ScaleChangesToPixels(screen, onWindow_.data(), rows_, fit.factor, part, colours_, picture,
+                             surface_->pitch);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect sent{fit.x + part.left * fit.factor, fit.y + part.top * fit.factor,
+                            (part.right - part.left + 1) * fit.factor,
+                            (part.bottom - part.top + 1) * fit.factor};
+        SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    }
+    onWindow_.assign(screen.pixels, screen.pixels + screen.Size());
+}
+
+// A window smaller than the picture: nearest pixels, keeping the shape.
+void SurfacePresenter::Shrink(const Framebuffer& screen, int fitW, int fitH,
+                              std::uint32_t* picture) {
+    for (int y = 0; y < fitH; ++y) {
+        const int t = static_cast<int>(static_cast<long long>(y) * rows_ / fitH);
+        const std::uint8_t* src =
+            screen.pixels +
+            static_cast<std::size_t>(SourceRow(t, screen.height, rows_)) * screen.pitch;
+        auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(picture) +
+                                                     static_cast<std::size_t>(y) * surface_->pitch);
+        for (int x = 0; x < fitW; ++x)
+            row[x] = colours_[src[static_cast<long long>(x) * screen.width / fitW] & 0x0F];
+    }
+}

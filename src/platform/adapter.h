@@ -20,6 +20,10 @@ class Adapter {
     // Called by ClearDevice before it erases the screen for the next frame: the frame in
     // `screen` is complete. The window shows it here and holds the next frame to its pace.
     virtual void FrameDone(const Framebuffer& screen) { (void)screen; }
+    // Graphics closes or the process ends (Esc, the break) with the frame in `screen` drawn but
+    // not yet shown: show it as it is, without pacing, so every frame drawn reaches the screen.
+    // Called before Close or Restore.
+    virtual void ShowLast(const Framebuffer& screen) { (void)screen; }
     // Collects pending input (keys, window events) into the console service.
     virtual void PumpInput() {}
     // The process ends with graphics on (the break key, an error): put the user's display back

@@ -27,6 +27,7 @@ struct Service {
     Framebuffer screen;
     std::uint64_t framesBegun = 0;
     std::uint64_t framesDone = 0;   // frames the sinks have had through FrameDone
+    std::uint64_t framesShown = 0;  // frames the adapter has had (FrameDone or ShowLast)
     bool sinksEnded = true;         // End has been called for the current graphics start
     std::vector<FrameSink*> sinks;  // those the settings ask for, in table order
     std::string driverFile;         // named by the driver-file messages
@@ -71,9 +72,20 @@ void EndSinks() {
     for (FrameSink* sink : svc.sinks) sink->End(svc.framesBegun, lastDone, svc.screen);
 }
 
-// On every way out of the process: the display back first, then the sinks' last frame.
+// The frame drawn last, if the adapter has not had it yet, is shown before graphics goes.
+void ShowLastFrame() {
+    if (svc.framesBegun == 0 || svc.framesShown == svc.framesBegun) return;
+    svc.framesShown = svc.framesBegun;
+    svc.adapter->ShowLast(svc.screen);
+}
+
+// On every way out of the process: the last frame shown and the display back first, then the
+// sinks' last frame.
 void AtExit() {
-    if (svc.on && svc.adapter != nullptr) svc.adapter->Restore();
+    if (svc.on && svc.adapter != nullptr) {
+        ShowLastFrame();
+        svc.adapter->Restore();
+    }
     EndSinks();
 }
 
@@ -136,13 +148,13 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
         return;
     }
     svc.driverFile = std::string(mode->driverFile) + ".BGI";
+    // What the libraries that look for a display print is theirs, not the program's.
+    HostQuietLibraries(true);
     Adapter* adapter = FindAdapter(svc.settings.video);
-    if (adapter == nullptr) {
-        svc.status = grNotDetected;
-        return;
-    }
     int width = 0, height = 0;
-    const std::int16_t status = adapter->Open(*mode, svc.settings, width, height);
+    const std::int16_t status =
+        adapter == nullptr ? grNotDetected : adapter->Open(*mode, svc.settings, width, height);
+    HostQuietLibraries(false);
     if (status != grOk) {
         svc.status = status;
         return;
@@ -167,6 +179,7 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     svc.status = grOk;
     svc.framesBegun = 0;
     svc.framesDone = 0;
+    svc.framesShown = 0;
     svc.sinksEnded = false;
     for (FrameSink* sink : svc.sinks) sink->Begin(svc.screen);
     GraphDriver = mode->driver;
@@ -218,7 +231,7 @@ void ClearDevice() {
     if (svc.framesBegun > 0) {
         // The frame being drawn is complete: the sinks see it before the adapter shows it.
         for (FrameSink* sink : svc.sinks) sink->FrameDone(svc.framesBegun - 1, svc.screen);
-        svc.framesDone = svc.framesBegun;
+        svc.framesDone = svc.framesShown = svc.framesBegun;
         svc.adapter->FrameDone(svc.screen);
     }
     for (FrameSink* sink : svc.sinks) sink->FrameBegins(svc.framesBegun);
@@ -243,6 +256,7 @@ void CloseGraph() {
         svc.status = grNoInitGraph;
         return;
     }
+    ShowLastFrame();
     EndSinks();
     svc.adapter->Close();
     svc.adapter = nullptr;

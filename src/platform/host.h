@@ -21,6 +21,14 @@ void HostWriteTextScreen(std::string_view bytes);
 
 // Called by any part of the platform: one line "globe: MESSAGE" on standard error.
 void HostDiagnostic(std::string_view message);
+// The same from a signal handler: only async-signal-safe calls.
+void HostSignalDiagnostic(const char* message);
+
+// Called by the graphics service while it finds and opens an adapter: what the libraries it
+// loads write on standard output and error (X11, Wayland and GL complaints) goes nowhere, so
+// that a start that fails leaves only the report on the text screen. The program's own
+// diagnostics and text still reach their places. Put back by quiet = false and on every exit.
+void HostQuietLibraries(bool quiet);
 
 // Called by StartGraphics before the settings are read: the program's command line, each option
 // standing for one setting of `table`. --help and --version answer on standard output and end with

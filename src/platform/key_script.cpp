@@ -80,6 +80,8 @@ std::optional<ScriptKey> NamedKey(std::string name) {
         } else if (auto c = CursorKeyNamed(rest); c && p.modifier == KeyModifier::Ctrl) {
             press.kind = KeyPress::Kind::Cursor;
             press.cursor = *c;
+        } else if ((rest == "enter" || rest == "backspace") && p.modifier != KeyModifier::Shift) {
+            press.c = rest == "enter" ? '\r' : '\b';
         } else if (rest.size() == 1 && p.modifier != KeyModifier::Shift) {
             press.c = rest[0];
         } else {

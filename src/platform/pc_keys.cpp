@@ -67,6 +67,8 @@ std::optional<unsigned char> CtrlKeyChar(char c) {
         case '[': return 27;
         case '\\': return 28;
         case ']': return 29;
+        case '6': return 30;  // Ctrl+^ on the PC's US layout
+        case '-': return 31;  // Ctrl+_
         default: return std::nullopt;
     }
 }
@@ -79,6 +81,18 @@ std::optional<PcKey> PcKeyFor(const KeyPress& press) {
             return PcExtended(CursorKeyScan(press.cursor, press.modifier == KeyModifier::Ctrl));
         case KeyPress::Kind::Char: break;
     }
+    if (press.c == '\r' || press.c == '\b') {
+        // Enter and Backspace have a code with every modifier: Ctrl gives line feed and DEL,
+        // Alt their scan codes alone; Shift leaves them as they are.
+        const bool enter = press.c == '\r';
+        switch (press.modifier) {
+            case KeyModifier::Ctrl: return PcChar(enter ? 10 : 127);
+            case KeyModifier::Alt: return PcExtended(enter ? 28 : 14);
+            default: return PcChar(enter ? 13 : 8);
+        }
+    }
+    // Ctrl+2 (Ctrl+@) is the one Ctrl key whose character is 0: it arrives as an extended key.
+    if (press.c == '2' && press.modifier == KeyModifier::Ctrl) return PcExtended(3);
     switch (press.modifier) {
         case KeyModifier::Alt:
             if (auto scan = AltKeyScan(press.c)) return PcExtended(*scan);

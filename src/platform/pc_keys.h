@@ -32,7 +32,7 @@ unsigned char CursorKeyScan(CursorKey key, bool ctrl);
 // Scan code of Alt+c for a letter (either case), digit or one of - = [ ] ; ' ` \ , . /
 std::optional<unsigned char> AltKeyScan(char c);
 
-// Character of Ctrl+c: letters give 1..26, and [ \ ] give 27..29.
+// Character of Ctrl+c: letters give 1..26, [ \ ] give 27..29, and 6 and - give 30 and 31.
 std::optional<unsigned char> CtrlKeyChar(char c);
 
 // A key as pressed: a function key, a cursor-block key or a character key, with the one modifier
@@ -41,12 +41,13 @@ struct KeyPress {
     enum class Kind { Function, Cursor, Char } kind = Kind::Char;
     int function = 0;  // 1..12
     CursorKey cursor = CursorKey::Up;
-    char c = 0;
+    char c = 0;  // '\r' for Enter and '\b' for Backspace
     KeyModifier modifier = KeyModifier::None;
 };
 
 // What the keyboard buffer receives for the press, or nothing if the combination types nothing
 // of its own: function keys have a code for every modifier; cursor keys for Ctrl (otherwise the
-// plain key); a character with Alt is its Alt scan code, with Ctrl its control character, plain
-// it is itself, and with Shift nothing here (the layout decides the shifted character).
+// plain key); a character with Alt is its Alt scan code, with Ctrl its control character (Ctrl+2
+// is 0 and scan code 3), plain it is itself, and with Shift nothing here (the layout decides the
+// shifted character). Enter and Backspace have a code for every modifier.
 std::optional<PcKey> PcKeyFor(const KeyPress& press);

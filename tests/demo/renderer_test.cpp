@@ -73,12 +73,15 @@ TEST_F(Renderer, HighestRingWinsASharedPixel) {
 }
 
 // Whole frames: generate (frame 0 is the generator's second call), tilt, draw, and compare.
+// Frames 360 and 720 turn the globe back to where frames 0 and 0 were, yet their angle is taken
+// as it is, not reduced to 0..359: the sine of 360 degrees in radians is not exactly 0.
 TEST_F(Renderer, FramesMatchTheReferenceModel) {
     struct Case {
         int width, height;
         std::uint64_t frame;
-    } const cases[] = {{640, 480, 0}, {640, 480, 1},  {640, 480, 90}, {640, 480, 211},
-                       {320, 200, 0}, {640, 350, 45}, {1, 1, 0}};
+    } const cases[] = {{640, 480, 0},   {640, 480, 1},   {640, 480, 90},    {640, 480, 211},
+                       {640, 480, 360}, {640, 480, 720}, {640, 480, 65535}, {320, 200, 0},
+                       {640, 350, 45},  {1, 1, 0}};
     for (const Case& c : cases) {
         Open(c.width, c.height);
         ResetGenerator();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -23,6 +24,42 @@ namespace {
 const std::string kReport =
     "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n";
 const std::string kLost = "globe: the display went away (connection to the X server lost)\n";
+
+// A display that is there but refuses the program, or one named that cannot be reached: the
+// libraries that look for it complain on standard error, but a start that fails shows the
+// report alone, on the terminal and without one.
+TEST(Faults, AStartThatFailsWritesOnlyTheReport) {
+    const std::string dir = MakeTempDir("refused");
+    XServer refusing("640x480x24", dir + "/cookie");
+    ASSERT_TRUE(refusing.Running()) << "Xvfb with an authority file did not start";
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> env;
+    } cases[] = {
+        {"X server refuses", {{"DISPLAY", refusing.Name()}, {"XAUTHORITY", "/nonexistent"}}},
+        {"Wayland without XDG_RUNTIME_DIR", {{"WAYLAND_DISPLAY", "wayland-0"}}},
+        {"both",
+         {{"DISPLAY", refusing.Name()},
+          {"XAUTHORITY", "/nonexistent"},
+          {"WAYLAND_DISPLAY", "wayland-0"}}},
+    };
+    for (const auto& c : cases) {
+        for (const bool terminal : {false, true}) {
+            RunOptions options;
+            options.env = c.env;
+            options.withTerminal = terminal;
+            const RunResult r = RunGlobe(options);
+            EXPECT_EQ(r.exitStatus, 0) << c.name;
+            EXPECT_EQ(terminal ? r.tty : r.err, kReport)
+                << c.name << (terminal ? ", terminal" : "");
+            if (terminal) {
+                EXPECT_EQ(r.err, "") << c.name << ": nothing else on standard error";
+            }
+            EXPECT_EQ(r.out, "") << c.name;
+        }
+    }
+    fs::remove_all(dir);
+}
 
 std::string FrameName(std::uint64_t n) {
     char name[32];

@@ -168,6 +168,46 @@ TEST_F(Window, ResizedThePictureStaysExact) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
+// The window asks the window manager never to make it smaller than the picture at 1x, where the
+// desktop has room for that; on a smaller desktop, than half of it.
+TEST_F(Window, NeverSmallerThanThePictureWhereTheDesktopHasRoom) {
+    int width = 0, height = 0;
+    bool hinted = false;
+    const RunResult r = WithWindow(Options(), [&](unsigned long w) {
+        hinted = server->MinimumSize(w, width, height);
+        server->Keys(w, "Escape");
+    });
+    EXPECT_EQ(r.exitStatus, 0);
+    ASSERT_TRUE(hinted) << "no minimum size";
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+}
+
+TEST(WindowOnASmallDesktop, MayBeHalfThePicture) {
+    XServer small("600x400x24");
+    ASSERT_TRUE(small.Running());
+    int width = 0, height = 0;
+    bool hinted = false;
+    RunOptions options;
+    options.env = {{"DISPLAY", small.Name()}};
+    options.timeoutSeconds = 30;
+    options.whileRunning = [&](int pid) {
+        // Larger than this screen, so it cannot be read back: its size hints are enough.
+        const unsigned long w = small.WaitForWindow("globe", 10, pid);
+        if (w == 0) {
+            ADD_FAILURE() << "no window appeared";
+            kill(pid, SIGKILL);
+            return;
+        }
+        hinted = small.MinimumSize(w, width, height);
+        small.Keys(w, "Escape");
+    };
+    EXPECT_EQ(RunGlobe(options).exitStatus, 0);
+    ASSERT_TRUE(hinted);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+}
+
 // An EGA screen fills the same 4:3 picture, each pixel 480/350 times as tall as it is wide.
 TEST_F(Window, AnEgaScreenIsReadBackThroughTheRowMapping) {
     Shown shown;

@@ -180,10 +180,11 @@ TEST(GraphicsServiceDeathTest, TheDisplayIsPutBackBeforeTheLastLines) {
         {
             StartOnFakeDisplay();
             ClearDevice();
+            PutPixel(0, 0, 5);
             NoteBreak();
             if (KeyWaiting()) NextKey();
         },
-        ::testing::ExitedWithCode(255), "^<restored>\\^C\r\n$");
+        ::testing::ExitedWithCode(255), "^<last 5><restored>\\^C\r\n$");
     EXPECT_EXIT(
         {
             StartOnFakeDisplay();
@@ -191,6 +192,33 @@ TEST(GraphicsServiceDeathTest, TheDisplayIsPutBackBeforeTheLastLines) {
             Halt(7);
         },
         ::testing::ExitedWithCode(7), "^<restored>half a line$");
+}
+
+// Every frame drawn reaches the adapter: each at the next frame's ClearDevice, and the last one,
+// which read Esc, when graphics closes. A frame begun again after that is not shown twice.
+TEST(GraphicsService, EveryFrameDrawnIsShownTheLastOneWhenGraphicsCloses) {
+    ResetGraphicsForTest();
+    ResetConsoleForTest();
+    fakeFramesShown.clear();
+    GraphicsSettings settings;
+    settings.video = "fake";
+    StartGraphicsWith(settings);
+    std::int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(GraphResult(), grOk);
+    for (int frame = 0; frame < 4; ++frame) {
+        ClearDevice();
+        PutPixel(0, 0, static_cast<std::uint16_t>(frame + 1));
+    }
+    EXPECT_EQ(fakeFramesShown, (std::vector<int>{1, 2, 3})) << "frame 3 is still being drawn";
+    CloseGraph();
+    EXPECT_EQ(fakeFramesShown, (std::vector<int>{1, 2, 3, 4})) << "frame 3 read Esc: shown too";
+    // Graphics opened and closed without a frame drawn shows nothing.
+    fakeFramesShown.clear();
+    InitGraph(driver, mode, "");
+    CloseGraph();
+    EXPECT_TRUE(fakeFramesShown.empty());
+    ResetGraphicsForTest();
 }
 
 TEST(GraphicsService, ScreenExtentAndClipping) {

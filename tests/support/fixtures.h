@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/settings.h"
 
-// What the "fake" adapter of the test table reports when it opens.
+// What the "fake" adapter of the test table reports when it opens, and the top-left pixel of
+// each frame it was given to show, in order.
 extern int fakeScreenWidth, fakeScreenHeight;
+extern std::vector<int> fakeFramesShown;
 
 // Console and graphics reset, then InitGraph on the headless adapter with these settings;
 // fails the test unless graphics starts.

@@ -1,6 +1,7 @@
 // The unit tests' adapter and sink tables: headless, a "window" that never finds a display (so
 // detection finds no screen on any machine), and a "fake" adapter whose reported screen a test
-// sets and that writes "<restored>" on the text screen when it puts the display back. The sinks
+// sets, that notes the frames it shows and writes "<restored>" on the text screen when it puts
+// the display back. The sinks
 // are the desktop binary's but screen saves (in the WebAssembly build, key replay alone).
 #include "platform/adapter.h"
 #include "platform/frame_sink.h"
@@ -8,6 +9,8 @@
 #include "platform/capture/recording.h"
 #include "platform/capture/snapshots.h"
 #endif
+#include <string>
+
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "support/fixtures.h"
@@ -21,6 +24,15 @@ class Fake final : public Adapter {
         width = fakeScreenWidth;
         height = fakeScreenHeight;
         return grOk;
+    }
+    // Every frame it is given is noted by its top-left pixel; the last one, given at the end,
+    // also on the text screen, so tests can see the order.
+    void FrameDone(const Framebuffer& screen) override {
+        fakeFramesShown.push_back(screen.pixels[0]);
+    }
+    void ShowLast(const Framebuffer& screen) override {
+        fakeFramesShown.push_back(screen.pixels[0]);
+        HostWriteTextScreen("<last " + std::to_string(screen.pixels[0]) + ">");
     }
     // Shows on the text screen when the display is put back, so tests can see the order.
     void Restore() override { HostWriteTextScreen("<restored>"); }
@@ -53,6 +65,7 @@ constexpr SinkEntry kSinks[] = {
 }  // namespace
 
 int fakeScreenWidth = 640, fakeScreenHeight = 480;
+std::vector<int> fakeFramesShown;
 
 std::span<const AdapterEntry> Adapters() {
     return kAdapters;

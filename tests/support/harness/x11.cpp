@@ -63,7 +63,7 @@ Window FindNamed(Display* d, Window w, const std::string& title, int pid) {
 
 }  // namespace
 
-XServer::XServer(const char* geometry) {
+XServer::XServer(const char* geometry, const std::string& authFile) {
     XSetErrorHandler(QuietErrors);
     for (int n = 90 + getpid() % 50; n < 400; ++n) {
         if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
@@ -72,12 +72,38 @@ XServer::XServer(const char* geometry) {
         name_ = ":" + std::to_string(n);
         break;
     }
+    // Xvfb sees the authority file, and so does this connection: Xlib reads XAUTHORITY when it
+    // connects.
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string kept = before != nullptr ? before : "";
+    if (!authFile.empty()) {
+        const std::string cookie =
+            "xauth -q -f '" + authFile + "' add " + name_ +
+            " . $(od -An -N16 -tx1 /dev/urandom | tr -d ' \\n') >/dev/null 2>&1";
+        if (std::system(cookie.c_str()) != 0) return;
+        setenv("XAUTHORITY", authFile.c_str(), 1);
+    }
     pid_ = fork();
     if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", geometry, "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        if (authFile.empty())
+            execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", geometry, "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+        else
+            execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", geometry, "-nolisten", "tcp",
+                   "-noreset", "-auth", authFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    struct PutBack {
+        bool set;
+        std::string value;
+        ~PutBack() {
+            if (!set) return;
+            if (value.empty())
+                unsetenv("XAUTHORITY");
+            else
+                setenv("XAUTHORITY", value.c_str(), 1);
+        }
+    } putBack{!authFile.empty(), kept};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
@@ -172,6 +198,16 @@ std::string XServer::Title(unsigned long window) {
         XFree(name);
     }
     return title;
+}
+
+bool XServer::MinimumSize(unsigned long window, int& width, int& height) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(D(display_), window, &hints, &supplied) || !(hints.flags & PMinSize))
+        return false;
+    width = hints.min_width;
+    height = hints.min_height;
+    return true;
 }
 
 void XServer::Close(unsigned long window) {

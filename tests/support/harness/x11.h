@@ -10,7 +10,8 @@
 class XServer {
   public:
     // Starts Xvfb on a free display with a screen of `geometry` and waits until it answers.
-    explicit XServer(const char* geometry = "1600x1200x24");
+    // With `authFile` (an X authority file, see xauth) it admits only clients with its cookie.
+    explicit XServer(const char* geometry = "1600x1200x24", const std::string& authFile = "");
     ~XServer();
     const std::string& Name() const { return name_; }  // ":N"
     int Pid() const { return pid_; }
@@ -30,6 +31,8 @@ class XServer {
     bool Capture(unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
     // The window's title.
     std::string Title(unsigned long window);
+    // The smallest size the window asks the window manager for (WM_NORMAL_HINTS); false if none.
+    bool MinimumSize(unsigned long window, int& width, int& height);
     // What the window manager's close button sends: WM_DELETE_WINDOW.
     void Close(unsigned long window);
     // Focuses the window and runs `xdotool key ARGS` (X key names, e.g. "ctrl+Pause").

@@ -79,6 +79,11 @@ class Canvas final : public Adapter {
             [](double deadline) { HostSleep(deadline - HostNow()); });
     }
 
+    void ShowLast(const Framebuffer& screen) override {
+        screen_ = &screen;
+        Show(screen);
+    }
+
     void PumpInput() override {
         char key[32], code[32];
         int modifiers = 0;

@@ -81,8 +81,11 @@ DomKey MapDomKey(std::string_view key, std::string_view code, int modifiers) {
         press.cursor = *cursor;
     } else {
         if (key == "Escape") return Char(27);
-        if (key == "Enter") return Char(13);
-        if (key == "Backspace") return Char(8);
+        if (key == "Enter" || key == "Backspace") {
+            press.c = key == "Enter" ? '\r' : '\b';
+            if (auto pc = PcKeyFor(press)) return {*pc, DomAction::Deliver};
+            return {};
+        }
         if (key == "Tab") return shift ? DomKey{PcExtended(15), DomAction::Deliver} : Char(9);
         if (!alt && !ctrl) {
             // Text: one character (the layout's, shifted or not), in code page 437.

@@ -74,6 +74,9 @@ class Terminal final : public Adapter {
             pace_, HostNow, [&] { Show(screen); }, [&](double deadline) { WaitUntil(deadline); });
     }
 
+    // Sent unless the terminal is still taking an earlier frame; the way out waits for it.
+    void ShowLast(const Framebuffer& screen) override { Show(screen); }
+
     void PumpInput() override {
         // A terminal that went away without a hang-up signal ends the run as the hang-up would.
         if (TtyGone()) NoteBreak();

@@ -45,9 +45,12 @@ class Window final : public Adapter {
         const bool cpuOnly = present == "cpu";
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
         int factor = 1;
-        SDL_Rect usable;
+        SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
             factor = WindowFactor(usable.w, usable.h, mode);
+        // Never smaller than the picture at 1x where the desktop has room for it; on a smaller
+        // desktop, half of it.
+        const bool roomy = usable.w >= mode.width && usable.h >= rows_;
         const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
         const bool automatic = present.empty() || present == "auto";
         // Without a GPU the renderer costs far more than drawing the changes ourselves. An X
@@ -60,7 +63,8 @@ class Window final : public Adapter {
         window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    mode.width * factor, rows_ * factor, flags);
         if (window_ != nullptr) {
-            SDL_SetWindowMinimumSize(window_, mode.width / 2, rows_ / 2);
+            SDL_SetWindowMinimumSize(window_, roomy ? mode.width : mode.width / 2,
+                                     roomy ? rows_ : rows_ / 2);
             // Otherwise the GL renderer's name tells (Mesa's rasterisers claim to be accelerated).
             cpu = cpu || (automatic && GlRendersOnTheCpu(window_));
             if (!cpu) OpenRenderer();
@@ -86,6 +90,13 @@ class Window final : public Adapter {
         ShowAtPace(
             pace_, HostNow, [&] { Present(screen); },
             [&](double deadline) { WaitUntil(deadline); });
+    }
+
+    // The frame that read Esc, or the one the break ended: on the window until it goes.
+    void ShowLast(const Framebuffer& screen) override {
+        if (X11DisplayLost()) return;
+        screen_ = &screen;
+        Present(screen);
     }
 
     void PumpInput() override {

@@ -77,15 +77,15 @@ MappedKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
         switch (sym) {
             case SDLK_ESCAPE: return Char(27);
             case SDLK_RETURN:
-            case SDLK_KP_ENTER: return Char(13);
-            case SDLK_BACKSPACE: return Char(8);
+            case SDLK_KP_ENTER: press.c = '\r'; break;
+            case SDLK_BACKSPACE: press.c = '\b'; break;
             case SDLK_TAB: return shift ? Extended(15) : Char(9);
-            default: break;
+            default:
+                // Keycodes of printable keys are their (unshifted) characters in the current
+                // layout; without Ctrl or Alt they arrive as text instead.
+                if (sym <= 0 || sym >= 128 || (!alt && !ctrl)) return {};
+                press.c = static_cast<char>(sym);
         }
-        // Keycodes of printable keys are their (unshifted) characters in the current layout;
-        // without Ctrl or Alt they arrive as text instead.
-        if (sym <= 0 || sym >= 128 || (!alt && !ctrl)) return {};
-        press.c = static_cast<char>(sym);
     }
     if (auto key = PcKeyFor(press)) return {*key, KeyAction::Deliver};
     return {};

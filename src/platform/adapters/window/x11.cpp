@@ -21,7 +21,10 @@ namespace {
 
 constexpr char kLost[] = "the display went away (connection to the X server lost)";
 
+bool lost = false;
+
 int OnDisplayLost(Display*) {
+    lost = true;
     HostDiagnostic(kLost);
     // The exit hooks still finish snapshots and recordings; none of them touches the display.
     Halt(4);
@@ -55,10 +58,7 @@ bool ConnectionGone() {
 
 extern "C" void OnCrashWhileCreating(int sig) {
     if (ConnectionGone()) {
-        static const char line[] =
-            "globe: the display went away (connection to the X server lost)\n";
-        if (write(STDERR_FILENO, line, sizeof line - 1) < 0) { /* nothing more can be done */
-        }
+        HostSignalDiagnostic(kLost);
         _exit(4);
     }
     sigaction(sig, &previousSegv, nullptr);  // a real crash: let it happen as it would have
@@ -96,4 +96,8 @@ bool X11RendersDirectly(const char* display) {
 void EndX11CreationGuard() {
     if (guarding) sigaction(SIGSEGV, &previousSegv, nullptr);
     guarding = false;
+}
+
+bool X11DisplayLost() {
+    return lost;
 }

@@ -7,6 +7,9 @@
 // after the exit hooks have finished what the sinks were writing.
 void WatchX11Connection();
 
+// Whether the X server went away (after WatchX11Connection saw it): nothing may be drawn then.
+bool X11DisplayLost();
+
 // While the window and its renderer are created: the GL driver crashes (SIGSEGV) when the X
 // server dies in the middle. A crash in that stretch once the server has closed the program's
 // connection is the display going away — the same line and status 4; any other crash stays one.

@@ -7,3 +7,6 @@ void EndX11CreationGuard() {}
 bool X11RendersDirectly(const char*) {
     return true;
 }
+bool X11DisplayLost() {
+    return false;
+}

@@ -89,6 +89,13 @@ const char* HostSetting(const char* name) {
     return it->second ? it->second->c_str() : nullptr;
 }
 
+// A page's libraries write to the browser's console, not the text screen.
+void HostQuietLibraries(bool) {}
+
+void HostSignalDiagnostic(const char* message) {
+    HostDiagnostic(message);
+}
+
 void HostExit(int status) {
     RunExitHooks();
     JsEnded(status & 0xFF);

@@ -24,6 +24,16 @@ namespace {
 
 int textScreen = STDERR_FILENO;
 int keyLog = -1;
+// While the libraries are kept quiet: the program's own standard output and error, kept aside
+// while /dev/null stands in their place.
+int ownStdout = -1, ownStderr = -1;
+
+// Where the program's own writes to `fd` go.
+int Own(int fd) {
+    if (fd == STDERR_FILENO && ownStderr >= 0) return ownStderr;
+    if (fd == STDOUT_FILENO && ownStdout >= 0) return ownStdout;
+    return fd;
+}
 
 struct WatchedSignal {
     int number;
@@ -86,14 +96,42 @@ void HostStart() {
 }
 
 void HostWriteTextScreen(std::string_view bytes) {
-    WriteAll(textScreen, bytes);
+    WriteAll(Own(textScreen), bytes);
 }
 
 void HostDiagnostic(std::string_view message) {
     std::string line = "globe: ";
     line.append(message);
     line += '\n';
-    WriteAll(STDERR_FILENO, line);
+    WriteAll(Own(STDERR_FILENO), line);
+}
+
+void HostSignalDiagnostic(const char* message) {
+    const int fd = Own(STDERR_FILENO);
+    WriteAll(fd, "globe: ");
+    WriteAll(fd, message);
+    WriteAll(fd, "\n");
+}
+
+void HostQuietLibraries(bool quiet) {
+    if (quiet == (ownStderr >= 0)) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (quiet) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;  // then they may speak; nothing else changes
+        ownStdout = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        ownStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(null);
+        return;
+    }
+    if (ownStdout >= 0) dup2(ownStdout, STDOUT_FILENO);
+    if (ownStderr >= 0) dup2(ownStderr, STDERR_FILENO);
+    if (ownStdout >= 0) close(ownStdout);
+    if (ownStderr >= 0) close(ownStderr);
+    ownStdout = ownStderr = -1;
 }
 
 void HostReadCommandLine(const std::vector<const Setting*>& table) {
@@ -118,6 +156,7 @@ void HostReadCommandLine(const std::vector<const Setting*>& table) {
 }
 
 void HostExit(int status) {
+    HostQuietLibraries(false);
     RunExitHooks();
     StopWatchingBreak();
     std::exit(status & 0xFF);

@@ -125,6 +125,13 @@ void HostReadCommandLine(const std::vector<const Setting*>& table) {
     ReadCommandLine(args, table);
 }
 
+// Windows programs' libraries write nowhere the user looks while the window starts.
+void HostQuietLibraries(bool) {}
+
+void HostSignalDiagnostic(const char* message) {
+    HostDiagnostic(message);
+}
+
 void HostExit(int status) {
     RunExitHooks();
     // Nowhere to write it (started by double-click): the text in a box, never a silent end.

@@ -43,6 +43,13 @@ TEST(DomKeys, EventsBecomeThePcCodesTheWindowGives) {
         {"c", "KeyC", kDomCtrl, {3}},
         {"z", "KeyZ", kDomCtrl, {26}},
         {"]", "BracketRight", kDomCtrl, {29}},
+        {"Enter", "Enter", kDomCtrl, {10}},
+        {"Enter", "NumpadEnter", kDomShift, {13}},
+        {"Backspace", "Backspace", kDomCtrl, {127}},
+        {"Backspace", "Backspace", kDomAlt, {0, 14}},
+        {"6", "Digit6", kDomCtrl, {30}},
+        {"-", "Minus", kDomCtrl, {31}},
+        {"2", "Digit2", kDomCtrl, {0, 3}},
         {"q", "KeyQ", kDomAlt, {0, 16}},
         {"1", "Digit1", kDomAlt, {0, 120}},
         {"ы", "KeyS", kDomAlt, {0, 31}},  // Alt goes by the physical key, any layout

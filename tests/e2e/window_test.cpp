@@ -15,15 +15,12 @@
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 #include "support/png_read.h"
+#include "support/read_back.h"
 #include "support/reference_frame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint32_t Rgb24(Rgb c) {
-    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
 
 XServer* server = nullptr;
 
@@ -57,59 +54,6 @@ class Window : public ::testing::Test {
         return RunGlobe(options);
     }
 };
-
-// The window's picture read back as 640 x `rows` palette indices; false if it is not made of
-// whole-factor blocks of palette colours. The picture is 640x480 square pixels at the factor;
-// its row t shows screen row SourceRow(t, rows, 480) (the nearest rows of a 350-row EGA screen).
-bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
-               std::vector<std::uint8_t>& indices, std::string& why, int rows = 480) {
-    const int factor = std::min(width / 640, height / 480);
-    if (factor < 1) {
-        why = "window smaller than 640x480";
-        return false;
-    }
-    const int left = (width - 640 * factor) / 2, top = (height - 480 * factor) / 2;
-    std::vector<int> seen(static_cast<std::size_t>(640) * rows, -1);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t c = rgb[static_cast<std::size_t>(y) * width + x];
-            const bool inside =
-                x >= left && x < left + 640 * factor && y >= top && y < top + 480 * factor;
-            if (!inside) {
-                if (c != 0) {
-                    why = "the border is not black";
-                    return false;
-                }
-                continue;
-            }
-            const int sx = (x - left) / factor, sy = SourceRow((y - top) / factor, rows, 480);
-            int index = -1;
-            for (int i = 0; i < 16; ++i)
-                if (Rgb24(kDefaultPalette[i]) == c) index = i;
-            if (index < 0) {
-                why = "a colour outside the palette";
-                return false;
-            }
-            int& slot = seen[static_cast<std::size_t>(sy) * 640 + sx];
-            if (slot >= 0 && slot != index) {
-                why = "the pixels showing one screen pixel differ";
-                return false;
-            }
-            slot = index;
-        }
-    indices.assign(seen.begin(), seen.end());
-    if (std::find(seen.begin(), seen.end(), -1) != seen.end()) {
-        why = "a screen pixel is not shown";
-        return false;
-    }
-    return true;
-}
-
-long FindFrame(const std::vector<std::uint8_t>& indices, long upTo, int rows = 480) {
-    for (long k = 0; k <= upTo; ++k)
-        if (ReferenceFrame(static_cast<std::uint64_t>(k), 640, rows) == indices) return k;
-    return -1;
-}
 
 // What the window shows, read back: the number of the demo's frame it is (up to `upTo`), or -1
 // with the reason, after trying for about a second. Also gives the window's size.

@@ -56,6 +56,7 @@ for f in ./usr/bin/globe ./usr/share/man/man6/globe.6.gz \
     grep -qx "$f" "$work/files" || fail "$deb lacks $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "dependencies not computed from the binary"
+dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-cairo' || fail "no title bar plugin recommended"
 errors=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep '^E:' || true)
 [ -z "$errors" ] || fail "lintian: $errors"
 echo "install: staged, run, validated and packaged ($deb)"

@@ -42,14 +42,31 @@ long WindowPid(Display* d, Window w) {
     return pid;
 }
 
-Window FindNamed(Display* d, Window w, const std::string& title, int pid) {
+// The window's title: WM_NAME, else _NET_WM_NAME (all some programs set, weston among them).
+std::string TitleOf(Display* d, Window w) {
+    std::string title;
     char* name = nullptr;
     if (XFetchName(d, w, &name) && name != nullptr) {
-        bool match = title == name;
+        title = name;
         XFree(name);
-        if (match && pid != 0) match = WindowPid(d, w) == pid;
-        if (match) return w;
+        return title;
     }
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 256, False,
+                           XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+Window FindNamed(Display* d, Window w, const std::string& title, int pid) {
+    if (TitleOf(d, w) == title && (pid == 0 || WindowPid(d, w) == pid)) return w;
     Window root, parent, *children = nullptr;
     unsigned int n = 0;
     Window found = 0;
@@ -191,13 +208,7 @@ bool XServer::Capture(unsigned long window, int& width, int& height,
 }
 
 std::string XServer::Title(unsigned long window) {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(D(display_), window, &name) && name != nullptr) {
-        title = name;
-        XFree(name);
-    }
-    return title;
+    return TitleOf(D(display_), window);
 }
 
 bool XServer::MinimumSize(unsigned long window, int& width, int& height) {

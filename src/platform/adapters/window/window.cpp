@@ -14,6 +14,7 @@
 
 #include "platform/adapters/window/present_choice.h"
 #include "platform/adapters/window/surface.h"
+#include "platform/adapters/window/wayland.h"
 #include "platform/adapters/window/window_keys.h"
 #include "platform/adapters/window/x11.h"
 #include "platform/capture_requests.h"
@@ -243,6 +244,9 @@ class Window final : public Adapter {
 
 // Brings SDL's video up on `driver` (nullptr: SDL's own choice); true if that is a real display.
 bool StartVideo(const char* driver) {
+    const char* named = driver != nullptr ? driver : HostSetting("SDL_VIDEODRIVER");
+    if (named != nullptr && std::string_view(named) == "wayland" && !WaylandOffersASeat())
+        return false;  // SDL would crash in its start-up there
     if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     // Before SDL connects: an X server that dies from the first request on ends the process
     // plainly, never through Xlib's own exit. Harmless if SDL picks another driver.

@@ -1,0 +1,195 @@
+// End-to-end tests of the window on Wayland: Debian's weston nested in a private Xvfb (its x11
+// backend), the demo on it through SDL's Wayland driver, read back through the X server below;
+// keys, Esc, the close button of the title bar libdecor draws; and a compositor without a seat
+// (weston's headless backend), on which SDL would crash, gives the report.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/harness/process.h"
+#include "support/harness/x11.h"
+#include "support/read_back.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kReport =
+    "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n";
+// weston on `backend`, with its own runtime folder and socket, in a session of its own so that
+// it and its helper clients (the shell, the keyboard) end together, also when a test fails.
+class Weston {
+  public:
+    Weston(const std::string& backend, const std::string& display) : dir_(MakeTempDir("weston")) {
+        // weston's helpers that outlive it come back to this process, which reaps them.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        runtime_ = dir_ + "/runtime";
+        fs::create_directories(runtime_);
+        chmod(runtime_.c_str(), 0700);
+        // A desktop of a colour the demo never has, and no panel.
+        std::ofstream(dir_ + "/weston.ini") << "[core]\nidle-time=0\n[shell]\nbackground-color=0xff"
+                                            << "123456\npanel-position=none\nlocking=false\n";
+        std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir_,
+                                        "XDG_RUNTIME_DIR=" + runtime_};
+        if (!display.empty()) env.push_back("DISPLAY=" + display);
+        pid_ = Spawn({"/usr/bin/setsid", "/usr/bin/weston", "--backend=" + backend,
+                      "--socket=globe-test", "--width=1400", "--height=1100", "--idle-time=0",
+                      "--config=" + dir_ + "/weston.ini", "--log=" + dir_ + "/weston.log"},
+                     env);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!fs::exists(runtime_ + "/globe-test") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ready_ = fs::exists(runtime_ + "/globe-test");
+    }
+    ~Weston() {
+        kill(pid_, SIGTERM);  // weston ends its helper clients and waits for them
+        WaitForExit(pid_, 10);
+        kill(-pid_, SIGKILL);  // any helper left of the session
+        for (int i = 0; i < 50; ++i) {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            if (kill(-pid_, 0) != 0) break;  // nothing of the session is left
+            std::this_thread::sleep_for(20ms);
+        }
+        fs::remove_all(dir_);
+    }
+    bool Ready() const { return ready_; }
+    // The demo's environment on this compositor: no X display, only Wayland.
+    std::map<std::string, std::string> Env() const {
+        return {{"XDG_RUNTIME_DIR", runtime_}, {"WAYLAND_DISPLAY", "globe-test"}};
+    }
+
+  private:
+    std::string dir_, runtime_;
+    int pid_ = -1;
+    bool ready_ = false;
+};
+
+// The demo's window inside weston's output window: the rectangle of the picture's black, read
+// back; where it is in the output, and the demo's frame it shows (or -1 with the reason).
+struct OnWeston {
+    long frame = -1;
+    int left = 0, top = 0, width = 0, height = 0;
+    std::string why;
+};
+OnWeston ReadBack(XServer& x, unsigned long output, long upTo) {
+    OnWeston shown;
+    // The pointer to the output's corner, where it cannot cover the picture.
+    const std::string away = "DISPLAY=" + x.Name() + " xdotool mousemove --window " +
+                             std::to_string(output) + " 0 0 >/dev/null 2>&1";
+    if (std::system(away.c_str()) != 0) shown.why = "xdotool mousemove";
+    for (int attempt = 0; attempt < 30 && shown.frame < 0; ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        if (!x.Capture(output, width, height, rgb)) continue;
+        if (!CutOutColour(width, height, rgb, 0, &shown.left, &shown.top)) {
+            shown.why = "no black picture on weston's desktop";
+            continue;
+        }
+        shown.width = width;
+        shown.height = height;
+        std::vector<std::uint8_t> indices;
+        if (ScaleBack(width, height, rgb, indices, shown.why)) shown.frame = FindFrame(indices, upTo);
+    }
+    return shown;
+}
+
+// Whether the process still runs (not ended, nor a zombie waiting to be reaped).
+bool Alive(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
+class Wayland : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+        ASSERT_TRUE(weston.Ready()) << "weston did not start on the X server";
+        output = x.WaitForWindow("Weston Compositor - screen0", 20);
+        ASSERT_NE(output, 0u) << "no weston output window";
+    }
+    XServer x{"1600x1200x24"};
+    Weston weston{"x11-backend.so", x.Name()};
+    unsigned long output = 0;
+};
+
+TEST_F(Wayland, ShowsTheHeadlessFramesTakesKeysAndEndsOnEsc) {
+    const std::string dir = MakeTempDir("wayland-keys");
+    RunOptions options;
+    options.env = weston.Env();
+    options.env["GLOBE_KEYLOG"] = dir + "/keys";
+    options.timeoutSeconds = 30;
+    OnWeston shown;
+    options.whileRunning = [&](int) {
+        shown = ReadBack(x, output, 5000);
+        x.Keys(output, "F1 a Escape");
+    };
+    const RunResult r = RunGlobe(options);
+    EXPECT_GE(shown.frame, 0) << "no frame read back pixel for pixel: " << shown.why;
+    EXPECT_EQ(shown.width % 640, 0) << "a whole factor";
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadKeyLog(dir + "/keys"), (std::vector<int>{0, 59, 'a', 27}));
+    fs::remove_all(dir);
+}
+
+// The title bar is libdecor's (weston draws none for its clients); its close button is at the
+// right end, just above the picture.
+TEST_F(Wayland, TheCloseButtonIsTheBreakKey) {
+    RunOptions options;
+    options.env = weston.Env();
+    options.timeoutSeconds = 30;
+    OnWeston shown;
+    options.whileRunning = [&](int pid) {
+        // The window may still be placed and decorated in its first frames: read it back and
+        // click again until the process has gone.
+        for (int attempt = 0; attempt < 5 && Alive(pid); ++attempt) {
+            shown = ReadBack(x, output, 5000);
+            if (shown.frame < 0) return;
+            // Onto the title bar first, then onto the button: libdecor acts on a pointer that
+            // moved over it.
+            const std::string move = "mousemove --window " + std::to_string(output) + " ";
+            const int buttonX = shown.left + shown.width - 16, buttonY = shown.top - 12;
+            const std::string command = "DISPLAY=" + x.Name() + " xdotool " + move +
+                                        std::to_string(buttonX - 20) + " " +
+                                        std::to_string(buttonY) + " sleep 0.2 " + move +
+                                        std::to_string(buttonX) + " " + std::to_string(buttonY) +
+                                        " sleep 0.2 click 1 >/dev/null 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+            std::this_thread::sleep_for(500ms);
+        }
+    };
+    const RunResult r = RunGlobe(options);
+    ASSERT_GE(shown.frame, 0) << "no frame read back: " << shown.why;
+    EXPECT_EQ(r.exitStatus, 255) << "the close button, a title bar drawn by libdecor";
+    EXPECT_EQ(r.err, "^C\r\n");
+}
+
+// weston's headless backend offers no seat: SDL 2.26 would crash in its start-up there, so the
+// window looks first and finds no display to use.
+TEST(WaylandWithoutASeat, GivesTheReport) {
+    Weston headless("headless-backend.so", "");
+    ASSERT_TRUE(headless.Ready()) << "weston's headless backend did not start";
+    for (const bool forced : {false, true}) {
+        RunOptions options;
+        options.env = headless.Env();
+        if (forced) options.env["SDL_VIDEODRIVER"] = "wayland";
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.signal, 0) << "no crash";
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.err, kReport) << (forced ? "SDL_VIDEODRIVER=wayland" : "WAYLAND_DISPLAY");
+    }
+}
+
+}  // namespace

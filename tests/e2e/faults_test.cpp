@@ -28,7 +28,7 @@ const std::string kLost = "globe: the display went away (connection to the X ser
 // A display that is there but refuses the program, or one named that cannot be reached: the
 // libraries that look for it complain on standard error, but a start that fails shows the
 // report alone, on the terminal and without one.
-TEST(Faults, AStartThatFailsWritesOnlyTheReport) {
+TEST(FailedStart, WritesOnlyTheReport) {
     const std::string dir = MakeTempDir("refused");
     XServer refusing("640x480x24", dir + "/cookie");
     ASSERT_TRUE(refusing.Running()) << "Xvfb with an authority file did not start";

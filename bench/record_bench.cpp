@@ -39,7 +39,7 @@ void EncodeATurn(const std::string& path) {
     }
     constexpr int kFrames = 720;
     const auto start = Clock::now();
-    recorder.Start(640, 480);
+    recorder.Start(640, 480, 1);
     GenerateGlobe();
     for (int k = 0; k < kFrames; ++k) {
         GenerateGlobe();

@@ -47,6 +47,9 @@ const char* HostSetting(const char* name);
 // status & 0xFF.
 [[noreturn]] void HostExit(int status);
 
+// How many processors this process may run on (at least 1), for pools of worker threads.
+unsigned HostProcessors();
+
 // Monotonic seconds, and a pause of at least `seconds` (a wait that yields the processor).
 double HostNow();
 void HostSleep(double seconds);

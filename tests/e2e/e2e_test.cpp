@@ -240,8 +240,8 @@ class Recording : public ::testing::Test {
     }
     std::string File() const { return dir + "/run.gif"; }
 
-    // The file holds frames first, first + 1, ... exactly as drawn: every pixel, the default
-    // palette, 2/100 s a frame, looping forever. Returns how many frames it holds.
+    // The file holds frames first, first + 1, ... exactly as drawn: every pixel in its default
+    // colour, 2/100 s a frame, looping forever. Returns how many frames it holds.
     std::size_t ExpectFrames(std::uint64_t first, const std::string& path = "") const {
         const Animation a = ReadAnimation(path.empty() ? File() : path);
         EXPECT_TRUE(a.ok) << a.error;
@@ -249,8 +249,10 @@ class Recording : public ::testing::Test {
         EXPECT_EQ(a.width, 640);
         EXPECT_EQ(a.height, 480);
         EXPECT_TRUE(a.loopsForever);
-        EXPECT_GE(a.paletteRgb.size(), 48u);
-        for (int i = 0; i < 16 && a.paletteRgb.size() >= 48; ++i)
+        // The file's table: the default colours from the first (frames that use others carry
+        // all 16 as their own, which the frames' comparison below checks).
+        EXPECT_GE(a.paletteRgb.size(), 24u);
+        for (int i = 0; i < 16 && 3 * i + 2 < static_cast<int>(a.paletteRgb.size()); ++i)
             EXPECT_EQ(
                 (std::tuple{a.paletteRgb[3 * i], a.paletteRgb[3 * i + 1], a.paletteRgb[3 * i + 2]}),
                 (std::tuple{kPalette[i][0], kPalette[i][1], kPalette[i][2]}))

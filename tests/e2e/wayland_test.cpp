@@ -98,7 +98,8 @@ OnWeston ReadBack(XServer& x, unsigned long output, long upTo) {
         shown.width = width;
         shown.height = height;
         std::vector<std::uint8_t> indices;
-        if (ScaleBack(width, height, rgb, indices, shown.why)) shown.frame = FindFrame(indices, upTo);
+        if (ScaleBack(width, height, rgb, indices, shown.why))
+            shown.frame = FindFrame(indices, upTo);
     }
     return shown;
 }
@@ -161,11 +162,10 @@ TEST_F(Wayland, TheCloseButtonIsTheBreakKey) {
             // moved over it.
             const std::string move = "mousemove --window " + std::to_string(output) + " ";
             const int buttonX = shown.left + shown.width - 16, buttonY = shown.top - 12;
-            const std::string command = "DISPLAY=" + x.Name() + " xdotool " + move +
-                                        std::to_string(buttonX - 20) + " " +
-                                        std::to_string(buttonY) + " sleep 0.2 " + move +
-                                        std::to_string(buttonX) + " " + std::to_string(buttonY) +
-                                        " sleep 0.2 click 1 >/dev/null 2>&1";
+            const std::string command =
+                "DISPLAY=" + x.Name() + " xdotool " + move + std::to_string(buttonX - 20) + " " +
+                std::to_string(buttonY) + " sleep 0.2 " + move + std::to_string(buttonX) + " " +
+                std::to_string(buttonY) + " sleep 0.2 click 1 >/dev/null 2>&1";
             EXPECT_EQ(std::system(command.c_str()), 0);
             std::this_thread::sleep_for(500ms);
         }

@@ -207,7 +207,7 @@ TEST_F(WindowsWindow, TheCloseButtonIsTheBreakKey) {
         std::this_thread::sleep_for(300ms);
         server->Close(w);
     });
-    EXPECT_EQ(r.exitStatus, 255) << r.err;
+    EXPECT_EQ(r.exitStatus, 255) << r.err << " (signal " << r.signal << ")";
     EXPECT_NE(r.err.find("^C\r\n"), std::string::npos) << r.err;
 }
 
@@ -227,7 +227,8 @@ TEST_F(WindowsWindow, CtrlCInTheConsoleIsTheBreakKey) {
     EXPECT_NE(server->WaitForPicture("globe", 30, 0), 0u) << "no window appeared";
     ShellOutput(tmux + "send-keys -t 0 C-c");
     std::string pane;
-    for (int i = 0; i < 100 && pane.find("status=") == std::string::npos; ++i) {
+    // The status on a line of its own (the command line typed holds "status=" too).
+    for (int i = 0; i < 100 && pane.find("\nstatus=") == std::string::npos; ++i) {
         std::this_thread::sleep_for(100ms);
         pane = ShellOutput(tmux + "capture-pane -p -t 0");
     }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/framebuffer.h"
+
 Animation ReadAnimation(const std::string& path) {
     Animation a;
     int error = 0;
@@ -41,13 +43,26 @@ Animation ReadAnimation(const std::string& path) {
         DGifSavedExtensionToGCB(gif, i, &gcb);
         a.delays.push_back(gcb.DelayTime);
         const GifImageDesc& d = image.ImageDesc;
+        // Each value is shown in the colour of its frame's own table, else the file's: as the
+        // index of that colour in the default palette, 255 where it is none of them.
+        const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+        std::uint8_t asDefault[256];
+        std::memset(asDefault, 255, sizeof asDefault);
+        for (int v = 0; map != nullptr && v < map->ColorCount; ++v)
+            for (int p = 0; p < 16; ++p) {
+                const GifColorType& c = map->Colors[v];
+                if (c.Red == kDefaultPalette[p].r && c.Green == kDefaultPalette[p].g &&
+                    c.Blue == kDefaultPalette[p].b) {
+                    asDefault[v] = static_cast<std::uint8_t>(p);
+                    break;
+                }
+            }
         std::vector<std::uint8_t> before = canvas;
         for (int y = 0; y < d.Height; ++y)
             for (int x = 0; x < d.Width; ++x) {
                 const int v = image.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
                 if (v == gcb.TransparentColor) continue;
-                canvas[static_cast<std::size_t>(d.Top + y) * a.width + d.Left + x] =
-                    static_cast<std::uint8_t>(v);
+                canvas[static_cast<std::size_t>(d.Top + y) * a.width + d.Left + x] = asDefault[v];
             }
         a.frames.push_back(canvas);
         if (gcb.DisposalMode == DISPOSE_BACKGROUND)

@@ -11,9 +11,11 @@ struct Animation {
     std::string error;
     int width = 0, height = 0;
     bool loopsForever = false;
-    std::vector<int> delays;                        // hundredths of a second, per frame
-    std::vector<std::vector<std::uint8_t>> frames;  // composed, as palette indices
-    std::vector<std::uint8_t> paletteRgb;           // the global colour map, three bytes each
+    std::vector<int> delays;  // hundredths of a second, per frame
+    // Composed, as indices of the default palette: each pixel's colour in its frame's table (its
+    // own, else the file's), 255 for a colour the default palette does not have.
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::vector<std::uint8_t> paletteRgb;  // the global colour map, three bytes each
 };
 
 Animation ReadAnimation(const std::string& path);

@@ -1,6 +1,8 @@
-// An animated GIF being recorded: frames are copied into a small queue at the frame boundary and
-// encoded with giflib on a worker thread, so the frame loop never waits on the encoder unless
-// the disk falls behind. Used by the recording sink (GLOBE_RECORD) and the window's Shift+PrtSc.
+// An animated GIF being recorded: frames are copied into a ring at the frame boundary and
+// encoded on a pool of threads, each frame against the one before it (gif_frames.h), then
+// written to the file in order, so the frame loop waits only when the ring is full (the
+// encoders or the disk behind). The file is the same whatever the number of threads. Used by
+// the recording sink (GLOBE_RECORD) and Shift+PrtSc.
 #pragma once
 
 #include <condition_variable>
@@ -11,11 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/capture/gif_frames.h"
 #include "platform/framebuffer.h"
-
-// Every frame is stored with this delay, in hundredths of a second: 1/60 s cannot be stored, and
-// browsers slow down delays under two hundredths, so a recording plays at 50 frames a second.
-inline constexpr int kGifFrameDelay = 2;
 
 class GifRecorder {
   public:
@@ -26,11 +25,12 @@ class GifRecorder {
 
     // Opens (creates or empties) the file; nothing is written until Start. False with the reason.
     bool Open(const std::string& path, std::string& error);
-    // Writes the header for frames of this size and starts the worker; once per Open.
-    void Start(int width, int height);
-    bool Recording() const { return worker_.joinable(); }
+    // Writes the file's start for frames of this size and starts `threads` encoders (at most 16);
+    // once per Open.
+    void Start(int width, int height, unsigned threads);
+    bool Recording() const { return !workers_.empty(); }
 
-    // Queues a copy of the frame, waiting while the queue is full. False once a write failed.
+    // Queues a copy of the frame, waiting while the ring is full. False once a write failed.
     bool Add(const Framebuffer& screen);
     // Writes every queued frame and the trailer and closes the file. After a failed write the
     // file is cut back to the last whole frame, so it stays a valid GIF of what was written.
@@ -39,26 +39,30 @@ class GifRecorder {
     const std::string& Path() const { return path_; }
 
   private:
+    struct Slot {
+        std::vector<std::uint8_t> pixels;  // frame n, for n = the slot's place mod the ring
+        std::vector<std::uint8_t> bytes;   // its encoding
+        bool encoded = false;
+    };
     void Work();
-    void Encode(std::vector<std::uint8_t>& frame);
+    void WriteReady(std::unique_lock<std::mutex>& lock);
     bool Write(const void* bytes, std::size_t count);
     void Fail(const std::string& why);
-    static int Output(struct GifFileType* gif, const std::uint8_t* bytes, int count);
 
     std::string path_;
     std::FILE* file_ = nullptr;
-    struct GifFileType* gif_ = nullptr;
     int width_ = 0, height_ = 0;
+    bool started_ = false;
     long goodSize_ = 0;  // bytes of the file up to the end of the last whole frame
-    std::vector<std::uint8_t> previous_;
-    bool first_ = true;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::vector<std::uint8_t>> slots_;
-    std::size_t head_ = 0, count_ = 0;
+    std::vector<Slot> ring_;
+    std::uint64_t added_ = 0;    // frames queued
+    std::uint64_t claimed_ = 0;  // frames an encoder has taken
+    std::uint64_t written_ = 0;  // frames in the file
+    bool writing_ = false;       // an encoder is writing frames out (outside the lock)
     bool finishing_ = false;
-    std::string ioError_;  // the worker's first failed write (the worker's own)
     std::string failure_;  // why recording stopped; set under the mutex
-    std::thread worker_;
+    std::vector<std::thread> workers_;
 };

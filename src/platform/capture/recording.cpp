@@ -30,7 +30,9 @@ class Recording final : public FrameSink {
             Halt(2);
         }
     }
-    void Begin(const Framebuffer& screen) override { recorder_.Start(screen.width, screen.height); }
+    void Begin(const Framebuffer& screen) override {
+        recorder_.Start(screen.width, screen.height, HostProcessors());
+    }
     void FrameDone(std::uint64_t frame, const Framebuffer& screen) override {
         if (Listed(frame) && !recorder_.Add(screen)) Stop();
     }

@@ -53,7 +53,7 @@ class ScreenSaves final : public FrameSink {
             HostDiagnostic("cannot record: " + error);
             return;
         }
-        recorder_.Start(screen.width, screen.height);
+        recorder_.Start(screen.width, screen.height, HostProcessors());
         SetRecordingInto(*name);
         HostDiagnostic("recording into " + *name);
     }

@@ -105,6 +105,17 @@ class Window final : public Adapter {
         while (SDL_PollEvent(&event)) Handle(event);
     }
 
+    // The process ends with the window up (the break, an error): the last frame has been shown;
+    // the window goes now, before the process, so that nothing of SDL's runs in the exit of the
+    // process (Wine's Direct3D crashed there after a last present). Not on a display that went.
+    void Restore() override {
+        if (X11DisplayLost()) return;
+        CloseRenderer();
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        surface_.Close();
+    }
+
     void Close() override {
         CloseRenderer();
         if (window_ != nullptr) SDL_DestroyWindow(window_);

@@ -102,6 +102,11 @@ void HostExit(int status) {
     std::exit(status & 0xFF);
 }
 
+// The page's program runs on the browser's main thread alone.
+unsigned HostProcessors() {
+    return 1;
+}
+
 double HostNow() {
     return emscripten_get_now() / 1000.0;
 }

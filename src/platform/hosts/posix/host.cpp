@@ -4,6 +4,7 @@
 #include "platform/host.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -160,6 +161,15 @@ void HostExit(int status) {
     RunExitHooks();
     StopWatchingBreak();
     std::exit(status & 0xFF);
+}
+
+unsigned HostProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));  // what taskset or a container allows
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 double HostNow() {

@@ -1,11 +1,13 @@
-// The animated GIF recording: encode time and bytes per frame over a full 720-frame turn; the
-// headless frame rate while recording against not recording; the window's paced CPU while
-// recording against not recording. Run by `make bench`.
+// The animated GIF recording: one turn's file against what gifsicle -O3 makes of it; encode time
+// and bytes per frame over a 720-frame turn on one encoder and on the pool; the headless frame
+// rate while recording against not recording, on all processors and on two; the window's paced
+// CPU while recording against not recording. Run by `make bench`.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "platform/capture/gif_recorder.h"
 #include "platform/graphics.h"
 #include "platform/graphics_service.h"
+#include "platform/host.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 
@@ -28,18 +31,19 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// The demo's own frames, drawn in this process, into a recorder: the encoder sets the pace.
-void EncodeATurn(const std::string& path) {
+// The demo's own frames, drawn in this process, into a recorder on `threads` encoders: the
+// encoders set the pace. Returns frames a second.
+double EncodeATurn(const std::string& path, unsigned threads) {
     OpenHeadlessForBench();
     GifRecorder recorder;
     std::string error;
     if (!recorder.Open(path, error)) {
         std::fprintf(stderr, "record_bench: %s\n", error.c_str());
-        return;
+        return 0;
     }
     constexpr int kFrames = 720;
     const auto start = Clock::now();
-    recorder.Start(640, 480, 1);
+    recorder.Start(640, 480, threads);
     GenerateGlobe();
     for (int k = 0; k < kFrames; ++k) {
         GenerateGlobe();
@@ -52,17 +56,42 @@ void EncodeATurn(const std::string& path) {
     const double seconds = Seconds(Clock::now() - start);
     const auto bytes = std::filesystem::file_size(path);
     std::printf(
-        "720-frame turn: %.2f ms a frame to encode (worker-bound), %.1f KB a frame, %.2f MB\n",
-        seconds * 1000 / kFrames, static_cast<double>(bytes) / kFrames / 1024,
-        static_cast<double>(bytes) / 1e6);
+        "720-frame turn on %u encoder(s): %.2f ms a frame (%.0f frames/s), %.1f KB a frame, "
+        "%.2f MB\n",
+        threads, seconds * 1000 / kFrames, kFrames / seconds,
+        static_cast<double>(bytes) / kFrames / 1024, static_cast<double>(bytes) / 1e6);
+    return kFrames / seconds;
 }
 
-double HeadlessRun(int frames, const std::string& record) {
+// One turn, frames 0 to 359, recorded by the program, against gifsicle -O3 of the same file.
+void AgainstGifsicle(const std::string& dir) {
+    const std::string turn = dir + "/one-turn.gif", optimised = dir + "/one-turn-O3.gif";
+    WaitForExit(Spawn({GLOBE_BINARY},
+                      {"GLOBE_VIDEO=headless", "GLOBE_KEYS=359:esc", "GLOBE_RECORD=" + turn}),
+                600);
+    const std::string command = "gifsicle -O3 '" + turn + "' -o '" + optimised + "'";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(optimised)) {
+        std::printf("one turn: gifsicle -O3 did not run\n");
+        return;
+    }
+    const auto ours = std::filesystem::file_size(turn);
+    const auto theirs = std::filesystem::file_size(optimised);
+    std::printf(
+        "one turn (360 frames): %ju bytes, gifsicle -O3 %ju bytes: ratio %.5f (target <= "
+        "1.00)\n",
+        static_cast<std::uintmax_t>(ours), static_cast<std::uintmax_t>(theirs),
+        static_cast<double>(ours) / static_cast<double>(theirs));
+}
+
+// Frames a second of a headless run, on the processors `cpus` names (taskset), all if empty.
+double HeadlessRun(int frames, const std::string& record, const std::string& cpus = "") {
     std::vector<std::string> env = {"GLOBE_VIDEO=headless",
                                     "GLOBE_KEYS=" + std::to_string(frames - 1) + ":esc"};
     if (!record.empty()) env.push_back("GLOBE_RECORD=" + record);
+    std::vector<std::string> program = {GLOBE_BINARY};
+    if (!cpus.empty()) program = {"/usr/bin/taskset", "-c", cpus, GLOBE_BINARY};
     const auto start = Clock::now();
-    WaitForExit(Spawn({GLOBE_BINARY}, env), 600);
+    WaitForExit(Spawn(program, env), 600);
     return frames / Seconds(Clock::now() - start);
 }
 
@@ -70,17 +99,24 @@ double HeadlessRun(int frames, const std::string& record) {
 
 int main() {
     const std::string dir = MakeTempDir("bench");
-    EncodeATurn(dir + "/turn.gif");
+    AgainstGifsicle(dir);
+    const double one = EncodeATurn(dir + "/turn.gif", 1);
+    const double pool = EncodeATurn(dir + "/turn.gif", HostProcessors());
+    std::printf("encoding on %u encoders against one: %.2fx\n", HostProcessors(), pool / one);
 
     constexpr int kFrames = 3000;
-    double plain = 0, recording = 0;
-    for (int round = 0; round < 3; ++round) {  // interleaved, best of each
-        plain = std::max(plain, HeadlessRun(kFrames, ""));
-        recording = std::max(recording, HeadlessRun(kFrames, dir + "/run.gif"));
+    for (const char* cpus : {"", "0,1"}) {
+        double plain = 0, recording = 0;
+        for (int round = 0; round < 3; ++round) {  // interleaved, best of each
+            plain = std::max(plain, HeadlessRun(kFrames, "", cpus));
+            recording = std::max(recording, HeadlessRun(kFrames, dir + "/run.gif", cpus));
+        }
+        std::printf(
+            "headless, %d frames, %s: %.0f frames/s recording, %.0f not: ratio %.2f (target >= "
+            "0.5)\n",
+            kFrames, *cpus ? "2 processors" : "every processor", recording, plain,
+            recording / plain);
     }
-    std::printf(
-        "headless, %d frames: %.0f frames/s recording, %.0f not: ratio %.2f (target >= 0.5)\n",
-        kFrames, recording, plain, recording / plain);
 
     XServer server;
     if (server.Running()) {

@@ -10,7 +10,7 @@ pkgs_for() {
         # npm comes with some builds of nodejs; Debian's own nodejs needs the npm package.
         web) echo "cmake ninja-build emscripten nodejs python3 $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
         windows) echo "cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev libsdl2-dev libpng-dev libgif-dev libcli11-dev googletest wine64 zip" ;;
-        bench) echo "libbenchmark-dev xvfb xdotool" ;;
+        bench) echo "libbenchmark-dev xvfb xdotool gifsicle util-linux" ;;
         package) echo "dpkg-dev file desktop-file-utils appstream lintian" ;;
         *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac

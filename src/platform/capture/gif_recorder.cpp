@@ -52,7 +52,7 @@ void GifRecorder::Start(int width, int height, unsigned threads) {
 bool GifRecorder::Add(const Framebuffer& screen) {
     std::unique_lock lock(mutex_);
     // Frame n goes where frame n - size was, which frame n - size + 1 is encoded against.
-    changed_.wait(lock, [&] { return added_ + 1 < written_ + ring_.size() || !failure_.empty(); });
+    space_.wait(lock, [&] { return added_ + 1 < written_ + ring_.size() || !failure_.empty(); });
     if (!failure_.empty()) return false;
     Slot& slot = ring_[added_ % ring_.size()];
     lock.unlock();  // no encoder touches this slot until it is counted in
@@ -63,14 +63,14 @@ bool GifRecorder::Add(const Framebuffer& screen) {
     lock.lock();
     slot.encoded = false;
     ++added_;
-    changed_.notify_all();
+    work_.notify_one();
     return true;
 }
 
 void GifRecorder::Work() {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [&] { return claimed_ < added_ || finishing_ || !failure_.empty(); });
+        work_.wait(lock, [&] { return claimed_ < added_ || finishing_ || !failure_.empty(); });
         if (!failure_.empty() || claimed_ == added_) return;  // failed, or finishing and done
         const std::uint64_t n = claimed_++;
         Slot& slot = ring_[n % ring_.size()];
@@ -83,13 +83,13 @@ void GifRecorder::Work() {
         lock.lock();
         if (!ok) {
             if (failure_.empty()) failure_ = error.empty() ? "the GIF encoder failed" : error;
-            changed_.notify_all();
+            work_.notify_all();
+            space_.notify_all();
             return;
         }
         slot.bytes.swap(bytes);
         slot.encoded = true;
         WriteReady(lock);
-        changed_.notify_all();
     }
 }
 
@@ -106,11 +106,13 @@ void GifRecorder::WriteReady(std::unique_lock<std::mutex>& lock) {
         lock.lock();
         if (!ok) {
             failure_ = why;
+            work_.notify_all();
+            space_.notify_all();
             break;
         }
         goodSize_ = std::ftell(file_);
         ++written_;
-        changed_.notify_all();
+        space_.notify_one();
     }
     writing_ = false;
 }
@@ -122,7 +124,8 @@ bool GifRecorder::Write(const void* bytes, std::size_t count) {
 void GifRecorder::Fail(const std::string& why) {
     std::lock_guard lock(mutex_);
     failure_ = why.empty() ? "write failed" : why;
-    changed_.notify_all();
+    work_.notify_all();
+    space_.notify_all();
 }
 
 bool GifRecorder::Finish(std::string& error) {
@@ -130,7 +133,7 @@ bool GifRecorder::Finish(std::string& error) {
         {
             std::lock_guard lock(mutex_);
             finishing_ = true;
-            changed_.notify_all();
+            work_.notify_all();
         }
         for (std::thread& worker : workers_) worker.join();
         workers_.clear();

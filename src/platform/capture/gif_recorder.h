@@ -56,7 +56,8 @@ class GifRecorder {
     long goodSize_ = 0;  // bytes of the file up to the end of the last whole frame
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_;   // for the encoders: a frame to encode, or the end
+    std::condition_variable space_;  // for the frame loop: a slot free, or a failure
     std::vector<Slot> ring_;
     std::uint64_t added_ = 0;    // frames queued
     std::uint64_t claimed_ = 0;  // frames an encoder has taken

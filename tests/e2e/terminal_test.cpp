@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -326,7 +327,8 @@ struct Shown {
     long frame = -1;
     int colourError = 0;
 };
-Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, long upTo) {
+Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, long upTo,
+                 int factor = 1) {
     Shown shown;
     int cx, cy;
     if (!FirstLit(rgb, width, cx, cy)) return shown;
@@ -335,14 +337,16 @@ Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, l
             ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480);
         std::size_t first = 0;
         while (first < ref.size() && ref[first] == 0) ++first;
-        const int left = cx - static_cast<int>(first % 640),
-                  top = cy - static_cast<int>(first / 640);
-        if (left < 0 || top < 0 || left + 640 > width || top + 480 > height) continue;
+        const int left = cx - static_cast<int>(first % 640) * factor,
+                  top = cy - static_cast<int>(first / 640) * factor;
+        if (left < 0 || top < 0 || left + 640 * factor > width || top + 480 * factor > height)
+            continue;
         bool same = true;
         int error = 0;
         for (int y = 0; y < 480 && same; ++y)
             for (int x = 0; x < 640 && same; ++x) {
-                const std::uint32_t c = rgb[static_cast<std::size_t>(top + y) * width + left + x];
+                const std::uint32_t c =
+                    rgb[static_cast<std::size_t>(top + y * factor) * width + left + x * factor];
                 const Rgb want = kDefaultPalette[ref[static_cast<std::size_t>(y) * 640 + x]];
                 const int e = std::max({std::abs(static_cast<int>(c >> 16) - want.r),
                                         std::abs(static_cast<int>((c >> 8) & 0xFF) - want.g),
@@ -410,6 +414,62 @@ TEST_F(PixelTerminal, XtermCtrlCEndsWith255AndTheModesBack) {
 TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
     DemoRun run;
     ShowsFramesAndTakesKeys(run, Kitty(run), 0);
+}
+
+// Screenshots at random moments while the demo runs on, and after the window is resized: each
+// shows a whole frame of the demo, never an empty window. A large window, so that each frame is
+// a large image (2x) that takes the terminal a while to receive.
+TEST(KittyLarge, NeverBlinks) {
+    XServer large("1600x1200x24");
+    ASSERT_TRUE(large.Running());
+    DemoRun run;
+    const int terminal =
+        Spawn({"/usr/bin/kitty", "--config", "NONE", "--title", "globe-kitty-large", "-o",
+               "initial_window_width=1400", "-o", "initial_window_height=1100", "-o",
+               "remember_window_size=no", "-o", "font_size=9", "sh", "-c", run.Command("")},
+              {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + large.Name(), "LANG=C.UTF-8"});
+    struct End {
+        int pid;
+        ~End() {
+            kill(pid, SIGTERM);
+            WaitForExit(pid, 10);
+        }
+    } end{terminal};
+    const unsigned long w = large.WaitForWindow("globe-kitty-large", 20);
+    ASSERT_NE(w, 0u) << "kitty did not start";
+    ASSERT_GT(run.Pid(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    std::mt19937 random(11);
+    std::vector<std::string> problems;
+    auto look = [&](const std::string& when, int shots, int factor) {
+        for (int i = 0; i < shots; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30 + random() % 170));
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> rgb;
+            if (!large.Capture(w, width, height, rgb)) continue;
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const Shown shown =
+                MatchFrame(rgb, width, height, 120 + static_cast<long>(seconds * 60), factor);
+            if (shown.frame < 0) problems.push_back(when + " screenshot " + std::to_string(i));
+        }
+    };
+    for (int i = 0; i < 50; ++i) {  // the first picture
+        int width = 0, height = 0, x = 0, y = 0;
+        std::vector<std::uint32_t> rgb;
+        if (large.Capture(w, width, height, rgb) && FirstLit(rgb, width, x, y)) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    look("running at 2x", 16, 2);
+    const std::string resize = "DISPLAY=" + large.Name() + " xdotool windowsize " +
+                               std::to_string(w) + " 800 640 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(resize.c_str()), 0);
+    std::this_thread::sleep_for(300ms);
+    look("after a resize to 1x", 8, 1);
+    EXPECT_TRUE(problems.empty()) << problems.size()
+                                  << " without a whole frame, first: " << problems.front();
+    ASSERT_TRUE(large.Keys(w, "Escape"));
+    EXPECT_EQ(run.Status(), "0");
 }
 
 }  // namespace

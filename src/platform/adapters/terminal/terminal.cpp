@@ -25,7 +25,10 @@ namespace {
 
 constexpr double kAnswerWait = 0.25;  // the longest a silent terminal delays the start
 constexpr double kDrainWait = 0.5;    // the longest the way out waits for a frame to finish
-constexpr int kImageId = 1;
+// kitty shows each frame under the other of two image ids and only then deletes the one before,
+// so there is never a moment without a picture (an image is replaced, and so gone, as soon as
+// a new one of its id starts to arrive).
+constexpr int kImageIds[2] = {1, 2};
 
 enum class Kind { Kitty, Sixel, Text };
 
@@ -124,7 +127,8 @@ class Terminal final : public Adapter {
 
     // What undoes Enter: also written by the crash handler, so it is computed ahead.
     std::string LeaveBytes() const {
-        std::string bytes = kind_ == Kind::Kitty ? KittyDelete(kImageId) : "";
+        std::string bytes =
+            kind_ == Kind::Kitty ? KittyDelete(kImageIds[0]) + KittyDelete(kImageIds[1]) : "";
         bytes += "\033[0m\033[?7h\033[?25h\033[?1049l";
         return bytes;
     }
@@ -134,20 +138,28 @@ class Terminal final : public Adapter {
     void Leave() {
         if (!on_) return;
         on_ = false;
+        Drain();
+        WriteWithin(LeaveBytes(), kDrainWait);
+        kittyShown_ = 0;
+        TtyCooked();
+        TtyStopWatching();
+    }
+
+    // Finishes sending the frame on its way (a sequence cut in the middle would swallow what
+    // follows), waiting a little at most.
+    void Drain() {
         const double end = HostNow() + kDrainWait;
         while (!out_.empty() && !TtyGone() && HostNow() < end) {
             TtyWaitWritable(end - HostNow());
             Flush();
         }
         out_.clear();
-        WriteWithin(LeaveBytes(), kDrainWait);
-        TtyCooked();
-        TtyStopWatching();
     }
 
     // Fits the picture to the terminal's size now and clears the screen; the next frame is
     // drawn whole.
     void Layout() {
+        Drain();
         const TtySize size = TtyGetSize();
         grid_.cols = size.cols > 0 ? size.cols : 80;
         grid_.rows = size.rows > 0 ? size.rows : 24;
@@ -156,7 +168,13 @@ class Terminal final : public Adapter {
         grid_.cellW = pixelW > 0 ? pixelW / grid_.cols : 0;
         grid_.cellH = pixelH > 0 ? pixelH / grid_.rows : 0;
         const int usable = std::max(1, grid_.rows - 1);  // the last row is the status line
-        std::string bytes = Background() + "\033[H\033[2J";
+        // Cleared a line at a time: kitty's clear of the whole screen also deletes its images,
+        // and the picture on it stays until the next frame, placed anew, takes over.
+        std::string bytes = Background();
+        if (kind_ == Kind::Kitty)
+            for (int r = 0; r < grid_.rows; ++r) bytes += CursorTo(r, 0) + "\033[2K";
+        else
+            bytes += "\033[H\033[2J";
         if (kind_ == Kind::Text) {
             fit_ = FitBraille(grid_, usable, mode_->width, mode_->height);
         } else if (grid_.cellW > 0 && grid_.cellH > 0) {
@@ -173,10 +191,8 @@ class Terminal final : public Adapter {
                 std::to_string(place_.width) + "x" + std::to_string(place_.height) + " pixels of " +
                 std::to_string(mode_->width) + "x" + std::to_string(rows_);
         }
-        if (kind_ == Kind::Kitty) bytes = KittyDelete(kImageId) + bytes;
         sent_.clear();
         shown_.clear();
-        out_.clear();  // whatever was waiting is drawn over now
         WriteWithin(bytes, kDrainWait);
     }
 
@@ -202,7 +218,10 @@ class Terminal final : public Adapter {
         const Framebuffer view{place_.width, place_.height, place_.width, image_.data()};
         if (!EncodePalettePng(view, png_)) return;
         out_ += CursorTo(place_.row, place_.col);
-        KittyImage(png_, kImageId, out_);
+        const int next = kittyShown_ == kImageIds[0] ? kImageIds[1] : kImageIds[0];
+        KittyImage(png_, next, out_);
+        if (kittyShown_ != 0) out_ += KittyDelete(kittyShown_);
+        kittyShown_ = next;
     }
 
     void EncodeSixel(const Framebuffer& screen, bool whole) {
@@ -314,6 +333,7 @@ class Terminal final : public Adapter {
     Placement place_;
     BrailleFit fit_;
     Pace pace_;
+    int kittyShown_ = 0;              // the id of the kitty image on the screen, 0 before the first
     std::string out_;                 // bytes encoded and not yet taken by the terminal
     std::vector<std::uint8_t> sent_;  // the frame last encoded; empty: draw the next whole
     std::vector<std::uint8_t> image_;

@@ -29,10 +29,11 @@ void Flush() {
     HostWriteTextScreen(bytes);
 }
 
-// Empties the buffer and leaves "^C" and a line end to be shown once the display is back.
+// Empties the buffer and leaves "^C" and a line end to be shown once the display is back (the
+// line end alone when the terminal has echoed the Ctrl+C already).
 [[noreturn]] void ActOnBreak() {
     keyboardBuffer.clear();
-    HaltWithLine("^C", 255);
+    HaltWithLine(HostBreakEchoed() ? "" : "^C", 255);
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ void HostStart();
 // Called by the console service: bytes (UTF-8) onto the text screen, as they are.
 void HostWriteTextScreen(std::string_view bytes);
 
+// Called by the console service when it acts on the break: whether the text screen has shown
+// it already — a terminal that echoes control characters prints "^C" itself as Ctrl+C typed
+// there raises the signal — so that only the line end is left to write.
+bool HostBreakEchoed();
+
 // Called by any part of the platform: one line "globe: MESSAGE" on standard error.
 void HostDiagnostic(std::string_view message);
 // The same from a signal handler: only async-signal-safe calls.

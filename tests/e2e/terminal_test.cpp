@@ -50,13 +50,14 @@ std::size_t CountBraille(const std::string& text) {
 // after, its exit status, its key log.
 struct DemoRun {
     std::string dir = MakeTempDir("terminal");
+    std::string video = "terminal";
     ~DemoRun() { fs::remove_all(dir); }
     // The shell command a terminal runs: the demo with `env`, then its status and the modes.
     std::string Command(const std::string& env) const {
         // In a subshell, so that Ctrl+Z stops the whole of it as one job; one that outlives
         // Ctrl+C (a trap, not an ignored signal, which the demo would inherit) to tell the status.
         return "(trap : INT; stty -g > " + dir + "/before; sh -c 'echo $$ > " + dir +
-               "/pid; exec env " + env + " GLOBE_VIDEO=terminal GLOBE_KEYLOG=" + dir + "/keys " +
+               "/pid; exec env " + env + " GLOBE_VIDEO=" + video + " GLOBE_KEYLOG=" + dir + "/keys " +
                GLOBE_BINARY + "'; echo $? > " + dir + "/status; stty -g > " + dir + "/after)";
     }
     int Pid() const { return std::atoi(WaitForLine(dir + "/pid", 10).c_str()); }
@@ -148,6 +149,26 @@ TEST_F(Tmux, CtrlCIsTheBreakKeyAndItsLineIsOnTheShellScreen) {
     const std::string after = Pane();
     EXPECT_NE(after.find("before"), std::string::npos) << after;
     EXPECT_EQ(CountBraille(after), 0u) << after;
+}
+
+// Ctrl+C typed in the terminal a run without it started from: the terminal shows its own "^C"
+// as it sends the signal, so the demo adds only the line end; its modes are left as they were.
+TEST_F(Tmux, CtrlCInAHeadlessRunShowsOneCaretC) {
+    DemoRun run;
+    run.video = "headless";
+    Type(run.Command(""));
+    ASSERT_GT(run.Pid(), 0);
+    std::this_thread::sleep_for(300ms);
+    Send({"C-c"});
+    EXPECT_EQ(run.Status(), "255");
+    EXPECT_TRUE(run.ModesRestored());
+    ASSERT_TRUE(WaitForPane("^C", 5)) << Pane();
+    const std::string after = Pane();
+    std::size_t carets = 0;
+    for (std::size_t at = after.find("^C"); at != std::string::npos; at = after.find("^C", at + 2))
+        ++carets;
+    EXPECT_EQ(carets, 1u) << after;
+    EXPECT_NE(after.find("^C\n"), std::string::npos) << "its line ends there:\n" << after;
 }
 
 TEST_F(Tmux, SignalsEndItWithTheTerminalPutBackFirst) {

@@ -64,6 +64,11 @@ void HostWriteTextScreen(std::string_view bytes) {
     JsTextScreen(bytes.data(), static_cast<int>(bytes.size()));
 }
 
+// The page has no terminal to echo anything.
+bool HostBreakEchoed() {
+    return false;
+}
+
 void HostDiagnostic(std::string_view message) {
     const std::string line = "globe: " + std::string(message);
     JsDiagnostic(line.c_str());

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,7 +44,21 @@ struct WatchedSignal {
 };
 WatchedSignal watchedSignals[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}};
 
-extern "C" void OnBreakSignal(int) {
+volatile std::sig_atomic_t breakEchoed = 0;
+
+// Whether the terminal that is the text screen echoes control characters as ^X.
+bool TerminalEchoesControls() {
+    termios modes{};
+    return textScreen != STDERR_FILENO && tcgetattr(textScreen, &modes) == 0 &&
+           (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ECHOCTL) != 0;
+}
+
+extern "C" void OnBreakSignal(int number, siginfo_t* info, void*) {
+    // Ctrl+C typed on the terminal: the kernel sends it, and has echoed it if the terminal
+    // echoes control characters (tcgetattr is safe in a handler).
+    if (number == SIGINT && info != nullptr && info->si_code == SI_KERNEL &&
+        TerminalEchoesControls())
+        breakEchoed = 1;
     NoteBreak();  // only sets a flag
 }
 
@@ -54,9 +69,9 @@ void WatchBreak() {
         // A signal the parent set to ignored (nohup, background jobs) stays ignored.
         if (current.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
-        action.sa_handler = OnBreakSignal;
+        action.sa_sigaction = OnBreakSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
+        action.sa_flags = SA_RESTART | SA_SIGINFO;
         if (sigaction(s.number, &action, &s.previous) == 0) s.watched = true;
     }
 }
@@ -98,6 +113,10 @@ void HostStart() {
 
 void HostWriteTextScreen(std::string_view bytes) {
     WriteAll(Own(textScreen), bytes);
+}
+
+bool HostBreakEchoed() {
+    return breakEchoed != 0;
 }
 
 void HostDiagnostic(std::string_view message) {

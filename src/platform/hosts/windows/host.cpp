@@ -106,6 +106,11 @@ void HostWriteTextScreen(std::string_view bytes) {
         unshown.append(bytes);
 }
 
+// The console shows no echo of Ctrl+C of its own for a program that takes it.
+bool HostBreakEchoed() {
+    return false;
+}
+
 void HostDiagnostic(std::string_view message) {
     const std::string line = "globe: " + std::string(message) + "\r\n";
     if (errors != INVALID_HANDLE_VALUE)

@@ -14,7 +14,7 @@
 #include "graphics_service.h"
 #include "host.h"
 #include "modes.h"
-#include "printable.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -131,7 +131,8 @@ void StartGraphics() {
     if (!settings) SetupError(SettingErrorText(bad, table, HostOptionGiven));
     std::string error;
     if (!settings->keyLog.empty() && !HostOpenKeyLog(settings->keyLog, error))
-        SetupError("GLOBE_KEYLOG=" + Printable(settings->keyLog) + " cannot be written: " + error);
+        SetupError(SettingAsGiven("GLOBE_KEYLOG", settings->keyLog) +
+                   " cannot be written: " + error);
     StartGraphicsWith(*settings);
 }
 

@@ -88,4 +88,25 @@ TEST(CommandLine, BadCommandLinesEndWithTwoAndDrawNothing) {
     fs::remove_all(dir);
 }
 
+// A value that cannot be used is named as the user gave it: the option, not its variable.
+TEST(CommandLine, MessagesNameTheOptionGiven) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--video", "terminal"}, "globe: --video terminal needs a terminal to draw on"},
+        {{"--video", "headless", "--snapshots", "/proc/globe-snapshots"},
+         "globe: --snapshots /proc/globe-snapshots "},
+        {{"--video", "headless", "--record", "/proc/globe.gif"},
+         "globe: --record /proc/globe.gif cannot be written"},
+        {{"--video", "headless", "--keylog", "/proc/globe-keys"},
+         "globe: --keylog /proc/globe-keys cannot be written"},
+    };
+    for (const auto& [args, named] : cases) {
+        const RunResult r = RunWith(args);
+        EXPECT_EQ(r.exitStatus, 2) << named;
+        EXPECT_EQ(r.err.rfind(named, 0), 0u) << r.err;
+    }
+    // From the environment, the variable.
+    const RunResult r = RunWith({}, {{"GLOBE_VIDEO", "terminal"}});
+    EXPECT_EQ(r.err.rfind("globe: GLOBE_VIDEO=terminal needs a terminal", 0), 0u) << r.err;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/exit_hooks.h"
 #include "platform/host.h"
 #include "platform/printable.h"
+#include "platform/setting_names.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ FrameSink* MakeSnapshots(const GraphicsSettings& settings) {
     if (dir.empty()) return nullptr;
     std::string error;
     if (!HostPrepareFolder(dir, error)) {
-        HostDiagnostic("GLOBE_SNAPSHOT_DIR=" + Printable(dir) + " " + error);
+        HostDiagnostic(SettingAsGiven("GLOBE_SNAPSHOT_DIR", dir) + " " + error);
         Halt(2);
     }
     sink.Reset(dir, OwnSetting(settings, "GLOBE_SNAPSHOT_FRAMES"));

@@ -20,6 +20,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/pacing.h"
+#include "platform/setting_names.h"
 
 namespace {
 
@@ -351,8 +352,8 @@ Adapter* ProbeTerminal() {
     static Terminal adapter;
     std::string error;
     if (!TtyOpen(error)) {
-        HostDiagnostic("GLOBE_VIDEO=terminal needs a terminal to draw on, and there is none (" +
-                       error + ")");
+        HostDiagnostic(SettingAsGiven("GLOBE_VIDEO", "terminal") +
+                       " needs a terminal to draw on, and there is none (" + error + ")");
         Halt(2);
     }
     return &adapter;

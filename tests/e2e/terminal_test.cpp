@@ -57,8 +57,9 @@ struct DemoRun {
         // In a subshell, so that Ctrl+Z stops the whole of it as one job; one that outlives
         // Ctrl+C (a trap, not an ignored signal, which the demo would inherit) to tell the status.
         return "(trap : INT; stty -g > " + dir + "/before; sh -c 'echo $$ > " + dir +
-               "/pid; exec env " + env + " GLOBE_VIDEO=" + video + " GLOBE_KEYLOG=" + dir + "/keys " +
-               GLOBE_BINARY + "'; echo $? > " + dir + "/status; stty -g > " + dir + "/after)";
+               "/pid; exec env " + env + " GLOBE_VIDEO=" + video + " GLOBE_KEYLOG=" + dir +
+               "/keys " + GLOBE_BINARY + "'; echo $? > " + dir + "/status; stty -g > " + dir +
+               "/after)";
     }
     int Pid() const { return std::atoi(WaitForLine(dir + "/pid", 10).c_str()); }
     std::string Status(double seconds = 10) const { return WaitForLine(dir + "/status", seconds); }
@@ -435,6 +436,53 @@ TEST_F(PixelTerminal, XtermCtrlCEndsWith255AndTheModesBack) {
 TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
     DemoRun run;
     ShowsFramesAndTakesKeys(run, Kitty(run), 0);
+}
+
+// A large xterm drops any sixel image past its maxGraphicSize (1000x1000 unless set): the
+// picture is the largest whole factor within both the text area and that limit, which xterm
+// tells when asked.
+TEST(XtermLarge, ThePictureFitsTheLargestImageItShows) {
+    XServer large("1600x1200x24");
+    ASSERT_TRUE(large.Running());
+    const struct {
+        std::vector<std::string> resources;
+        int factor;
+    } cases[] = {{{}, 1}, {{"-xrm", "XTerm*maxGraphicSize: 2000x2000"}, 2}};
+    for (const auto& c : cases) {
+        DemoRun run;
+        std::vector<std::string> argv = {
+            "/usr/bin/xterm",    "-ti",       "vt340",     "-bg", "black", "-fg", "grey", "-T",
+            "globe-xterm-large", "-geometry", "240x80+0+0"};
+        argv.insert(argv.end(), c.resources.begin(), c.resources.end());
+        argv.insert(argv.end(), {"-e", "sh", "-c", run.Command("")});
+        const int terminal = Spawn(
+            argv, {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + large.Name(), "LANG=C.UTF-8"});
+        struct End {
+            int pid;
+            ~End() {
+                kill(pid, SIGTERM);
+                WaitForExit(pid, 10);
+            }
+        } end{terminal};
+        const unsigned long w = large.WaitForWindow("globe-xterm-large", 20);
+        ASSERT_NE(w, 0u) << "xterm did not start";
+        const int demo = run.Pid();
+        ASSERT_GT(demo, 0);
+        Shown shown;
+        for (int attempt = 0; attempt < 10 && shown.frame < 0; ++attempt) {
+            std::this_thread::sleep_for(200ms);
+            kill(demo, SIGSTOP);  // one whole frame on the screen
+            std::this_thread::sleep_for(300ms);
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> rgb;
+            if (large.Capture(w, width, height, rgb))
+                shown = MatchFrame(rgb, width, height, 3000, c.factor);
+            kill(demo, SIGCONT);
+        }
+        EXPECT_GE(shown.frame, 0) << "no frame at " << c.factor << "x";
+        ASSERT_TRUE(large.Keys(w, "Escape"));
+        EXPECT_EQ(run.Status(), "0");
+    }
 }
 
 // Screenshots at random moments while the demo runs on, and after the window is resized: each

@@ -26,8 +26,8 @@ class Recording final : public FrameSink {
         if (!every_) frames_ = *ParseFrameList(list, error);  // checked when it was read
         const std::string path(OwnSetting(settings, "GLOBE_RECORD"));
         if (!recorder_.Open(path, error)) {
-            HostDiagnostic(SettingAsGiven("GLOBE_RECORD", path) + " cannot be written: " +
-                           Printable(error));
+            HostDiagnostic(SettingAsGiven("GLOBE_RECORD", path) +
+                           " cannot be written: " + Printable(error));
             Halt(2);
         }
     }

@@ -1,4 +1,5 @@
-// Recognises ESC _ G ... ESC \, CSI ? ... c and CSI 4 ; h ; w t among the bytes read.
+// Recognises ESC _ G ... ESC \, CSI ? ... c, CSI 4 ; h ; w t and CSI ? 2 ; 0 ; w ; h S among
+// the bytes read.
 #include "platform/adapters/terminal/answers.h"
 
 #include <charconv>
@@ -23,10 +24,11 @@ std::vector<int> Numbers(std::string_view params) {
 
 }  // namespace
 
-std::string TerminalQuestions(bool kitty, bool pixels) {
+std::string TerminalQuestions(bool kitty, bool pixels, bool graphics) {
     std::string q;
     if (kitty) q += KittyQuery();
     if (pixels) q += "\033[14t";
+    if (graphics) q += "\033[?2;1;0S";  // XTSMGRAPHICS: read the sixel geometry's maximum
     q += "\033[c";
     return q;
 }
@@ -66,6 +68,17 @@ void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& 
                     if (list[k] == 4) answers.sixel = true;
                 i = end + 1;
                 continue;
+            }
+            if (final == 'S' && !params.empty() && params[0] == '?') {
+                const std::vector<int> list = Numbers(params.substr(1));
+                if (list.size() >= 2 && list[0] == 2) {
+                    if (list.size() == 4 && list[1] == 0) {  // 0: success, then the size
+                        answers.graphicsWidth = list[2];
+                        answers.graphicsHeight = list[3];
+                    }
+                    i = end + 1;
+                    continue;
+                }
             }
             if (final == 't') {
                 const std::vector<int> list = Numbers(params);

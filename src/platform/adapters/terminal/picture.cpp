@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode) {
+Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode, int maxWidth,
+                       int maxHeight) {
     const int picW = mode.width, picH = SquareRows(mode);
-    const int areaW = std::max(0, grid.cols * grid.cellW);
-    const int areaH = std::max(0, usableRows * grid.cellH);
+    int areaW = std::max(0, grid.cols * grid.cellW);
+    int areaH = std::max(0, usableRows * grid.cellH);
+    if (maxWidth > 0) areaW = std::min(areaW, maxWidth);
+    if (maxHeight > 0) areaH = std::min(areaH, maxHeight);
     Placement p;
     p.factor = std::max(1, std::min(areaW / picW, areaH / picH));
     p.width = picW * p.factor;
@@ -17,9 +20,10 @@ Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& m
         p.width = std::max(1, std::min(p.width, areaW));
         p.height = std::max(1, std::min(p.height, areaH));
     }
-    // Centred on whole cells: a picture can only start at a cell's corner.
-    if (grid.cellW > 0) p.col = std::max(0, (areaW - p.width) / 2 / grid.cellW);
-    if (grid.cellH > 0) p.row = std::max(0, (areaH - p.height) / 2 / grid.cellH);
+    // Centred on whole cells of the text area: a picture can only start at a cell's corner.
+    const int textW = grid.cols * grid.cellW, textH = usableRows * grid.cellH;
+    if (grid.cellW > 0) p.col = std::max(0, (textW - p.width) / 2 / grid.cellW);
+    if (grid.cellH > 0) p.row = std::max(0, (textH - p.height) / 2 / grid.cellH);
     return p;
 }
 

@@ -22,8 +22,11 @@ struct Placement {
     bool cropped = false;       // even 1x does not fit: only the top-left part is shown
 };
 
-// Places the picture (the mode's size with square pixels) in the first `usableRows` rows.
-Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode);
+// Places the picture (the mode's size with square pixels) in the first `usableRows` rows, and
+// within `maxWidth` x `maxHeight` pixels where those are above 0 (the largest image the
+// terminal shows).
+Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode,
+                       int maxWidth = 0, int maxHeight = 0);
 
 // The top-left width x height pixels of the picture scaled by `factor`, as palette indices row
 // after row; `rows` is the picture's height in square pixels (480 for EGA's 350).

@@ -13,6 +13,7 @@
 #include "platform/adapters/terminal/kitty.h"
 #include "platform/adapters/terminal/picture.h"
 #include "platform/adapters/terminal/sixel.h"
+#include "platform/adapters/terminal/status.h"
 #include "platform/adapters/terminal/tty.h"
 #include "platform/capture/png_writer.h"
 #include "platform/console.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-constexpr double kAnswerWait = 0.25;  // the longest a silent terminal delays the start
-constexpr double kDrainWait = 0.5;    // the longest the way out waits for a frame to finish
+constexpr double kAnswerWait = 0.25;      // the longest a silent terminal delays the start
+constexpr double kDrainWait = 0.5;        // the longest the way out waits for a frame to finish
+constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, by default
 // kitty shows each frame under the other of two image ids and only then deletes the one before,
 // so there is never a moment without a picture (an image is replaced, and so gone, as soon as
 // a new one of its id starts to arrive).
@@ -51,7 +53,8 @@ class Terminal final : public Adapter {
         const TtySize size = TtyGetSize();
         const std::string_view forced = OwnSetting(settings, "GLOBE_TERMINAL");
         const bool automatic = forced.empty() || forced == "auto";
-        const TerminalAnswers answers = Ask(automatic, size.width == 0 || size.height == 0);
+        const TerminalAnswers answers =
+            Ask(automatic, size.width == 0 || size.height == 0, automatic || forced == "sixel");
         if (forced == "kitty")
             kind_ = Kind::Kitty;
         else if (forced == "sixel")
@@ -62,6 +65,9 @@ class Terminal final : public Adapter {
             kind_ = answers.kitty ? Kind::Kitty : answers.sixel ? Kind::Sixel : Kind::Text;
         askedWidth_ = answers.width;
         askedHeight_ = answers.height;
+        // A sixel terminal that does not say stays within xterm's default, the common one.
+        graphicsWidth_ = answers.graphicsWidth > 0 ? answers.graphicsWidth : kSixelDefaultLimit;
+        graphicsHeight_ = answers.graphicsHeight > 0 ? answers.graphicsHeight : kSixelDefaultLimit;
         TtyWatchSignals(LeaveBytes());
         Enter();
         // Keys typed while the terminal answered are the first keys.
@@ -98,9 +104,9 @@ class Terminal final : public Adapter {
 
   private:
     // Asks the questions and reads the answers until the device attributes (the last) arrive.
-    TerminalAnswers Ask(bool kitty, bool pixels) {
+    TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
         TerminalAnswers answers;
-        const std::string questions = TerminalQuestions(kitty, pixels);
+        const std::string questions = TerminalQuestions(kitty, pixels, graphics);
         if (!WriteWithin(questions, kAnswerWait)) return answers;
         std::string pending;
         const double end = HostNow() + kAnswerWait;
@@ -179,19 +185,26 @@ class Terminal final : public Adapter {
         if (kind_ == Kind::Text) {
             fit_ = FitBraille(grid_, usable, mode_->width, mode_->height);
         } else if (grid_.cellW > 0 && grid_.cellH > 0) {
-            place_ = PlacePicture(grid_, usable, *mode_);
+            place_ = kind_ == Kind::Sixel
+                         ? PlacePicture(grid_, usable, *mode_, graphicsWidth_, graphicsHeight_)
+                         : PlacePicture(grid_, usable, *mode_);
         } else {
             // The terminal does not say how large its cells are: 1x at the top left.
             place_ = Placement{1, 0, 0, mode_->width, rows_, false};
         }
-        if (kind_ != Kind::Text && place_.cropped) {
-            bytes += CursorTo(grid_.rows - 1, 0) + "\033[37m";  // grey: the default may be black
-            bytes +=
-                "globe: this terminal is too small for the whole screen; it shows the top "
-                "left " +
-                std::to_string(place_.width) + "x" + std::to_string(place_.height) + " pixels of " +
-                std::to_string(mode_->width) + "x" + std::to_string(rows_);
+        // The status line: how it draws and how to leave (grey: the default may be black).
+        StatusState status;
+        if (kind_ == Kind::Text) {
+            status.how = "text";
+        } else {
+            status.how = std::string(kind_ == Kind::Kitty ? "kitty " : "sixel ") +
+                         std::to_string(place_.factor) + "×";
+            if (place_.cropped)
+                status.crop = "top left " + std::to_string(place_.width) + "×" +
+                              std::to_string(place_.height) + " of " +
+                              std::to_string(mode_->width) + "×" + std::to_string(rows_);
         }
+        bytes += CursorTo(grid_.rows - 1, 0) + "\033[37m" + StatusLine(status, grid_.cols - 1);
         sent_.clear();
         shown_.clear();
         WriteWithin(bytes, kDrainWait);
@@ -334,6 +347,7 @@ class Terminal final : public Adapter {
     Placement place_;
     BrailleFit fit_;
     Pace pace_;
+    int graphicsWidth_ = 0, graphicsHeight_ = 0;  // the largest sixel image shown
     int kittyShown_ = 0;              // the id of the kitty image on the screen, 0 before the first
     std::string out_;                 // bytes encoded and not yet taken by the terminal
     std::vector<std::uint8_t> sent_;  // the frame last encoded; empty: draw the next whole

@@ -180,6 +180,7 @@ TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
         int usable;
         const ScreenMode* mode;
         Placement want;
+        int maxWidth = 0, maxHeight = 0;  // the largest image the terminal shows
     } const cases[] = {
         // 1x in a 100x40 terminal of 8x16 cells: 800x624 pixels usable.
         {{100, 40, 8, 16}, 39, &Vga(), {1, 10, 4, 640, 480, false}},
@@ -190,9 +191,15 @@ TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
         // Too small even for 1x: the top-left part, at the corner.
         {{80, 24, 8, 16}, 23, &Vga(), {1, 0, 0, 640, 368, true}},
         {{60, 40, 8, 16}, 39, &Vga(), {1, 0, 4, 480, 480, true}},
+        // xterm at 240x80 cells of 6x13 (1440x1027 usable) drops sixel images over 1000x1000:
+        // 1x, centred in the whole text area; with a 2000x2000 limit, 2x.
+        {{240, 80, 6, 13}, 79, &Vga(), {1, 66, 21, 640, 480, false}, 1000, 1000},
+        {{240, 80, 6, 13}, 79, &Vga(), {2, 13, 2, 1280, 960, false}, 2000, 2000},
+        // A limit under 1x: the top-left part that the terminal shows.
+        {{100, 40, 8, 16}, 39, &Vga(), {1, 12, 7, 600, 400, true}, 600, 400},
     };
     for (const Case& c : cases) {
-        const Placement p = PlacePicture(c.grid, c.usable, *c.mode);
+        const Placement p = PlacePicture(c.grid, c.usable, *c.mode, c.maxWidth, c.maxHeight);
         EXPECT_EQ((std::tuple{p.factor, p.col, p.row, p.width, p.height, p.cropped}),
                   (std::tuple{c.want.factor, c.want.col, c.want.row, c.want.width, c.want.height,
                               c.want.cropped}))

@@ -145,6 +145,15 @@ TEST(TerminalAnswers, KittySixelAndThePixelSizeArePickedOutOfTheKeys) {
          0,
          "a\x1B[A"},
         {"silence", {}, false, false, false, 0, 0, ""},
+        {"xterm's largest sixel image",
+         {"\x1B[?2;0;1000;1000S\x1B[?63;4c"},
+         false,
+         true,
+         true,
+         0,
+         0,
+         ""},
+        {"a terminal that cannot say it", {"\x1B[?2;3;0S\x1B[?62;4c"}, false, true, true, 0, 0, ""},
     };
     for (const Case& c : cases) {
         TerminalAnswers a;
@@ -155,7 +164,12 @@ TEST(TerminalAnswers, KittySixelAndThePixelSizeArePickedOutOfTheKeys) {
             << c.name;
         EXPECT_EQ(pending, "") << c.name;
     }
-    EXPECT_EQ(TerminalQuestions(false, true), "\x1B[14t\x1B[c");
+    EXPECT_EQ(TerminalQuestions(false, true, false), "\x1B[14t\x1B[c");
+    EXPECT_EQ(TerminalQuestions(false, false, true), "\x1B[?2;1;0S\x1B[c");
+    TerminalAnswers limit;
+    std::string pending;
+    ReadAnswers("\x1B[?2;0;2000;1500S", pending, limit);
+    EXPECT_EQ((std::pair{limit.graphicsWidth, limit.graphicsHeight}), (std::pair{2000, 1500}));
 }
 
 }  // namespace

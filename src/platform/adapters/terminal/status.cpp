@@ -1,0 +1,29 @@
+#include "platform/adapters/terminal/status.h"
+
+#include <vector>
+
+namespace {
+
+// Characters, not bytes: "×" and "·" are two bytes of UTF-8 and one column.
+int Columns(const std::string& text) {
+    int count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+}  // namespace
+
+std::string StatusLine(const StatusState& s, int columns) {
+    const std::string crop = s.crop.empty() ? "" : ", " + s.crop;
+    const std::string cropped = s.crop.empty() ? "" : ", cropped";
+    const std::vector<std::string> forms = {
+        "globe: " + s.how + crop + " · Esc ends · Ctrl+C breaks",
+        s.how + crop + " · Esc ends · Ctrl+C breaks",
+        s.how + cropped + " · Esc ends · Ctrl+C breaks",
+        s.how + cropped + " · Esc ends",
+        "Esc ends",
+    };
+    for (const std::string& form : forms)
+        if (Columns(form) <= columns) return form;
+    return "";
+}

@@ -1,0 +1,16 @@
+// The terminal's status line, on its last row: how the picture is drawn and how to leave,
+// shortened to fit the width a whole part at a time, never cut inside a word. Called by the
+// terminal adapter; unit-tested as a table of widths and states.
+#pragma once
+
+#include <string>
+
+struct StatusState {
+    std::string how;  // "kitty 2×", "sixel 1×", "text"
+    std::string crop;  // "", or what is shown of a picture too large: "top left 600×400 of 640×480"
+};
+
+// The longest of: "globe: HOW[, CROP] · Esc ends · Ctrl+C breaks", the same without "globe: ",
+// without the break, without the crop's size (", cropped"), "Esc ends"; that fits in `columns`
+// (counting characters, each one column wide). Empty if not even that fits.
+std::string StatusLine(const StatusState& state, int columns);

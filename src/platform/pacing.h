@@ -31,3 +31,16 @@ void ShowAtPace(Pace& pace, Now&& now, Show&& show, Wait&& waitUntil) {
     show();
     waitUntil(PacedDeadline(pace, now()));
 }
+
+// With a display that presents in step with its refresh (vsync): when to hand over the frame due
+// at `due` (on the 60-a-second beat of PacedDeadline), given that the last present returned at
+// `lastVblank`, a refresh, and the display refreshes `refreshHz` times a second. The present
+// then waits for the first refresh at or after `due`, so each frame stays up for as many
+// refreshes as its 1/60 s covers (1 at 60 Hz; 1 or 2 at 75 Hz; 2 at 120 Hz), and nothing waits
+// twice: the sleep ends within the refresh before that one. Never before `lastVblank`.
+double VsyncHandOver(double lastVblank, double due, double refreshHz);
+
+// After that present returned at `returnedAt`: until when the frame due at `due` holds the next
+// one back. A present that came back more than half a refresh before the frame was due did not
+// wait for the display (a driver that ignores vsync): the clock holds it instead.
+double VsyncSettle(double due, double returnedAt, double refreshHz);

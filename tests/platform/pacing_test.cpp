@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 constexpr double kPeriod = 1.0 / 60.0;
@@ -76,6 +79,68 @@ TEST(Pacing, ShowAtPaceShowsEveryFramePacedAndSkipsUnpaced) {
             EXPECT_GT(shown, 0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A display refreshing `hz` times a second (its first refresh at `phase`); a present blocks
+// until the first refresh after it is called, unless `blocks` is false (a driver that ignores
+// vsync). The loop draws each frame in 1 ms and paces as the window does. Returns the refresh
+// each of `frames` frames was first shown at (or the time, for a display that does not block).
+std::vector<double> RunAtVsync(double hz, double phase, bool blocks, int frames, int& sleeps) {
+    double clock = 0.0003;
+    Pace pace;
+    StartPace(pace, clock);
+    double lastVblank = clock, due = clock;
+    std::vector<double> shown;
+    sleeps = 0;
+    for (int k = 0; k < frames; ++k) {
+        clock += 0.001;  // drawing
+        const double handOver = VsyncHandOver(lastVblank, due, hz);
+        if (handOver > clock) {
+            clock = handOver;
+            ++sleeps;
+        }
+        if (blocks) {
+            const double refresh = std::floor((clock - phase) * hz) + 1;  // the next refresh
+            clock = phase + refresh / hz;
+            shown.push_back(refresh);
+        } else {
+            shown.push_back(clock);
+        }
+        lastVblank = clock;
+        const double settled = VsyncSettle(due, clock, hz);
+        if (settled > clock) clock = settled;
+        due = PacedDeadline(pace, clock);
+    }
+    return shown;
+}
+
+TEST(VsyncPacing, EachFrameForTheRefreshesItsSixtiethCoversOnAnyDisplay) {
+    for (const double hz : {60.0, 75.0, 120.0, 144.0, 59.94}) {
+        int sleeps = 0;
+        const std::vector<double> shown = RunAtVsync(hz, 0.0071, true, 600, sleeps);
+        const double perFrame = hz / 60.0;
+        for (std::size_t k = 1; k < shown.size(); ++k) {
+            const double refreshes = shown[k] - shown[k - 1];
+            EXPECT_GE(refreshes, std::floor(perFrame)) << hz << " Hz frame " << k;
+            EXPECT_LE(refreshes, std::ceil(perFrame)) << hz << " Hz frame " << k;
+        }
+        // 60 frames a second: 600 frames over 10 s of refreshes, within one refresh.
+        EXPECT_NEAR((shown.back() - shown.front()) / hz, 599 / 60.0, 1.01 / hz) << hz << " Hz";
+        // At 60 Hz the present alone keeps the beat: no sleep on top of it.
+        if (hz == 60.0) {
+            EXPECT_EQ(sleeps, 0);
+        }
+    }
+}
+
+TEST(VsyncPacing, ADriverThatDoesNotWaitIsHeldByTheClock) {
+    int sleeps = 0;
+    const std::vector<double> shown = RunAtVsync(60.0, 0, false, 600, sleeps);
+    EXPECT_NEAR(shown.back() - shown.front(), 599 / 60.0, 2.0 / 60) << "still 60 a second";
 }
 
 }  // namespace

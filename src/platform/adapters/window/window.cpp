@@ -8,6 +8,7 @@
 #define SDL_MAIN_HANDLED  // the program's own main, not SDL's
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,12 +83,22 @@ class Window final : public Adapter {
         width = mode.width;
         height = mode.height;
         StartPace(pace_, HostNow());
+        lastVblank_ = due_ = HostNow();
         return grOk;
     }
 
     void FrameDone(const Framebuffer& screen) override {
         screen_ = &screen;
         ShowTitle();
+        if (texture_ != nullptr && vsync_ && pace_.paced) {
+            // In step with the display: handed over in the refresh before the one it is due at.
+            WaitUntil(VsyncHandOver(lastVblank_, due_, refreshHz_));
+            Present(screen);
+            lastVblank_ = HostNow();
+            WaitUntil(VsyncSettle(due_, lastVblank_, refreshHz_));
+            due_ = PacedDeadline(pace_, HostNow());
+            return;
+        }
         ShowAtPace(
             pace_, HostNow, [&] { Present(screen); },
             [&](double deadline) { WaitUntil(deadline); });
@@ -126,10 +137,30 @@ class Window final : public Adapter {
     }
 
   private:
+    // Paced, presents wait for the display's refresh (vsync), so a frame is never torn; unpaced,
+    // they do not, or the loop would run at the display's rate.
     void OpenRenderer() {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        const Uint32 vsync = pace_.paced ? SDL_RENDERER_PRESENTVSYNC : 0;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
         if (renderer_ == nullptr)
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        SDL_RendererInfo info;
+        vsync_ = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        SDL_DisplayMode display;
+        refreshHz_ = SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)),
+                                               &display) == 0 &&
+                             display.refresh_rate > 0
+                         ? display.refresh_rate
+                         : 60;
+        // Without vsync a present can tear, on an X server with no compositing manager: say so
+        // once; elsewhere (Wayland, a compositor, Windows) every present is shown whole.
+        const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
+        if (renderer_ != nullptr && pace_.paced && !vsync_ && x11 &&
+            !X11Composited(HostSetting("DISPLAY")))
+            HostDiagnostic(
+                "this display cannot show frames in step with its refresh: paced by "
+                "the clock, a frame may tear");
         // The texture holds the picture with square pixels: EGA's 350 rows become 480.
         if (renderer_ != nullptr)
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -141,6 +172,7 @@ class Window final : public Adapter {
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         texture_ = nullptr;
         renderer_ = nullptr;
+        vsync_ = false;
     }
 
     void Present(const Framebuffer& screen) {
@@ -250,7 +282,11 @@ class Window final : public Adapter {
     int rows_ = 0;
     const Framebuffer* screen_ = nullptr;
     Pace pace_;
-    std::string titled_;  // the recording the title names
+    bool vsync_ = false;     // the GPU path's presents wait for the display's refresh
+    double refreshHz_ = 60;  // the display's refresh rate, 60 when it does not say
+    double lastVblank_ = 0;  // when the last present returned: a refresh, with vsync
+    double due_ = 0;         // when the next frame is due, on the 60-a-second beat
+    std::string titled_;     // the recording the title names
 };
 
 // Brings SDL's video up on `driver` (nullptr: SDL's own choice); true if that is a real display.

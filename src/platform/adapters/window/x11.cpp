@@ -15,6 +15,7 @@
 // clang-format on
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -91,6 +92,15 @@ bool X11RendersDirectly(const char* display) {
                         XQueryExtension(x, "DRI2", &opcode, &event, &error);
     XCloseDisplay(x);
     return direct;
+}
+
+bool X11Composited(const char* display) {
+    Display* x = XOpenDisplay(display);
+    if (x == nullptr) return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x));
+    const bool composited = XGetSelectionOwner(x, XInternAtom(x, name.c_str(), False)) != 0;
+    XCloseDisplay(x);
+    return composited;
 }
 
 void EndX11CreationGuard() {

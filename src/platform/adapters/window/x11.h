@@ -16,6 +16,10 @@ bool X11DisplayLost();
 void GuardX11Creation();
 void EndX11CreationGuard();
 
+// Whether a compositing manager runs on the X server (it owns _NET_WM_CM_Sn), which shows each
+// present whole even without vsync. False when it cannot tell.
+bool X11Composited(const char* display);
+
 // Whether the X server offers direct rendering (DRI2 or DRI3), without which GL can only run on
 // the CPU. True when it cannot tell.
 bool X11RendersDirectly(const char* display);

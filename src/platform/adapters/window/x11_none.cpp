@@ -7,6 +7,9 @@ void EndX11CreationGuard() {}
 bool X11RendersDirectly(const char*) {
     return true;
 }
+bool X11Composited(const char*) {
+    return true;  // Windows composes every window (DWM)
+}
 bool X11DisplayLost() {
     return false;
 }

@@ -39,6 +39,33 @@ PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int w
     return r;
 }
 
+void ChangedTiles(const std::uint8_t* before, const std::uint8_t* now, int pitch,
+                  const PixelRect& within, int tile, std::vector<PixelRect>& out) {
+    out.clear();
+    if (within.Empty() || tile < 1) return;
+    for (int top = within.top; top <= within.bottom; top += tile) {
+        const int bottom = std::min(top + tile - 1, within.bottom);
+        PixelRect run{};  // the dirty tiles met so far in this row of tiles, merged
+        for (int left = within.left; left <= within.right; left += tile) {
+            const int right = std::min(left + tile - 1, within.right);
+            const auto width = static_cast<std::size_t>(right - left + 1);
+            bool dirty = false;
+            for (int y = top; y <= bottom && !dirty; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * pitch + left;
+                dirty = std::memcmp(before + at, now + at, width) != 0;
+            }
+            if (dirty) {
+                if (run.Empty()) run = {left, top, right, bottom};
+                run.right = right;
+            } else if (!run.Empty()) {
+                out.push_back(run);
+                run = PixelRect{};
+            }
+        }
+        if (!run.Empty()) out.push_back(run);
+    }
+}
+
 void ScaleToPixels(const Framebuffer& screen, int rows, int factor, const PixelRect& part,
                    const std::uint32_t colours[16], std::uint32_t* dst, int dstPitch) {
     const std::size_t bytes = static_cast<std::size_t>(part.right - part.left + 1) * factor * 4;

@@ -55,6 +55,12 @@ struct PixelRect {
 PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int width, int height,
                       int pitch);
 
+// The parts of `within` where the images differ, as tiles of `tile` x `tile` pixels (clipped
+// to `within`), the dirty tiles of each row of tiles merged into one rectangle, row after row:
+// what a window without a GPU sends, instead of the one rectangle around every change.
+void ChangedTiles(const std::uint8_t* before, const std::uint8_t* now, int pitch,
+                  const PixelRect& within, int tile, std::vector<PixelRect>& out);
+
 // Expands and scales part of the picture into 32-bit pixels: picture columns x0..x1 and rows
 // t0..t1 (of `rows` square-pixel rows, see ExpandToArgb), each pixel as a factor x factor
 // block, in the colours `colours` (the 16 palette entries in the destination's format).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -31,6 +32,36 @@ TEST(ChangedRect, HoldsEveryPixelThatDiffers) {
             EXPECT_EQ((std::tuple{r.left, r.top, r.right, r.bottom}),
                       (std::tuple{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}));
         }
+    }
+}
+
+// Tiles of 4x4 within a 12x8 screen: the dirty ones, each row of tiles' run merged, clipped to
+// the rectangle asked about.
+TEST(ChangedTiles, DirtyTilesMergedAlongEachRowOfTiles) {
+    using Rect = std::tuple<int, int, int, int>;
+    struct Case {
+        std::vector<std::pair<int, int>> changed;
+        PixelRect within;
+        std::vector<Rect> tiles;
+    } const cases[] = {
+        {{}, {0, 0, 11, 7}, {}},
+        {{{5, 1}}, {0, 0, 11, 7}, {{4, 0, 7, 3}}},
+        {{{1, 1}, {6, 2}}, {0, 0, 11, 7}, {{0, 0, 7, 3}}},  // two tiles side by side: one
+        {{{1, 1}, {10, 2}}, {0, 0, 11, 7}, {{0, 0, 3, 3}, {8, 0, 11, 3}}},
+        {{{1, 1}, {1, 6}}, {0, 0, 11, 7}, {{0, 0, 3, 3}, {0, 4, 3, 7}}},
+        // Clipped: tiles start at the rectangle's corner and end at its edges.
+        {{{3, 2}, {9, 5}}, {3, 2, 9, 5}, {{3, 2, 9, 5}}},
+        {{{3, 2}, {11, 5}}, {3, 2, 11, 5}, {{3, 2, 6, 5}, {11, 2, 11, 5}}},
+    };
+    constexpr int pitch = 13;
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> a(pitch * 8, 0), b(pitch * 8, 0);
+        for (auto [x, y] : c.changed) b[static_cast<std::size_t>(y) * pitch + x] = 2;
+        std::vector<PixelRect> out;
+        ChangedTiles(a.data(), b.data(), pitch, c.within, 4, out);
+        std::vector<Rect> got;
+        for (const PixelRect& r : out) got.emplace_back(r.left, r.top, r.right, r.bottom);
+        EXPECT_EQ(got, c.tiles) << c.changed.size() << " changed";
     }
 }
 

@@ -29,12 +29,14 @@ void SurfacePresenter::Present(const Framebuffer& screen) {
     if (surface_ == nullptr) return;
     const Fit fit = FitPicture(surface_->w, surface_->h, *mode_);
     const bool whole = onWindow_.size() != screen.Size() || fit.factor == 0;
-    PixelRect part{0, 0, screen.width - 1, rows_ - 1};
+    // What changed, as picture rows: the tiles where dots went away or appeared.
+    parts_.clear();
     if (!whole) {
         const PixelRect changed =
             ChangedRect(onWindow_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
         if (changed.Empty()) return;
-        part = PictureRowsOf(changed, screen.height, rows_);
+        ChangedTiles(onWindow_.data(), screen.pixels, screen.pitch, changed, kTile, tiles_);
+        for (const PixelRect& t : tiles_) parts_.push_back(PictureRowsOf(t, screen.height, rows_));
     }
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
     auto* base = static_cast<std::uint8_t*>(surface_->pixels);
@@ -45,18 +47,22 @@ void SurfacePresenter::Present(const Framebuffer& screen) {
     if (fit.factor == 0)
         Shrink(screen, fit.w, fit.h, picture);
     else if (whole)
-        ScaleToPixels(screen, rows_, fit.factor, part, colours_, picture, surface_->pitch);
+        ScaleToPixels(screen, rows_, fit.factor, PixelRect{0, 0, screen.width - 1, rows_ - 1},
+                      colours_, picture, surface_->pitch);
     else  // the surface still shows the last frame: only the dots that moved are drawn
-        ScaleChangesToPixels(screen, onWindow_.data(), rows_, fit.factor, part, colours_, picture,
-                             surface_->pitch);
+        for (const PixelRect& part : parts_)
+            ScaleChangesToPixels(screen, onWindow_.data(), rows_, fit.factor, part, colours_,
+                                 picture, surface_->pitch);
     if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
     if (whole) {
         SDL_UpdateWindowSurface(window_);
     } else {
-        const SDL_Rect sent{fit.x + part.left * fit.factor, fit.y + part.top * fit.factor,
-                            (part.right - part.left + 1) * fit.factor,
-                            (part.bottom - part.top + 1) * fit.factor};
-        SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+        sent_.clear();
+        for (const PixelRect& part : parts_)
+            sent_.push_back(SDL_Rect{fit.x + part.left * fit.factor, fit.y + part.top * fit.factor,
+                                     (part.right - part.left + 1) * fit.factor,
+                                     (part.bottom - part.top + 1) * fit.factor});
+        SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
     }
     onWindow_.assign(screen.pixels, screen.pixels + screen.Size());
 }

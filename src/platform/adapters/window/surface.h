@@ -1,5 +1,5 @@
 // The window's CPU path: the frame scaled by our own code into the window surface, sending only
-// the rectangle that changed since the frame the window shows. Used by window.cpp where there
+// the tiles that changed since the frame the window shows. Used by window.cpp where there
 // is no GPU (GLOBE_PRESENT=cpu, or auto on a software GL).
 #pragma once
 
@@ -33,4 +33,8 @@ class SurfacePresenter {
     int rows_ = 0;
     std::uint32_t colours_[16] = {};      // the palette in the surface's pixel format
     std::vector<std::uint8_t> onWindow_;  // the frame the surface shows; empty: draw it whole
+    // What changed in a frame: tiles of the screen, the same as picture rows, as sent.
+    static constexpr int kTile = 64;
+    std::vector<PixelRect> tiles_, parts_;
+    std::vector<SDL_Rect> sent_;
 };

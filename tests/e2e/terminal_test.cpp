@@ -438,6 +438,18 @@ TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
     ShowsFramesAndTakesKeys(run, Kitty(run), 0);
 }
 
+// A terminal (`argv`) on the X server `x`, ended when the test ends, also when it fails.
+struct TerminalOn {
+    int pid;
+    TerminalOn(const XServer& x, const std::vector<std::string>& argv)
+        : pid(Spawn(argv,
+                    {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + x.Name(), "LANG=C.UTF-8"})) {}
+    ~TerminalOn() {
+        kill(pid, SIGTERM);
+        WaitForExit(pid, 10);
+    }
+};
+
 // A large xterm drops any sixel image past its maxGraphicSize (1000x1000 unless set): the
 // picture is the largest whole factor within both the text area and that limit, which xterm
 // tells when asked.
@@ -455,15 +467,7 @@ TEST(XtermLarge, ThePictureFitsTheLargestImageItShows) {
             "globe-xterm-large", "-geometry", "240x80+0+0"};
         argv.insert(argv.end(), c.resources.begin(), c.resources.end());
         argv.insert(argv.end(), {"-e", "sh", "-c", run.Command("")});
-        const int terminal = Spawn(
-            argv, {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + large.Name(), "LANG=C.UTF-8"});
-        struct End {
-            int pid;
-            ~End() {
-                kill(pid, SIGTERM);
-                WaitForExit(pid, 10);
-            }
-        } end{terminal};
+        const TerminalOn terminal(large, argv);
         const unsigned long w = large.WaitForWindow("globe-xterm-large", 20);
         ASSERT_NE(w, 0u) << "xterm did not start";
         const int demo = run.Pid();

@@ -11,7 +11,7 @@ const path = require("node:path");
 
 // ---- the page, served on 127.0.0.1 ----
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png",
                 ".css": "text/css" };
 function serve(webDir) {
   const server = http.createServer((req, res) => {

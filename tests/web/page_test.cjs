@@ -127,6 +127,25 @@ test("F1, a letter and Esc arrive as PC codes; Esc ends with 0 and shows the tex
   await page.close();
 });
 
+test("no file is missing, a misspelt setting is named, the buttons stay put, Break is off at the end", async (browser, base) => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
+  const missing = [];
+  page.on("response", (r) => { if (r.status() >= 400) missing.push(r.url()); });
+  await page.goto(base + "/index.html?GLOBE_CARDS=ega&globe_card=none&GLOBE_KEYS=40:esc");
+  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  const left = () => page.evaluate(() => document.getElementById("break").getBoundingClientRect().left);
+  const running = await left();
+  assert.equal(await page.evaluate(() => document.getElementById("note").textContent),
+               "GLOBE_CARDS, globe_card are not settings");
+  assert.equal(await ended(page), 0, "the run goes on with the settings it has");
+  assert.equal(await left(), running, "the Break button did not move");
+  assert.equal(await page.evaluate(() => document.getElementById("break").disabled), true);
+  assert.deepEqual(missing, [], "every file the page asks for is there (the favicon too)");
+  assert.equal(await page.evaluate(() => document.querySelector("link[rel=icon]").href.endsWith("favicon.png")), true);
+  await page.close();
+});
+
 test("Ctrl+Pause and the Break button end with 255 and ^C over the frame", async (browser, base) => {
   for (const how of ["keys", "button"]) {
     const page = await open(browser, base);

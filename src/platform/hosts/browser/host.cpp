@@ -35,6 +35,7 @@ EM_JS(void, JsDiagnostic, (const char* line), {
 EM_JS(char*, JsSetting, (const char* name), {
     var key = UTF8ToString(name);
     var value = null;
+    if (Module.globe && Module.globe.settingAsked) Module.globe.settingAsked(key);
     if (typeof location !== 'undefined' && location.search)
         value = new URLSearchParams(location.search).get(key);
     else if (typeof process !== 'undefined' && process.env && key in process.env)

@@ -9,6 +9,19 @@
   const context = canvas.getContext("2d");
   const textBox = document.getElementById("text");
   const statusLine = document.getElementById("status");
+  const note = document.getElementById("note");
+  const breakButton = document.getElementById("break");
+  const asked = new Set();  // the settings the program read
+
+  // A query name that looks like a setting (GLOBE_..., any case) but that the program never
+  // read: a misspelling, named in grey; the run goes on.
+  function noteUnknownSettings() {
+    const unknown = [];
+    for (const name of new URLSearchParams(location.search).keys())
+      if (/^globe_/i.test(name) && !asked.has(name) && !unknown.includes(name)) unknown.push(name);
+    note.textContent = unknown.length === 0 ? "" :
+      unknown.join(", ") + (unknown.length === 1 ? " is not a setting" : " are not settings");
+  }
   const COLS = 80, ROWS = 25;
 
   let width = 640, height = 480;  // the picture's square pixels
@@ -59,6 +72,9 @@
   window.globeText = () => rows.map((r) => r.trimEnd()).join("\n");
 
   const page = {
+    settingAsked(name) {
+      asked.add(name);
+    },
     textScreen(text) {
       for (const ch of text) put(ch);
       showText();
@@ -78,6 +94,7 @@
       graphicsOn = graphicsStarted = true;
       canvas.style.visibility = "visible";
       status("Running — Esc ends it; Ctrl+Pause or Break stops it");
+      noteUnknownSettings();
     },
     // Rows from `top` changed (columns left.. of them): copied in, and only that part drawn.
     showFrame(rows, top, left, columns) {
@@ -98,6 +115,8 @@
     },
     ended(code) {
       ended = code;
+      breakButton.disabled = true;
+      noteUnknownSettings();
       const error = statusLine.className === "error";
       if (error) status(statusLine.textContent + " (status " + code + ")", true);
       else if (code === 255) status("Stopped by the break key (status 255)");
@@ -118,7 +137,7 @@
   screenBox.addEventListener("mousedown", () => screenBox.focus());
 
   document.getElementById("again").addEventListener("click", () => location.reload());
-  document.getElementById("break").addEventListener("click", () => {
+  breakButton.addEventListener("click", () => {
     if (ended === null && window.Module && Module._globe_break) Module._globe_break();
     screenBox.focus();
   });

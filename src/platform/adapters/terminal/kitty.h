@@ -1,6 +1,7 @@
 // The kitty graphics protocol as the terminal adapter speaks it: the query that tells whether a
-// terminal has it, and one image per frame, sent as PNG under a fixed id so that each frame
-// replaces the last in place. Called by the terminal adapter; tested by decoding what it writes.
+// terminal has it, one image per frame sent as PNG under an id (the adapter alternates two, so
+// that the last frame stays until the next has arrived), and deleting one. Called by the
+// terminal adapter; tested by decoding what it writes.
 #pragma once
 
 #include <string>

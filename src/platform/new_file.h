@@ -1,5 +1,5 @@
 // New numbered files that never overwrite anything: PREFIX-0001.EXT, PREFIX-0002.EXT, ...
-// Called by adapters for their screen saves (PrtSc).
+// Called by the screen-save sink for PrtSc and Shift+PrtSc (capture/screen_saves.cpp).
 #pragma once
 
 #include <optional>

@@ -120,23 +120,23 @@ class Window final : public Adapter {
     // the window goes now, before the process, so that nothing of SDL's runs in the exit of the
     // process (Wine's Direct3D crashed there after a last present). Not on a display that went.
     void Restore() override {
-        if (X11DisplayLost()) return;
-        CloseRenderer();
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        surface_.Close();
+        if (!X11DisplayLost()) DestroyWindow();
     }
 
     void Close() override {
-        CloseRenderer();
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        surface_.Close();
+        DestroyWindow();
         screen_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
   private:
+    void DestroyWindow() {
+        CloseRenderer();
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        surface_.Close();
+    }
+
     // Paced, presents wait for the display's refresh (vsync), so a frame is never torn; unpaced,
     // they do not, or the loop would run at the display's rate.
     void OpenRenderer() {

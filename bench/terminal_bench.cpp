@@ -1,9 +1,11 @@
-// The terminal adapter's cost: encode time and bytes a frame for kitty, sixel and braille text at
-// 640x480 (Google Benchmark, over a turn of real frames), then the demo drawn in sixel into an
-// xterm under a private Xvfb: frames a second and the CPU xterm and the demo spend.
+// The terminal adapter's cost: encode time and bytes a frame for kitty, sixel (with libsixel's
+// smallest output of the same frames beside it) and braille text at 640x480 (Google Benchmark,
+// over a turn of real frames), then the demo drawn in sixel into an xterm under a private Xvfb:
+// frames a second and the CPU xterm spends.
 // Run by `make bench`.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sixel/sixel.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,16 +41,28 @@ Framebuffer View(const std::vector<std::uint8_t>& frame) {
     return Framebuffer{640, 480, 640, const_cast<std::uint8_t*>(frame.data())};
 }
 
+// Whole frames, and the rectangle that changed since the last edited into the image shown (what
+// the adapter sends).
 void Kitty(benchmark::State& state) {
+    const bool changedOnly = state.range(0) != 0;
     std::vector<std::uint8_t> image;
     std::string png, out;
     std::size_t bytes = 0, frames = 0;
     for (auto _ : state) {
-        const Framebuffer screen = View(Frames()[frames % Frames().size()]);
-        ScalePicture(screen, 480, 1, 640, 480, image);
-        EncodePalettePng(Framebuffer{640, 480, 640, image.data()}, png);
+        const auto& now = Frames()[frames % Frames().size()];
+        PixelRect r{0, 0, 639, 479};
+        if (changedOnly) {
+            const auto& before = Frames()[(frames + Frames().size() - 1) % Frames().size()];
+            r = ChangedRect(before.data(), now.data(), 640, 480, 640);
+        }
+        ScalePicture(View(now), 480, 1, 640, 480, image);
+        const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+        EncodePalettePng(Framebuffer{w, h, 640, image.data() + r.top * 640 + r.left}, png);
         out.clear();
-        KittyImage(png, 1, out);
+        if (changedOnly)
+            KittyEdit(png, 1, r.left, r.top, out);
+        else
+            KittyImage(png, 1, out);
         bytes += out.size();
         ++frames;
     }
@@ -78,6 +92,41 @@ void Sixel(benchmark::State& state) {
     state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
 
+// libsixel's encoder on the same whole frames, told to make the output as small as it can.
+void LibSixel(benchmark::State& state) {
+    unsigned char palette[48];
+    for (int i = 0; i < 16; ++i) {
+        palette[3 * i] = kDefaultPalette[i].r;
+        palette[3 * i + 1] = kDefaultPalette[i].g;
+        palette[3 * i + 2] = kDefaultPalette[i].b;
+    }
+    sixel_dither_t* dither = nullptr;
+    sixel_dither_new(&dither, 16, nullptr);
+    sixel_dither_set_palette(dither, palette);
+    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    std::string out;
+    sixel_output_t* output = nullptr;
+    sixel_output_new(
+        &output,
+        [](char* data, int size, void* into) {
+            static_cast<std::string*>(into)->append(data, static_cast<std::size_t>(size));
+            return size;
+        },
+        &out, nullptr);
+    sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_SIZE);
+    std::size_t bytes = 0, frames = 0;
+    for (auto _ : state) {
+        auto* frame = const_cast<std::uint8_t*>(Frames()[frames % Frames().size()].data());
+        out.clear();
+        sixel_encode(frame, 640, 480, 8, dither, output);
+        bytes += out.size();
+        ++frames;
+    }
+    sixel_output_unref(output);
+    sixel_dither_unref(dither);
+    state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+
 // An 80x24 terminal and a 200x60 one; rows sent only where cells changed.
 void Text(benchmark::State& state) {
     const CellGrid grid{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0};
@@ -101,8 +150,9 @@ void Text(benchmark::State& state) {
     state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
 
-BENCHMARK(Kitty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Kitty)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sixel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibSixel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Text)->Args({80, 24})->Args({200, 60})->Unit(benchmark::kMicrosecond);
 
 double CpuSecondsOf(int pid) {

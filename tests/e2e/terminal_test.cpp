@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -514,6 +515,7 @@ TEST(KittyLarge, NeverBlinks) {
     const auto start = std::chrono::steady_clock::now();
     std::mt19937 random(11);
     std::vector<std::string> problems;
+    std::set<long> seen;  // the frames read back: the picture moves on, it is not the first kept
     auto look = [&](const std::string& when, int shots, int factor) {
         for (int i = 0; i < shots; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30 + random() % 170));
@@ -525,6 +527,7 @@ TEST(KittyLarge, NeverBlinks) {
             const Shown shown =
                 MatchFrame(rgb, width, height, 120 + static_cast<long>(seconds * 60), factor);
             if (shown.frame < 0) problems.push_back(when + " screenshot " + std::to_string(i));
+            seen.insert(shown.frame);
         }
     };
     for (int i = 0; i < 50; ++i) {  // the first picture
@@ -541,6 +544,8 @@ TEST(KittyLarge, NeverBlinks) {
     look("after a resize to 1x", 8, 1);
     EXPECT_TRUE(problems.empty()) << problems.size()
                                   << " without a whole frame, first: " << problems.front();
+    EXPECT_GE(seen.size(), 10u) << "the picture does not move on: "
+                                << ::testing::PrintToString(seen);
     ASSERT_TRUE(large.Keys(w, "Escape"));
     EXPECT_EQ(run.Status(), "0");
 }

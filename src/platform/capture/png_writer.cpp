@@ -3,6 +3,7 @@
 #include "platform/capture/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -51,7 +52,8 @@ void FlushData(png_structp png) {
 
 // libpng reports errors by longjmp back to here; nothing local changes after setjmp.
 // Small: 8 bits a pixel, libpng's own choice of filters and compression. Fast: 4 bits a pixel,
-// no filters and the quickest compression, for images sent every frame.
+// no filters and zlib's run-length strategy (the picture is long runs of black, which it finds
+// quicker than the general search and nearly as small), for images sent every frame.
 enum class Packing { Small, Fast };
 
 bool Encode(png_structp png, png_infop info, WriteContext& ctx, const Framebuffer& screen,
@@ -65,6 +67,7 @@ bool Encode(png_structp png, png_infop info, WriteContext& ctx, const Framebuffe
     if (fast) {
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
     }
     png_color palette[16];
     for (int i = 0; i < 16; ++i)

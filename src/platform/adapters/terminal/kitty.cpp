@@ -37,20 +37,38 @@ std::string KittyQuery() {
     return "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
 }
 
-void KittyImage(std::string_view png, int id, std::string& out) {
+namespace {
+
+// The PNG as chunked commands, the first (or, with `everyChunk`, each) carrying `controls`
+// before the chunk flag.
+void AppendCommands(std::string_view controls, std::string_view png, std::string& out,
+                    bool everyChunk = false) {
     std::string payload;
     payload.reserve((png.size() + 2) / 3 * 4);
     AppendBase64(png, payload);
-    const std::string ids = std::to_string(id);
     for (std::size_t pos = 0; pos < payload.size() || pos == 0; pos += kChunk) {
         const bool last = pos + kChunk >= payload.size();
         out += "\033_G";
-        if (pos == 0) out += "a=T,f=100,t=d,i=" + ids + ",p=1,q=2,C=1,";
+        if (pos == 0 || everyChunk) out += controls;
         out += last ? "m=0;" : "m=1;";
         out.append(payload, pos, std::min(kChunk, payload.size() - pos));
         out += "\033\\";
         if (payload.empty()) break;
     }
+}
+
+}  // namespace
+
+void KittyImage(std::string_view png, int id, std::string& out) {
+    AppendCommands("a=T,f=100,t=d,i=" + std::to_string(id) + ",p=1,q=2,C=1,", png, out);
+}
+
+// kitty takes an edit's keys from its last chunk (an edit whose later chunks lack them replaces
+// the whole frame), so every chunk carries them.
+void KittyEdit(std::string_view png, int id, int x, int y, std::string& out) {
+    AppendCommands("a=f,r=1,f=100,i=" + std::to_string(id) + ",x=" + std::to_string(x) +
+                       ",y=" + std::to_string(y) + ",q=2,",
+                   png, out, true);
 }
 
 std::string KittyDelete(int id) {

@@ -1,7 +1,6 @@
 // The kitty graphics protocol as the terminal adapter speaks it: the query that tells whether a
-// terminal has it, one image per frame sent as PNG under an id (the adapter alternates two, so
-// that the last frame stays until the next has arrived), and deleting one. Called by the
-// terminal adapter; tested by decoding what it writes.
+// terminal has it, a whole image sent as PNG under an id, a rectangle of it replaced in place,
+// and deleting one. Called by the terminal adapter; tested by decoding what it writes.
 #pragma once
 
 #include <string>
@@ -14,6 +13,10 @@ std::string KittyQuery();
 // Shows `png` at the cursor as image `id`, replacing any image and placement of that id, the
 // cursor left where it is and no answer asked for. Base64 in chunks of 4,096 characters.
 void KittyImage(std::string_view png, int id, std::string& out);
+
+// Replaces the pixels at x,y of image `id` (its one frame) by `png`, as many as it has; the
+// terminal shows them once the last chunk has arrived, and the image stays on the screen meanwhile.
+void KittyEdit(std::string_view png, int id, int x, int y, std::string& out);
 
 // Deletes image `id` and its placements.
 std::string KittyDelete(int id);

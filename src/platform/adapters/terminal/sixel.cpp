@@ -1,4 +1,4 @@
-// Bands of six rows; per band each colour present is one pass of run-length-coded sixels.
+// Bands of six rows: black under the band, then the colours present in as few passes as they fit.
 #include "platform/adapters/terminal/sixel.h"
 
 #include <algorithm>
@@ -28,6 +28,25 @@ void AppendRun(char sixel, int count, std::string& out) {
     }
 }
 
+// Columns from..to of one colour's masks as run-length-coded sixels; the masks are cleared for
+// the next band.
+void AppendSixels(std::uint8_t* masks, int from, int to, std::string& out) {
+    char run = static_cast<char>(63 + masks[from]);
+    int count = 0;
+    for (int x = from; x <= to; ++x) {
+        const char s = static_cast<char>(63 + masks[x]);
+        masks[x] = 0;
+        if (s == run) {
+            ++count;
+            continue;
+        }
+        AppendRun(run, count, out);
+        run = s;
+        count = 1;
+    }
+    AppendRun(run, count, out);
+}
+
 }  // namespace
 
 int SixelPercent(std::uint8_t channel) {
@@ -53,16 +72,22 @@ void SixelEncoder::Encode(const std::uint8_t* pixels, int width, int first, int 
         out += ';';
         AppendNumber(SixelPercent(kDefaultPalette[c].b), out);
     }
-    // Black, nearly every pixel, is what no other colour paints: only lit pixels are sorted.
+    // Each band is first painted black whole (one short run), then each colour present paints
+    // its pixels over it, from its first column to its last. Colours whose columns do not
+    // overlap share a pass, so a band takes as few carriage returns and skips as it can.
     masks_.assign(static_cast<std::size_t>(16) * width, 0);
-    std::uint8_t* lit = masks_.data();  // colour 0's slot holds the union of the others
+    int colour = -1;  // the colour register selected
     for (int top = first; top <= last; top += 6) {
         if (top > first) out += '-';
+        const int bandRows = std::min(6, last - top + 1);
+        if (colour != 0) {
+            out += "#0";
+            colour = 0;
+        }
+        AppendRun(static_cast<char>(63 + (1 << bandRows) - 1), width, out);
         int minX[16], maxX[16];
         std::fill(minX, minX + 16, width);
         std::fill(maxX, maxX + 16, -1);
-        const int bandRows = std::min(6, last - top + 1);
-        const std::uint8_t full = static_cast<std::uint8_t>((1 << bandRows) - 1);
         for (int r = 0; r < bandRows; ++r) {
             const std::uint8_t bit = static_cast<std::uint8_t>(1 << r);
             const std::uint8_t* row = pixels + static_cast<std::size_t>(top + r) * width;
@@ -70,37 +95,33 @@ void SixelEncoder::Encode(const std::uint8_t* pixels, int width, int first, int 
                 const int c = row[x] & 0x0F;
                 if (c == 0) continue;
                 masks_[static_cast<std::size_t>(c) * width + x] |= bit;
-                lit[x] |= bit;
                 minX[c] = std::min(minX[c], x);
                 maxX[c] = std::max(maxX[c], x);
             }
         }
-        for (int x = 0; x < width; ++x) lit[x] = static_cast<std::uint8_t>(full & ~lit[x]);
-        minX[0] = 0;
-        maxX[0] = width - 1;
-        bool firstPass = true;
-        for (int c = 0; c < 16; ++c) {
-            if (maxX[c] < 0) continue;
-            if (!firstPass) out += '$';  // back to the band's start for the next colour
-            firstPass = false;
-            out += '#';
-            AppendNumber(c, out);
-            std::uint8_t* m = masks_.data() + static_cast<std::size_t>(c) * width;
-            if (minX[c] > 0) AppendRun('?', minX[c], out);
-            char run = static_cast<char>(63 + m[minX[c]]);
-            int count = 0;
-            for (int x = minX[c]; x <= maxX[c]; ++x) {
-                const char s = static_cast<char>(63 + m[x]);
-                m[x] = 0;
-                if (s == run) {
-                    ++count;
-                    continue;
+        int order[15], count = 0;  // the colours present, leftmost first
+        for (int c = 1; c < 16; ++c)
+            if (maxX[c] >= 0) order[count++] = c;
+        std::sort(order, order + count, [&](int a, int b) { return minX[a] < minX[b]; });
+        // Passes: each takes, left to right, every colour left that starts past the one before.
+        for (int left = count; left > 0;) {
+            out += '$';
+            int x = 0;
+            for (int i = 0; i < count; ++i) {
+                const int c = order[i];
+                if (c == 0 || minX[c] < x) continue;
+                if (c != colour) {
+                    out += '#';
+                    AppendNumber(c, out);
+                    colour = c;
                 }
-                AppendRun(run, count, out);
-                run = s;
-                count = 1;
+                AppendRun('?', minX[c] - x, out);
+                AppendSixels(masks_.data() + static_cast<std::size_t>(c) * width, minX[c], maxX[c],
+                             out);
+                x = maxX[c] + 1;
+                order[i] = 0;
+                --left;
             }
-            AppendRun(run, count, out);
         }
     }
     out += "\033\\";

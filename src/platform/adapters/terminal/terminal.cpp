@@ -28,9 +28,7 @@ namespace {
 constexpr double kAnswerWait = 0.25;      // the longest a silent terminal delays the start
 constexpr double kDrainWait = 0.5;        // the longest the way out waits for a frame to finish
 constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, by default
-// kitty shows each frame under the other of two image ids and only then deletes the one before,
-// so there is never a moment without a picture (an image is replaced, and so gone, as soon as
-// a new one of its id starts to arrive).
+// kitty's whole frames alternate between two image ids (see EncodeKitty).
 constexpr int kImageIds[2] = {1, 2};
 
 enum class Kind { Kitty, Sixel, Text };
@@ -219,7 +217,7 @@ class Terminal final : public Adapter {
         const bool whole = sent_.size() != screen.Size();
         if (!whole && std::equal(sent_.begin(), sent_.end(), screen.pixels)) return;
         switch (kind_) {
-            case Kind::Kitty: EncodeKitty(screen); break;
+            case Kind::Kitty: EncodeKitty(screen, whole); break;
             case Kind::Sixel: EncodeSixel(screen, whole); break;
             case Kind::Text: EncodeText(screen); break;
         }
@@ -227,10 +225,32 @@ class Terminal final : public Adapter {
         Flush();
     }
 
-    void EncodeKitty(const Framebuffer& screen) {
+    // A whole frame goes under the other id and then the one before is deleted, so there is
+    // never a moment without a picture (an image is replaced, and so gone, as soon as a new one
+    // of its id starts to arrive). After it, only the rectangle that changed is sent, edited
+    // into the image shown, which stays on the screen until the edit has arrived.
+    void EncodeKitty(const Framebuffer& screen, bool whole) {
+        int left = 0, top = 0, right = place_.width - 1, bottom = place_.height - 1;
+        whole = whole || kittyShown_ == 0;
+        if (!whole) {
+            const PixelRect changed =
+                ChangedRect(sent_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
+            ScaledRowsOf(changed.top, changed.bottom, screen.height, rows_, place_.factor, top,
+                         bottom);
+            bottom = std::min(bottom, place_.height - 1);
+            left = changed.left * place_.factor;
+            right = std::min((changed.right + 1) * place_.factor - 1, place_.width - 1);
+            if (left > right || top > bottom) return;  // the change is outside the part shown
+        }
         ScalePicture(screen, rows_, place_.factor, place_.width, place_.height, image_);
-        const Framebuffer view{place_.width, place_.height, place_.width, image_.data()};
+        const int width = right - left + 1, height = bottom - top + 1;
+        const Framebuffer view{width, height, place_.width,
+                               image_.data() + static_cast<std::size_t>(top) * place_.width + left};
         if (!EncodePalettePng(view, png_)) return;
+        if (!whole) {
+            KittyEdit(png_, kittyShown_, left, top, out_);
+            return;
+        }
         out_ += CursorTo(place_.row, place_.col);
         const int next = kittyShown_ == kImageIds[0] ? kImageIds[1] : kImageIds[0];
         KittyImage(png_, next, out_);

@@ -85,6 +85,22 @@ TEST(Sixel, RowsOfAnImageAreAnImageOfTheirOwn) {
     }
 }
 
+TEST(Sixel, ColoursPaintedOverBlackInSharedPassesDecodeExactly) {
+    // Dense noise (every colour overlapping every other in each band), colours side by side that
+    // share a pass, and a screen of one colour.
+    std::vector<std::uint8_t> noise(64 * 40), sideBySide(64 * 40, 0), white(64 * 40, 15);
+    unsigned seed = 1;
+    for (auto& p : noise) p = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 28);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) sideBySide[static_cast<std::size_t>(y) * 64 + x] = x / 4;
+    for (const auto* image : {&noise, &sideBySide, &white}) {
+        SixelEncoder encoder;
+        std::string out;
+        encoder.Encode(image->data(), 64, 0, 39, out);
+        EXPECT_EQ(DecodeSixel(out).pixels, *image);
+    }
+}
+
 TEST(Sixel, PercentOfEachChannel) {
     EXPECT_EQ(SixelPercent(0), 0);
     EXPECT_EQ(SixelPercent(85), 33);
@@ -167,6 +183,30 @@ TEST(Kitty, ChunksCarryAPngOfTheFrameUnderOneId) {
                 << x << "," << y;
     for (int c = 0; c < 16; ++c)
         EXPECT_EQ(image.paletteRgb[3 * c + 1], kDefaultPalette[c].g) << "colours are exact";
+}
+
+TEST(Kitty, AnEditReplacesTheRectangleAtItsPlaceInTheImageShown) {
+    // Noise, so that the PNG takes several chunks: each carries the keys (kitty reads them from
+    // the last).
+    std::vector<std::uint8_t> rect(160 * 120);
+    unsigned seed = 5;
+    for (auto& p : rect) p = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 28);
+    std::string png, out;
+    ASSERT_TRUE(EncodePalettePng(Framebuffer{160, 120, 160, rect.data()}, png));
+    KittyEdit(png, 2, 100, 40, out);
+    const std::vector<Command> commands = ParseKitty(out);
+    ASSERT_GT(commands.size(), 1u);
+    std::string payload;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        // Frame 1 (the image itself; the PNG is opaque, so it overwrites), no answer.
+        EXPECT_EQ(commands[i].control, std::string("a=f,r=1,f=100,i=2,x=100,y=40,q=2,m=") +
+                                           (i + 1 == commands.size() ? "0" : "1"));
+        payload += commands[i].payload;
+    }
+    const IndexedImage image = ReadPalettePngBytes(Base64Decode(payload));
+    ASSERT_TRUE(image.ok) << image.error;
+    EXPECT_EQ(image.width, 160);
+    EXPECT_EQ(image.pixels, rect);
 }
 
 TEST(Kitty, TheQueryAndTheDeletionAreSingleCommands) {

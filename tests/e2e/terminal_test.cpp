@@ -331,6 +331,12 @@ class PixelTerminal : public ::testing::Test {
                       "remember_window_size=no", "-o", "font_size=9", "sh", "-c", run.Command("")},
                      "globe-kitty");
     }
+    unsigned long Mlterm(const DemoRun& run) {
+        // No scroll bar (Debian's default puts one on the left).
+        return Start({"/usr/bin/mlterm", "-g", "96x30+0+0", "-O", "none", "-T", "globe-mlterm",
+                      "-b", "black", "-f", "grey", "-e", "sh", "-c", run.Command("")},
+                     "globe-mlterm");
+    }
     int terminal_ = -1;
 };
 
@@ -389,28 +395,47 @@ Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, l
 // Holds the demo still (SIGSTOP) so the terminal shows one whole frame, and reads it back.
 Shown ReadBack(unsigned long window, int demo, long upTo) {
     Shown shown;
-    for (int attempt = 0; attempt < 10 && shown.frame < 0; ++attempt) {
-        std::this_thread::sleep_for(200ms);
-        kill(demo, SIGSTOP);
-        std::this_thread::sleep_for(300ms);
-        int width = 0, height = 0;
-        std::vector<std::uint32_t> rgb;
-        if (server->Capture(window, width, height, rgb))
-            shown = MatchFrame(rgb, width, height, upTo);
-        kill(demo, SIGCONT);
-    }
+    kill(demo, SIGSTOP);
+    std::this_thread::sleep_for(300ms);
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    if (server->Capture(window, width, height, rgb)) shown = MatchFrame(rgb, width, height, upTo);
+    kill(demo, SIGCONT);
     return shown;
 }
 
+// Screenshots at random moments over a few seconds: the number that show no whole frame.
+int Misses(unsigned long window, int demo, int shots, std::mt19937& random, int& colourError) {
+    int misses = 0;
+    for (int i = 0; i < shots; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
+        const Shown shown = ReadBack(window, demo, 3000);
+        if (shown.frame < 0) ++misses;
+        colourError = std::max(colourError, shown.colourError);
+    }
+    return misses;
+}
+
 // The terminal in `window` shows a frame of the demo pixel for pixel, colours within
-// `colourError`; then F1, a and Esc arrive as the PC's codes and end the run with 0.
+// `colourError`, at every moment looked at, before and after the window is resized; then F1, a
+// and Esc arrive as the PC's codes and end the run with 0.
 void ShowsFramesAndTakesKeys(const DemoRun& run, unsigned long window, int colourError) {
     ASSERT_NE(window, 0u) << "the terminal did not start";
     const int demo = run.Pid();
     ASSERT_GT(demo, 0);
-    const Shown shown = ReadBack(window, demo, 3000);
-    EXPECT_GE(shown.frame, 0) << "no frame read back pixel for pixel";
-    EXPECT_LE(shown.colourError, colourError);
+    bool first = false;  // the first picture, within a few seconds
+    for (int attempt = 0; attempt < 20 && !first; ++attempt) {
+        std::this_thread::sleep_for(200ms);
+        first = ReadBack(window, demo, 3000).frame >= 0;
+    }
+    ASSERT_TRUE(first) << "no frame read back pixel for pixel";
+    std::mt19937 random(7);
+    int error = 0;
+    EXPECT_EQ(Misses(window, demo, 5, random, error), 0) << "screenshots without a whole frame";
+    server->Resize(window, 700, 560);  // smaller, the picture still at 1x
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Misses(window, demo, 3, random, error), 0) << "after a resize";
+    EXPECT_LE(error, colourError);
     ASSERT_TRUE(server->Keys(window, "F1 a Escape"));
     EXPECT_EQ(run.Status(), "0");
     EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
@@ -432,6 +457,11 @@ TEST_F(PixelTerminal, XtermCtrlCEndsWith255AndTheModesBack) {
     ASSERT_TRUE(server->Keys(w, "ctrl+c"));
     EXPECT_EQ(run.Status(), "255");
     EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST_F(PixelTerminal, MltermShowsTheHeadlessFramesInSixel) {
+    DemoRun run;
+    ShowsFramesAndTakesKeys(run, Mlterm(run), 1);
 }
 
 TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {

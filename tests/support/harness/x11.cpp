@@ -233,6 +233,11 @@ void XServer::Close(unsigned long window) {
     XFlush(D(display_));
 }
 
+void XServer::Resize(unsigned long window, int width, int height) {
+    XResizeWindow(D(display_), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(D(display_), False);
+}
+
 bool XServer::Keys(unsigned long window, const std::string& keys) {
     const std::string display = "DISPLAY=" + name_ + " timeout 10 xdotool ";
     // Focus first and check it took: keys typed through XTEST go to the focused window.

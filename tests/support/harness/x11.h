@@ -33,6 +33,8 @@ class XServer {
     std::string Title(unsigned long window);
     // The smallest size the window asks the window manager for (WM_NORMAL_HINTS); false if none.
     bool MinimumSize(unsigned long window, int& width, int& height);
+    // Resizes the window as a window manager would (there is none on this server).
+    void Resize(unsigned long window, int width, int height);
     // What the window manager's close button sends: WM_DELETE_WINDOW.
     void Close(unsigned long window);
     // Focuses the window and runs `xdotool key ARGS` (X key names, e.g. "ctrl+Pause").

@@ -265,9 +265,10 @@ class Terminal final : public Adapter {
                 ChangedRect(sent_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
             ScaledRowsOf(changed.top, changed.bottom, screen.height, rows_, place_.factor, first,
                          last);
-            // An image starts at a cell's top: whole cell rows from the first that changed.
+            // Whole cell rows: an image starts at a cell's top, and some terminals (mlterm)
+            // replace every cell an image touches whole, blanking the rest of its last row.
             first = first / grid_.cellH * grid_.cellH;
-            last = std::min(last, place_.height - 1);
+            last = std::min((last / grid_.cellH + 1) * grid_.cellH - 1, place_.height - 1);
         }
         if (first > last) return;
         ScalePicture(screen, rows_, place_.factor, place_.width, place_.height, image_);

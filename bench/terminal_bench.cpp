@@ -81,8 +81,8 @@ void Sixel(benchmark::State& state) {
         if (changedOnly) {
             const auto& before = Frames()[(frames + Frames().size() - 1) % Frames().size()];
             const PixelRect r = ChangedRect(before.data(), now.data(), 640, 480, 640);
-            first = r.top / 16 * 16;  // cells 16 pixels tall
-            last = r.bottom;
+            first = r.top / 16 * 16;  // whole cell rows, cells 16 pixels tall
+            last = std::min((r.bottom / 16 + 1) * 16 - 1, 479);
         }
         out.clear();
         encoder.Encode(now.data(), 640, first, last, out);

@@ -49,7 +49,7 @@ bench: deps-bench web
 
 web: deps-web
 	cmake --preset web >/dev/null
-	cmake --build --preset web --target globe globe_page
+	cmake --build --preset web --target globe globe_page globe_page_capture
 
 serve-web: web
 	scripts/serve-web.sh build/web

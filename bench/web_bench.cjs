@@ -10,7 +10,7 @@ const path = require("node:path");
 const zlib = require("node:zlib");
 
 const [webDir, nativeGlobe, nodeModules] = process.argv.slice(2);
-const puppeteer = require(path.join(nodeModules, "puppeteer-core"));
+const puppeteer = require(path.resolve(nodeModules, "puppeteer-core"));
 const { startBrowser, open } = require("../tests/web/harness.cjs");
 
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -50,11 +50,15 @@ const waitEnded = (page) =>
 
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
   const size = gz("globe.wasm") + gz("globe.js");
+  const firstLoad = size + gz("index.html") + gz("page.js") + gz("page.css") + gz("favicon.png");
+  const capture = gz("capture_worker.js") + gz("capture.js") + gz("capture.wasm");
 
   console.log(`navigation to the first frame: ${median(firstFrame).toFixed(0)} ms median of 7`);
   console.log(`unpaced: ${(frames / webSeconds).toFixed(0)} frames/s in the page, ` +
               `${(frames / nativeSeconds).toFixed(0)} native headless (${(nativeSeconds / webSeconds).toFixed(2)}x)`);
-  console.log(`globe.wasm + globe.js gzipped: ${(size / 1024).toFixed(1)} KB`);
+  console.log(`globe.wasm + globe.js gzipped: ${(size / 1024).toFixed(1)} KB; the whole first load ` +
+              `(with the page and its icon) ${(firstLoad / 1024).toFixed(1)} KB; the capture module, ` +
+              `fetched on the first Save picture or Record, ${(capture / 1024).toFixed(1)} KB`);
   console.log(`main thread per paced frame: ${perFrame.toFixed(2)} ms`);
   await close();
 })();

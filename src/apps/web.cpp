@@ -1,7 +1,9 @@
 // What the web binary carries: the canvas, detected when the page has a screen, and the
-// headless screen; the key-replay sink. PNG and GIF files are not written in a page.
+// headless screen; the key-replay sink and the page's Save picture and Record buttons (whose
+// PNG and GIF encoders are the capture module's, web_capture.cpp, fetched when first needed).
 #include "platform/adapter.h"
 #include "platform/adapters/canvas/canvas.h"
+#include "platform/adapters/canvas/page_captures.h"
 #include "platform/frame_sink.h"
 
 namespace {
@@ -13,6 +15,7 @@ constexpr AdapterEntry kAdapters[] = {
 
 constexpr SinkEntry kSinks[] = {
     {MakeKeyReplay},
+    {MakePageCaptures},
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // End-to-end tests of the WebAssembly page in Debian's chromium, driven by puppeteer-core: the
 // canvas read back equals the native headless frames, keys arrive as PC codes, the break key
 // and the Break button end with 255 and "^C" over the frame, settings come from the URL, the
-// report and the EGA screen, the pace. Run by ctest (the web preset):
+// report and the EGA screen, the picture on desktops and phones, touch, Save picture and Record
+// against the native files, the pace. Run by ctest (the web preset):
 //   node page_test.cjs WEB_DIR NATIVE_GLOBE NODE_MODULES
 "use strict";
 
@@ -18,7 +19,7 @@ if (!fs.existsSync(nativeGlobe)) {
   console.log(`skipped: ${nativeGlobe} is not built (cmake --build --preset release)`);
   process.exit(77);
 }
-const puppeteer = require(path.join(nodeModules, "puppeteer-core"));
+const puppeteer = require(path.resolve(nodeModules, "puppeteer-core"));
 const { startBrowser, open } = require("./harness.cjs");
 
 const PALETTE = [
@@ -29,35 +30,42 @@ const PALETTE = [
 
 // ---- the native build's frames, as palette indices ----
 
-// An 8-bit palette PNG as written by the snapshots: IHDR, IDAT, filters 0-4.
-function readPalettePng(file) {
-  const data = fs.readFileSync(file);
-  let pos = 8, width = 0, height = 0;
+// An 8-bit PNG, unfiltered: palette indices (the snapshots) or RGB/RGBA (screenshots), one
+// array of `channels` bytes a pixel.
+function readPng(data) {
+  let pos = 8, width = 0, height = 0, channels = 1;
   const idat = [];
   while (pos < data.length) {
     const length = data.readUInt32BE(pos), type = data.toString("latin1", pos + 4, pos + 8);
     const body = data.subarray(pos + 8, pos + 8 + length);
-    if (type === "IHDR") { width = body.readUInt32BE(0); height = body.readUInt32BE(4); }
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, "8 bits a channel");
+      channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[body[9]];
+    }
     if (type === "IDAT") idat.push(body);
     pos += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const pixels = new Uint8Array(width * height);
+  const stride = width * channels, pixels = new Uint8Array(stride * height);
   for (let y = 0; y < height; y++) {
-    const filter = raw[y * (width + 1)];
-    for (let x = 0; x < width; x++) {
-      const v = raw[y * (width + 1) + 1 + x];
-      const a = x > 0 ? pixels[y * width + x - 1] : 0, b = y > 0 ? pixels[(y - 1) * width + x] : 0;
-      const c = x > 0 && y > 0 ? pixels[(y - 1) * width + x - 1] : 0;
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
       const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
       const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      pixels[y * width + x] = (v + predictor) & 0xff;
+      pixels[y * stride + x] = (v + predictor) & 0xff;
     }
   }
-  return { width, height, pixels };
+  return { width, height, channels, pixels };
 }
 
-// The frame the native headless build ends on with the break at frame `frame`.
+// The frame the native headless build ends on with the break at frame `frame`, and its PNG's
+// bytes.
 function nativeLastFrame(frame, extra = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "globe-web-"));
   spawnSync(nativeGlobe, [], {
@@ -65,9 +73,59 @@ function nativeLastFrame(frame, extra = {}) {
            GLOBE_KEYS: frame + ":break", GLOBE_SNAPSHOT_DIR: dir, GLOBE_SNAPSHOT_FRAMES: "0", ...extra },
   });
   const files = fs.readdirSync(dir).filter((f) => f.endsWith(".png")).sort();
-  const image = readPalettePng(path.join(dir, files[files.length - 1]));
+  const bytes = fs.readFileSync(path.join(dir, files[files.length - 1]));
   fs.rmSync(dir, { recursive: true, force: true });
-  return image;
+  return { ...readPng(bytes), bytes };
+}
+
+// The native recording of frames first..last, the break at `last`.
+function nativeRecording(first, last) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "globe-web-"));
+  spawnSync(nativeGlobe, [], {
+    env: { PATH: "/usr/bin:/bin", GLOBE_VIDEO: "headless", GLOBE_PACE: "free", GLOBE_KEYS: last + ":break",
+           GLOBE_RECORD: path.join(dir, "native.gif"), GLOBE_RECORD_FRAMES: first + "-" + last },
+  });
+  const bytes = fs.readFileSync(path.join(dir, "native.gif"));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return bytes;
+}
+
+// The number of images in a GIF, from its blocks.
+function gifFrames(gif) {
+  let pos = 13, frames = 0;
+  if (gif[10] & 0x80) pos += 3 << ((gif[10] & 7) + 1);
+  const skipSubBlocks = () => { while (gif[pos] !== 0) pos += gif[pos] + 1; pos++; };
+  while (pos < gif.length && gif[pos] !== 0x3b) {
+    if (gif[pos] === 0x21) { pos += 2; skipSubBlocks(); continue; }
+    assert.equal(gif[pos], 0x2c, "an image descriptor at " + pos);
+    const flags = gif[pos + 9];
+    pos += 10;
+    if (flags & 0x80) pos += 3 << ((flags & 7) + 1);
+    pos++;  // LZW code size
+    skipSubBlocks();
+    frames++;
+  }
+  return frames;
+}
+
+// Downloads of `page` go to a fresh folder; `next(name)` waits for a file of that name there
+// and gives its bytes.
+async function downloads(page) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "globe-downloads-"));
+  const cdp = await page.target().createCDPSession();
+  await cdp.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
+  return {
+    async next(name, seconds = 30) {
+      const file = path.join(dir, name);
+      for (let i = 0; i < seconds * 10 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 100));
+      assert.ok(fs.existsSync(file), name + " was downloaded");
+      await new Promise((r) => setTimeout(r, 200));  // written whole
+      const bytes = fs.readFileSync(file);
+      fs.rmSync(file);
+      return bytes;
+    },
+    done: () => fs.rmSync(dir, { recursive: true, force: true }),
+  };
 }
 
 const ended = (page, seconds = 60) =>
@@ -195,36 +253,164 @@ test("GLOBE_CARD=ega shows the 640x350 screen at 4:3", async (browser, base) => 
   await page.close();
 });
 
-test("the screen is a whole factor of 640x480 device pixels at any devicePixelRatio", async (browser, base) => {
-  for (const [w, h, dpr, factor] of [[1400, 1100, 1, 2], [1400, 1100, 2, 4], [1000, 800, 1.5, 2]]) {
+// Screens users have: the picture is 4:3, inside the viewport, nothing scrolls; on desktops a
+// whole factor of device pixels showing the native frame pixel for pixel (read back from a
+// screenshot), on a phone in portrait nearly the whole width. The on-screen Esc and Keys are
+// there on touch screens only.
+test("on every screen the picture is 4:3 with square pixels, inside the viewport, never scrolled", async (browser, base) => {
+  const native = nativeLastFrame(30);
+  const screens = [
+    { name: "1920x1080", width: 1920, height: 1080, dpr: 1, whole: 2 },
+    { name: "1280x900 at 2", width: 1280, height: 900, dpr: 2, whole: 3 },
+    { name: "1000x800 at 1.5", width: 1000, height: 800, dpr: 1.5, whole: 2 },
+    { name: "640x500", width: 640, height: 500, dpr: 1 },
+    { name: "500x400", width: 500, height: 400, dpr: 1 },
+    { name: "phone 390x844 at 3", width: 390, height: 844, dpr: 3, touch: true, fills: 0.9 },
+    { name: "phone 412x915 at 2", width: 412, height: 915, dpr: 2, touch: true, fills: 0.9 },
+    { name: "phone 844x390 at 3", width: 844, height: 390, dpr: 3, touch: true, whole: 2 },
+  ];
+  for (const s of screens) {
     const page = await browser.newPage();
-    await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr });
-    await page.goto(base + "/index.html");
-    await page.waitForFunction(() => (window.globeFrames || 0) > 1);
-    const box = await page.evaluate(() => {
+    await page.setViewport({ width: s.width, height: s.height, deviceScaleFactor: s.dpr,
+                             isMobile: !!s.touch, hasTouch: !!s.touch });
+    await page.goto(base + "/index.html?GLOBE_KEYS=30:break");
+    assert.equal(await ended(page), 255, s.name);
+    const g = await page.evaluate(() => {
       const r = document.getElementById("screen").getBoundingClientRect();
-      return [r.width * devicePixelRatio, r.height * devicePixelRatio];
+      const shown = (id) => getComputedStyle(document.getElementById(id)).display !== "none";
+      const root = document.scrollingElement;
+      return { left: r.left, top: r.top, width: r.width, height: r.height, viewW: innerWidth, viewH: innerHeight,
+               scrollW: root.scrollWidth, scrollH: root.scrollHeight, esc: shown("esc"), keys: shown("keys"),
+               bar: document.getElementById("bar").getBoundingClientRect().bottom };
     });
-    assert.deepEqual(box.map(Math.round), [640 * factor, 480 * factor], `${w}x${h} at ${dpr}`);
+    const at = s.name + ": " + JSON.stringify(g);
+    assert.ok(Math.abs(g.width * 3 - g.height * 4) * s.dpr <= 1, "4:3, " + at);
+    assert.ok(g.left >= 0 && g.top >= 0 && g.left + g.width <= g.viewW + 0.01 && g.top + g.height <= g.viewH + 0.01,
+              "inside the viewport, " + at);
+    assert.ok(g.scrollW <= g.viewW && g.scrollH <= g.viewH && g.bar <= g.viewH + 0.01, "nothing scrolls, " + at);
+    assert.equal(g.esc && g.keys, !!s.touch, "Esc and Keys on touch screens only, " + at);
+    if (s.fills) assert.ok(g.width >= s.fills * g.viewW, "fills the width, " + at);
+    if (s.whole) {
+      assert.equal(Math.round(g.width * s.dpr), 640 * s.whole, "a whole factor, " + at);
+      // Device pixels of a screenshot of the viewport against the native frame, below the text
+      // row with "^C". The box's edges are given in 1/64 CSS pixels, so where they land on the
+      // device's grid is looked for within a pixel.
+      const shot = readPng(await page.screenshot());
+      const differ = (dx, dy) => {
+        const d = { n: 0, first: "" };
+        for (let y = 20 * s.whole; y < 480 * s.whole; y++)
+          for (let x = 0; x < 640 * s.whole; x++) {
+            const want = PALETTE[native.pixels[Math.floor(y / s.whole) * 640 + Math.floor(x / s.whole)]];
+            const i = ((y + dy) * shot.width + x + dx) * shot.channels;
+            if ((shot.pixels[i] !== want[0] || shot.pixels[i + 1] !== want[1] || shot.pixels[i + 2] !== want[2]) &&
+                d.n++ === 0) d.first = `${x},${y} is ${Array.from(shot.pixels.subarray(i, i + 3))}, not ${want}`;
+          }
+        return d;
+      };
+      let best = { n: Infinity };
+      for (const dx of [-1, 0, 1].map((d) => Math.round(g.left * s.dpr) + d))
+        for (const dy of [-1, 0, 1].map((d) => Math.round(g.top * s.dpr) + d)) {
+          const d = differ(dx, dy);
+          if (d.n < best.n) best = d;
+        }
+      assert.equal(best.n, 0, `${best.n} device pixels differ from the native frame (${best.first}), ${at}`);
+    }
+    if (process.env.GLOBE_WEB_SCREENSHOTS)
+      await page.screenshot({ path: path.join(process.env.GLOBE_WEB_SCREENSHOTS, s.name.replace(/\W+/g, "-") + ".png") });
     await page.close();
   }
 });
 
-test("the pace is about 60 frames a second", async (browser, base) => {
-  const page = await open(browser, base);
+test("on a touch phone, typing through Keys reaches the key log and the on-screen Esc ends with 0", async (browser, base) => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(base + "/index.html?GLOBE_KEYLOG=keys");
   await page.waitForFunction(() => (window.globeFrames || 0) > 3);
-  const first = await page.evaluate(() => [window.globeFrames, performance.now()]);
-  await new Promise((r) => setTimeout(r, 2000));
-  const last = await page.evaluate(() => [window.globeFrames, performance.now()]);
-  const rate = ((last[0] - first[0]) * 1000) / (last[1] - first[1]);
-  assert.ok(rate > 50 && rate < 66, rate.toFixed(1) + " frames a second");
-  // The README's picture of the page, at 1x.
-  if (process.env.GLOBE_WEB_SCREENSHOT) {
-    await page.setViewport({ width: 720, height: 560 });
-    await new Promise((r) => setTimeout(r, 300));
-    await page.screenshot({ path: process.env.GLOBE_WEB_SCREENSHOT });
-  }
+  assert.match(await page.evaluate(() => document.getElementById("status").textContent), /tap Esc/);
+  await page.tap("#keys");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "typing", "the keyboard's field has focus");
+  await page.keyboard.type("a");           // a keyboard that reports its keys
+  await page.keyboard.sendCharacter("é");  // one that only inserts text (most soft keyboards)
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Backspace");
+  await page.waitForFunction(() => window.globeKeyLog.length >= 4);
+  await page.tap("#esc");
+  assert.equal(await ended(page), 0);
+  assert.deepEqual(await page.evaluate(() => window.globeKeyLog), [97, 130, 13, 8, 27]);
   await page.close();
+});
+
+test("Save picture gives the native PNG of the frame byte for byte, during the run and after it", async (browser, base) => {
+  // After a scripted break: the frame the run ended on.
+  let page = await open(browser, base, "?GLOBE_KEYS=40:break");
+  let files = await downloads(page);
+  assert.equal(await ended(page), 255);
+  await page.click("#save");
+  assert.deepEqual(await files.next("globe.png"), nativeLastFrame(40).bytes);
+  files.done();
+  await page.close();
+  // While it runs: the frame completed after the click, one of those about then.
+  page = await open(browser, base);
+  files = await downloads(page);
+  await page.waitForFunction(() => (window.globeFrames || 0) > 20);
+  const near = await page.evaluate(() => window.globeFrames);
+  await page.click("#save");
+  const saved = await files.next("globe.png");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "globe-web-"));
+  spawnSync(nativeGlobe, [], {
+    env: { PATH: "/usr/bin:/bin", GLOBE_VIDEO: "headless", GLOBE_PACE: "free", GLOBE_KEYS: near + 60 + ":esc",
+           GLOBE_SNAPSHOT_DIR: dir, GLOBE_SNAPSHOT_FRAMES: Math.max(0, near - 10) + "-" + (near + 60) },
+  });
+  const same = fs.readdirSync(dir).filter((f) => fs.readFileSync(path.join(dir, f)).equals(saved));
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.equal(same.length, 1, "the PNG is a native snapshot of a frame near " + near);
+  files.done();
+  await page.close();
+});
+
+test("Record gives the native GIF of the frames it covered byte for byte", async (browser, base) => {
+  const page = await open(browser, base, "?GLOBE_KEYS=150:break");
+  const files = await downloads(page);
+  await page.waitForFunction(() => (window.globeFrames || 0) > 20);
+  await page.click("#record");
+  await page.waitForFunction(() => document.getElementById("record").textContent === "Stop recording");
+  assert.equal(await ended(page), 255, "the run's end stops the recording");
+  const gif = await files.next("globe.gif");
+  const frames = gifFrames(gif);
+  assert.ok(frames > 10 && frames < 130, frames + " frames");
+  assert.deepEqual(gif, nativeRecording(150 - frames + 1, 150), "frames " + (150 - frames + 1) + "-150");
+  assert.equal(await page.evaluate(() => document.getElementById("record").textContent), "Record");
+  files.done();
+  await page.close();
+});
+
+// Paced at 60 frames a second, also with the CPU slowed down four times (DevTools' throttling,
+// as on a slow phone). The main thread's time a frame is reported, not judged.
+test("the pace is about 60 frames a second, with the CPU throttled 4x too", async (browser, base) => {
+  for (const rate of [1, 4]) {
+    const page = await open(browser, base);
+    const cdp = await page.target().createCDPSession();
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+    await cdp.send("Performance.enable");
+    await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+    const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+    const first = await page.evaluate(() => [window.globeFrames, performance.now()]);
+    const busyFirst = await busy();
+    await new Promise((r) => setTimeout(r, 2000));
+    const last = await page.evaluate(() => [window.globeFrames, performance.now()]);
+    const frames = last[0] - first[0];
+    const perFrame = ((await busy()) - busyFirst) * 1000 / frames;
+    const fps = (frames * 1000) / (last[1] - first[1]);
+    console.log(`     CPU ${rate}x: ${fps.toFixed(1)} frames a second, main thread ${perFrame.toFixed(2)} ms a frame`);
+    assert.ok(fps > 50 && fps < 66, fps.toFixed(1) + " frames a second at " + rate + "x");
+    // The README's picture of the page, at 1x.
+    if (rate === 1 && process.env.GLOBE_WEB_SCREENSHOT) {
+      await page.setViewport({ width: 720, height: 560 });
+      await new Promise((r) => setTimeout(r, 300));
+      await page.screenshot({ path: process.env.GLOBE_WEB_SCREENSHOT });
+    }
+    await page.close();
+  }
 });
 
 (async () => {

@@ -33,7 +33,8 @@ void GifRecorder::Start(int width, int height, unsigned threads) {
     goodSize_ = 0;
     added_ = claimed_ = written_ = 0;
     finishing_ = writing_ = false;
-    threads = std::clamp(threads, 1u, 16u);
+    recording_ = true;
+    threads = std::min(threads, 16u);
     // Room for every encoder's frame and the one before it, and for the frame loop to go on.
     ring_.assign(2 * threads + 2, Slot{});
     for (Slot& slot : ring_) slot.pixels.resize(static_cast<std::size_t>(width) * height);
@@ -63,6 +64,7 @@ bool GifRecorder::Add(const Framebuffer& screen) {
     lock.lock();
     slot.encoded = false;
     ++added_;
+    if (workers_.empty()) return EncodeNext(lock);
     work_.notify_one();
     return true;
 }
@@ -72,25 +74,30 @@ void GifRecorder::Work() {
     while (true) {
         work_.wait(lock, [&] { return claimed_ < added_ || finishing_ || !failure_.empty(); });
         if (!failure_.empty() || claimed_ == added_) return;  // failed, or finishing and done
-        const std::uint64_t n = claimed_++;
-        Slot& slot = ring_[n % ring_.size()];
-        const std::uint8_t* previous =
-            n == 0 ? nullptr : ring_[(n - 1) % ring_.size()].pixels.data();
-        lock.unlock();
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        const bool ok = GifFrame(previous, slot.pixels.data(), width_, height_, bytes, error);
-        lock.lock();
-        if (!ok) {
-            if (failure_.empty()) failure_ = error.empty() ? "the GIF encoder failed" : error;
-            work_.notify_all();
-            space_.notify_all();
-            return;
-        }
-        slot.bytes.swap(bytes);
-        slot.encoded = true;
-        WriteReady(lock);
+        if (!EncodeNext(lock)) return;
     }
+}
+
+// Encodes the oldest frame not yet taken and writes what is ready; false once failed.
+bool GifRecorder::EncodeNext(std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t n = claimed_++;
+    Slot& slot = ring_[n % ring_.size()];
+    const std::uint8_t* previous = n == 0 ? nullptr : ring_[(n - 1) % ring_.size()].pixels.data();
+    lock.unlock();
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    const bool ok = GifFrame(previous, slot.pixels.data(), width_, height_, bytes, error);
+    lock.lock();
+    if (!ok) {
+        if (failure_.empty()) failure_ = error.empty() ? "the GIF encoder failed" : error;
+        work_.notify_all();
+        space_.notify_all();
+        return false;
+    }
+    slot.bytes.swap(bytes);
+    slot.encoded = true;
+    WriteReady(lock);
+    return failure_.empty();
 }
 
 // Writes the frames that are encoded, from the oldest not yet written, in order; one encoder at
@@ -137,6 +144,7 @@ bool GifRecorder::Finish(std::string& error) {
         }
         for (std::thread& worker : workers_) worker.join();
         workers_.clear();
+        recording_ = false;
     }
     if (file_ == nullptr) return true;
     bool ok = failure_.empty() && Write(&kGifTrailer, 1) && std::fflush(file_) == 0;

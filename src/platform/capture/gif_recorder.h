@@ -1,8 +1,9 @@
 // An animated GIF being recorded: frames are copied into a ring at the frame boundary and
 // encoded on a pool of threads, each frame against the one before it (gif_frames.h), then
 // written to the file in order, so the frame loop waits only when the ring is full (the
-// encoders or the disk behind). The file is the same whatever the number of threads. Used by
-// the recording sink (GLOBE_RECORD) and Shift+PrtSc.
+// encoders or the disk behind); with no threads, each frame is encoded as it is added. The file
+// is the same whatever the number of threads. Used by the recording sink (GLOBE_RECORD),
+// Shift+PrtSc and the web page's capture module.
 #pragma once
 
 #include <condition_variable>
@@ -25,10 +26,10 @@ class GifRecorder {
 
     // Opens (creates or empties) the file; nothing is written until Start. False with the reason.
     bool Open(const std::string& path, std::string& error);
-    // Writes the file's start for frames of this size and starts `threads` encoders (at most 16);
-    // once per Open.
+    // Writes the file's start for frames of this size and starts `threads` encoders (at most 16;
+    // none where threads cannot be had: Add encodes); once per Open.
     void Start(int width, int height, unsigned threads);
-    bool Recording() const { return !workers_.empty(); }
+    bool Recording() const { return recording_; }
 
     // Queues a copy of the frame, waiting while the ring is full. False once a write failed.
     bool Add(const Framebuffer& screen);
@@ -45,6 +46,7 @@ class GifRecorder {
         bool encoded = false;
     };
     void Work();
+    bool EncodeNext(std::unique_lock<std::mutex>& lock);
     void WriteReady(std::unique_lock<std::mutex>& lock);
     bool Write(const void* bytes, std::size_t count);
     void Fail(const std::string& why);
@@ -53,6 +55,7 @@ class GifRecorder {
     std::FILE* file_ = nullptr;
     int width_ = 0, height_ = 0;
     bool started_ = false;
+    bool recording_ = false;  // started and not yet finished
     long goodSize_ = 0;  // bytes of the file up to the end of the last whole frame
 
     std::mutex mutex_;

@@ -108,13 +108,14 @@ TEST(GifRecording, TransparencyWhereItIsSmaller) {
     EXPECT_LT(smaller.size() * 4, whole.size()) << smaller.size() << " against " << whole.size();
 }
 
-// Frames are encoded on several threads at once and written in order: the same file.
+// Frames are encoded on several threads at once and written in order, or (no threads, as in a
+// web page) each as it is added: the same file.
 TEST(GifRecording, TheFileIsTheSameOnOneThreadAsOnMany) {
     std::vector<Frame> frames;
     for (std::uint64_t k = 0; k < 40; ++k) frames.push_back(ReferenceFrame(k, 320, 200));
     for (const Frame& f : Awkward(320, 200)) frames.push_back(f);
     const std::string one = Record(frames, 320, 200, 1, "one");
-    for (unsigned threads : {2u, 5u, 16u}) {
+    for (unsigned threads : {0u, 2u, 5u, 16u}) {
         const std::string many = Record(frames, 320, 200, threads, "many");
         EXPECT_EQ(Bytes(many), Bytes(one)) << threads << " threads";
         fs::remove(many);

@@ -1,6 +1,7 @@
 // The page around the WebAssembly demo: the screen box (the canvas while graphics is on, an
-// 80x25 text screen for what the program writes there), the status line and its buttons, and
-// the keyboard. The program reaches it through Module.globe (hosts/browser/host.cpp, adapters/canvas/canvas.cpp).
+// 80x25 text screen for what the program writes there), the status line and its buttons, the
+// keyboard (a phone's too), and saving pictures and recordings through the capture worker. The
+// program reaches it through Module.globe (hosts/browser/host.cpp, adapters/canvas/).
 "use strict";
 
 (function () {
@@ -10,8 +11,15 @@
   const textBox = document.getElementById("text");
   const statusLine = document.getElementById("status");
   const note = document.getElementById("note");
+  const bar = document.getElementById("bar");
   const breakButton = document.getElementById("break");
+  const saveButton = document.getElementById("save");
+  const recordButton = document.getElementById("record");
+  const typing = document.getElementById("typing");
   const asked = new Set();  // the settings the program read
+  // A touch screen: the on-screen Esc and Keys buttons are shown, and the status names them.
+  const touch = (navigator.maxTouchPoints || 0) > 0 || matchMedia("(pointer: coarse)").matches;
+  if (touch) document.body.classList.add("has-touch");
 
   // A query name that looks like a setting (GLOBE_..., any case) but that the program never
   // read: a misspelling, named in grey; the run goes on.
@@ -27,7 +35,32 @@
   let width = 640, height = 480;  // the picture's square pixels
   let picture = null;             // its ImageData, kept between frames
   let graphicsOn = false, graphicsStarted = false, ended = null;
+  let last = null;  // the screen as the run left it: {pixels, w, h}
   const keys = [];
+
+  // The capture worker, started when first needed, and what it sends back: downloads.
+  let worker = null;
+  function capture() {
+    if (worker === null) {
+      worker = new Worker("capture_worker.js");
+      worker.onmessage = (event) => {
+        const { what, bytes } = event.data;
+        if (bytes === null) { note.textContent = "the " + what.toUpperCase() + " could not be written"; return; }
+        download(bytes, what === "png" ? "globe.png" : "globe.gif", what === "png" ? "image/png" : "image/gif");
+      };
+    }
+    return worker;
+  }
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
 
   // The text screen: 25 rows of 80 cells, a cursor, line feeds scroll.
   const rows = [];
@@ -48,16 +81,33 @@
     textBox.textContent = rows.join("\n").replace(/\s+$/, "");
   }
 
-  // The largest whole factor of 640x480 device pixels that fits, in CSS pixels.
+  // The picture's size: 4:3 with square pixels, inside the room above the bar. A whole factor
+  // of device pixels where it fills at least three quarters of the largest size that fits
+  // (desktops); else that largest size, on whole device pixels (small windows, dense screens),
+  // which a touch screen held upright always takes: there the picture fills the width.
   function fit() {
     const dpr = window.devicePixelRatio || 1;
-    const availW = window.innerWidth * dpr, availH = (window.innerHeight - 48) * dpr;
-    const f = Math.max(1, Math.floor(Math.min(availW / 640, availH / 480)));
-    const w = (640 * f) / dpr, h = (480 * f) / dpr;
+    const roomW = document.documentElement.clientWidth, roomH = window.innerHeight - bar.offsetHeight;
+    const largest = Math.max(0, Math.min(roomW / 640, roomH / 480));  // CSS px a pixel
+    const factor = Math.floor(largest * dpr);
+    let deviceW = 640 * factor;
+    if (factor < 1 || factor / dpr < 0.75 * largest || (touch && roomH > roomW))
+      deviceW = Math.floor((640 * largest * dpr) / 4) * 4;  // a multiple of 4: exactly 4:3
+    // The box holds the whole picture: its size rounded up to the 1/64 pixel layout keeps.
+    const w = Math.ceil((deviceW / dpr) * 64) / 64, h = Math.ceil(((deviceW * 3) / 4 / dpr) * 64) / 64;
     screenBox.style.width = w + "px";
     screenBox.style.height = h + "px";
-    textBox.style.fontSize = h / ROWS + "px";
-    textBox.style.letterSpacing = w / COLS - (h / ROWS) * 0.602 + "px";
+    // Centred, on a whole device pixel, so that each picture pixel covers whole device pixels.
+    screenBox.style.marginLeft = Math.floor((roomW * dpr - deviceW) / 2) / dpr + "px";
+    const free = window.innerHeight - h - bar.offsetHeight;
+    document.querySelector("main").style.paddingTop = Math.max(0, Math.floor((free / 2) * dpr) / dpr) + "px";
+    canvas.classList.toggle("smooth", deviceW < 640);
+    // The box's place is rounded to 1/64 pixel too: the picture is moved onto the device pixel
+    // nearest it.
+    const r = screenBox.getBoundingClientRect();
+    const dx = Math.round(r.left * dpr) / dpr - r.left, dy = Math.round(r.top * dpr) / dpr - r.top;
+    document.getElementById("picture").style.transform =
+      `translate(${dx}px, ${dy}px) scale(${deviceW / dpr / 640})`;
   }
   window.addEventListener("resize", fit);
   fit();
@@ -93,8 +143,24 @@
       picture = context.getImageData(0, 0, w, h);
       graphicsOn = graphicsStarted = true;
       canvas.style.visibility = "visible";
-      status("Running — Esc ends it; Ctrl+Pause or Break stops it");
+      status(touch ? "Running — tap Esc to end it; Break stops it"
+                   : "Running — Esc ends it; Ctrl+Pause or Break stops it");
+      saveButton.disabled = recordButton.disabled = false;
       noteUnknownSettings();
+    },
+    // Save picture and Record, served at a frame boundary (page_captures.cpp): palette indices.
+    savePicture(pixels, w, h) {
+      capture().postMessage({ what: "png", pixels, width: w, height: h }, [pixels.buffer]);
+    },
+    recording(on, w, h) {
+      recordButton.textContent = on ? "Stop recording" : "Record";
+      capture().postMessage({ what: on ? "gif-start" : "gif-end", width: w, height: h });
+    },
+    recordFrame(pixels) {
+      capture().postMessage({ what: "gif-frame", pixels }, [pixels.buffer]);
+    },
+    lastScreen(pixels, w, h) {
+      last = { pixels, w, h };
     },
     // Rows from `top` changed (columns left.. of them): copied in, and only that part drawn.
     showFrame(rows, top, left, columns) {
@@ -115,7 +181,8 @@
     },
     ended(code) {
       ended = code;
-      breakButton.disabled = true;
+      for (const id of ["break", "record", "esc", "keys"]) document.getElementById(id).disabled = true;
+      saveButton.disabled = last === null;
       noteUnknownSettings();
       const error = statusLine.className === "error";
       if (error) status(statusLine.textContent + " (status " + code + ")", true);
@@ -127,14 +194,43 @@
 
   // Keys while the screen has focus: queued for the program, kept from the browser.
   const TAKEN = /^(F\d+|Tab|Backspace|Enter|Escape|Arrow\w+|Home|End|Page\w+|Insert|Delete|Pause|ScrollLock|Cancel)$/;
-  screenBox.addEventListener("keydown", (e) => {
+  function keyDown(e) {
     if (ended !== null) return;
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                       (e.getModifierState && e.getModifierState("AltGraph") ? 8 : 0);
     keys.push({ key: e.key, code: e.code, modifiers });
     if (TAKEN.test(e.key) || e.ctrlKey || e.altKey || e.key.length === 1) e.preventDefault();
-  });
+  }
+  screenBox.addEventListener("keydown", keyDown);
   screenBox.addEventListener("mousedown", () => screenBox.focus());
+
+  // A phone's keyboard, opened by Keys: keys it reports are taken as on the screen; text it
+  // only inserts (most soft keyboards) arrives as characters, Enter and Backspace.
+  const type = (key) => { if (ended === null) keys.push({ key, code: "", modifiers: 0 }); };
+  typing.addEventListener("keydown", (e) => {
+    if (e.key !== "Unidentified" && !e.isComposing && e.key !== "Process") keyDown(e);
+  });
+  typing.addEventListener("input", (e) => {
+    if (e.isComposing) return;
+    if (e.inputType === "insertLineBreak" || e.inputType === "insertParagraph") type("Enter");
+    else if (e.inputType === "deleteContentBackward") type("Backspace");
+    else for (const ch of e.data || "") type(ch);
+    typing.value = "";
+  });
+  typing.addEventListener("compositionend", (e) => {
+    for (const ch of e.data || "") type(ch);
+    typing.value = "";
+  });
+  document.getElementById("keys").addEventListener("click", () => typing.focus());
+  document.getElementById("esc").addEventListener("click", () => type("Escape"));
+
+  saveButton.addEventListener("click", () => {
+    if (ended === null) Module._globe_save_picture();
+    else if (last !== null) page.savePicture(last.pixels.slice(), last.w, last.h);
+  });
+  recordButton.addEventListener("click", () => {
+    if (ended === null) Module._globe_record();
+  });
 
   document.getElementById("again").addEventListener("click", () => location.reload());
   breakButton.addEventListener("click", () => {

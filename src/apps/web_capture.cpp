@@ -1,0 +1,57 @@
+// The page's capture module: the desktop's PNG and GIF writers (capture/) built for WebAssembly
+// as a binary of its own, fetched only when the page first saves or records, and run in a worker
+// (adapters/canvas/page/capture_worker.js), which hands it the screens the page's sink sent. The
+// files are written in the module's memory file system for the worker to read back.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/capture/gif_recorder.h"
+#include "platform/capture/png_writer.h"
+#include "platform/framebuffer.h"
+#include "platform/host.h"
+
+namespace {
+
+constexpr const char* kPicture = "/capture.png";
+constexpr const char* kRecording = "/capture.gif";
+
+GifRecorder recorder;
+int recordWidth = 0, recordHeight = 0;
+
+}  // namespace
+
+// The screen (width x height palette indices) as kPicture, byte for byte what PrtSc writes.
+extern "C" EMSCRIPTEN_KEEPALIVE int capture_png(std::uint8_t* pixels, int width, int height) {
+    std::remove(kPicture);
+    std::string error;
+    if (WritePalettePng(kPicture, Framebuffer{width, height, width, pixels}, error)) return 1;
+    HostDiagnostic(error);
+    return 0;
+}
+
+// A recording into kRecording of frames this size, encoded as each is added.
+extern "C" EMSCRIPTEN_KEEPALIVE int capture_gif_start(int width, int height) {
+    std::string error;
+    if (!recorder.Open(kRecording, error)) {
+        HostDiagnostic("cannot record: " + error);
+        return 0;
+    }
+    recordWidth = width;
+    recordHeight = height;
+    recorder.Start(width, height, 0);
+    return 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int capture_gif_frame(std::uint8_t* pixels) {
+    return recorder.Add(Framebuffer{recordWidth, recordHeight, recordWidth, pixels}) ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int capture_gif_finish() {
+    std::string error;
+    if (recorder.Finish(error)) return 1;
+    HostDiagnostic("record: " + error);
+    return 0;
+}

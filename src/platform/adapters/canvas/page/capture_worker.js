@@ -1,0 +1,45 @@
+// The page's capture worker: loads the capture module (capture.js, from src/apps/web_capture.cpp)
+// and encodes what page.js sends it — a screen as a PNG, a recording's frames as a GIF — off the
+// page's main thread, answering with the file's bytes. Started by page.js when first needed.
+"use strict";
+
+let ready;
+self.Module = {
+  printErr: (text) => console.error(text),
+};
+ready = new Promise((resolve) => { self.Module.onRuntimeInitialized = resolve; });
+importScripts("capture.js");
+
+// The pixels in the module's memory for one call.
+function call(pixels, fn) {
+  const at = Module._malloc(pixels.length);
+  Module.HEAPU8.set(pixels, at);
+  try { return fn(at); } finally { Module._free(at); }
+}
+
+function file(name) {
+  const bytes = Module.FS.readFile(name);
+  Module.FS.unlink(name);
+  return bytes;
+}
+
+// Messages are handled in order, each once the module is there.
+let queue = Promise.resolve();
+self.onmessage = (event) => {
+  const m = event.data;
+  queue = queue.then(() => ready).then(() => {
+    if (m.what === "png") {
+      const ok = call(m.pixels, (at) => Module._capture_png(at, m.width, m.height));
+      const bytes = ok ? file("/capture.png") : null;
+      self.postMessage({ what: "png", bytes }, bytes ? [bytes.buffer] : []);
+    } else if (m.what === "gif-start") {
+      self.recording = Module._capture_gif_start(m.width, m.height) === 1;
+    } else if (m.what === "gif-frame") {
+      if (self.recording) self.recording = call(m.pixels, (at) => Module._capture_gif_frame(at)) === 1;
+    } else if (m.what === "gif-end") {
+      const ok = Module._capture_gif_finish() === 1;
+      const bytes = ok ? file("/capture.gif") : null;
+      self.postMessage({ what: "gif", bytes }, bytes ? [bytes.buffer] : []);
+    }
+  });
+};

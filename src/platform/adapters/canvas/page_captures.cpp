@@ -1,0 +1,90 @@
+// Frames are handed over as copies of their palette indices, row after row; the page keeps the
+// last one when graphics ends, so that a picture can still be saved once the run is over.
+#include "platform/adapters/canvas/page_captures.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/capture_requests.h"
+
+namespace {
+
+// clang-format off
+// What each call hands over: width x height indices at `pixels`, copied out of the heap.
+EM_JS(void, JsSavePicture, (const std::uint8_t* pixels, int width, int height), {
+    Module.globe.savePicture(HEAPU8.slice(pixels, pixels + width * height), width, height);
+});
+
+EM_JS(void, JsRecording, (int on, int width, int height), {
+    Module.globe.recording(on !== 0, width, height);
+});
+
+EM_JS(void, JsRecordFrame, (const std::uint8_t* pixels, int size), {
+    Module.globe.recordFrame(HEAPU8.slice(pixels, pixels + size));
+});
+
+EM_JS(void, JsLastScreen, (const std::uint8_t* pixels, int width, int height), {
+    Module.globe.lastScreen(HEAPU8.slice(pixels, pixels + width * height), width, height);
+});
+// clang-format on
+
+class PageCaptures final : public FrameSink {
+  public:
+    void FrameDone(std::uint64_t, const Framebuffer& screen) override {
+        const CaptureRequests requests = TakeCaptureRequests();
+        if (requests.saves > 0) JsSavePicture(Packed(screen), screen.width, screen.height);
+        if (requests.toggles % 2 != 0) {
+            recording_ = !recording_;
+            JsRecording(recording_, screen.width, screen.height);
+        }
+        if (recording_) JsRecordFrame(Packed(screen), screen.width * screen.height);
+    }
+
+    // The last frame is recorded too, unless it already was, and the recording ends; the page
+    // keeps the screen as it was left.
+    void End(std::uint64_t framesDrawn, bool lastDone, const Framebuffer& screen) override {
+        const CaptureRequests requests = TakeCaptureRequests();
+        if (framesDrawn > 0 && requests.saves > 0)
+            JsSavePicture(Packed(screen), screen.width, screen.height);
+        if (recording_) {
+            if (framesDrawn > 0 && !lastDone)
+                JsRecordFrame(Packed(screen), screen.width * screen.height);
+            recording_ = false;
+            JsRecording(false, screen.width, screen.height);
+        }
+        if (framesDrawn > 0) JsLastScreen(Packed(screen), screen.width, screen.height);
+    }
+
+  private:
+    // The screen's rows without the padding between them.
+    const std::uint8_t* Packed(const Framebuffer& screen) {
+        if (screen.pitch == screen.width) return screen.pixels;
+        packed_.resize(static_cast<std::size_t>(screen.width) * screen.height);
+        for (int y = 0; y < screen.height; ++y)
+            std::copy_n(screen.pixels + static_cast<std::size_t>(y) * screen.pitch, screen.width,
+                        packed_.data() + static_cast<std::size_t>(y) * screen.width);
+        return packed_.data();
+    }
+
+    bool recording_ = false;
+    std::vector<std::uint8_t> packed_;
+};
+
+}  // namespace
+
+// The page's buttons.
+extern "C" EMSCRIPTEN_KEEPALIVE void globe_save_picture() {
+    RequestScreenSave();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void globe_record() {
+    RequestRecordingToggle();
+}
+
+FrameSink* MakePageCaptures(const GraphicsSettings&) {
+    static PageCaptures sink;
+    return &sink;
+}

@@ -1,0 +1,10 @@
+// The page's Save picture and Record buttons as a frame sink: the buttons note requests as
+// PrtSc and Shift+PrtSc do (capture_requests.h); at the next frame boundary the screen's palette
+// indices go to the page, which has them encoded by the capture module (src/apps/web_capture.cpp)
+// and downloaded. Listed in the web binary's sink table.
+#pragma once
+
+#include "platform/frame_sink.h"
+
+// Always made: it does nothing until a button is pressed.
+FrameSink* MakePageCaptures(const GraphicsSettings& settings);

@@ -56,7 +56,7 @@ class GifRecorder {
     int width_ = 0, height_ = 0;
     bool started_ = false;
     bool recording_ = false;  // started and not yet finished
-    long goodSize_ = 0;  // bytes of the file up to the end of the last whole frame
+    long goodSize_ = 0;       // bytes of the file up to the end of the last whole frame
 
     std::mutex mutex_;
     std::condition_variable work_;   // for the encoders: a frame to encode, or the end

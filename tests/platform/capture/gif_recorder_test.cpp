@@ -80,6 +80,15 @@ TEST(GifRecording, EveryFrameReadsBackExactly) {
           ReferenceFrame(359, 640, 480)},
          640,
          480},
+        // Turns where dots stay in place, so that strings through them and the black around
+        // them are coded either way: the frames that code shortest so.
+        {"frames with dots in place",
+         {ReferenceFrame(185, 640, 480), ReferenceFrame(186, 640, 480),
+          ReferenceFrame(187, 640, 480), ReferenceFrame(188, 640, 480),
+          ReferenceFrame(189, 640, 480), ReferenceFrame(15, 640, 480),
+          ReferenceFrame(16, 640, 480)},
+         640,
+         480},
         {"awkward frames", Awkward(64, 48), 64, 48},
         {"one pixel", {Frame{3}, Frame{3}, Frame{12}}, 1, 1},
     };

@@ -99,7 +99,9 @@ void SixelEncoder::Encode(const std::uint8_t* pixels, int width, int first, int 
                 maxX[c] = std::max(maxX[c], x);
             }
         }
-        int order[15], count = 0;  // the colours present, leftmost first
+        // The colours present, leftmost first; one slot spare, as GCC 12 wrongly warns of
+        // std::sort reading past a 15-element array in the sanitizer build.
+        int order[16], count = 0;
         for (int c = 1; c < 16; ++c)
             if (maxX[c] >= 0) order[count++] = c;
         std::sort(order, order + count, [&](int a, int b) { return minX[a] < minX[b]; });

@@ -71,8 +71,6 @@ struct Writer {
     }
 };
 
-constexpr std::uint8_t kNoChoice = 0xFF;
-
 // An image's pixels as LZW codes in GIF sub-blocks, coded as giflib codes them (its code table,
 // code sizes and clears), except that a pixel with a second value (`either`, else kNoChoice)
 // takes whichever value makes the longest string from where it is: strings run on through the
@@ -232,8 +230,7 @@ bool Image(const std::uint8_t* previous, const std::uint8_t* frame, int width, i
                     values[i] = static_cast<std::uint8_t>(transparent);
             }
         }
-        thread_local Lzw lzw;
-        lzw.Encode(values.data(), choices.data(), count, allColours ? 4 : 3, blocks);
+        GifLzw(values.data(), choices.data(), count, allColours ? 4 : 3, blocks);
         // giflib has written the code size; the codes follow in its sub-blocks, then the end.
         for (std::size_t at = 0; at < blocks.size(); at += blocks[at] + 1u)
             if (EGifPutCodeNext(w.gif, &blocks[at]) != GIF_OK) return w.Failed(error);
@@ -257,6 +254,12 @@ bool Image(const std::uint8_t* previous, const std::uint8_t* frame, int width, i
 }
 
 }  // namespace
+
+void GifLzw(const std::uint8_t* values, const std::uint8_t* either, std::size_t count,
+            int minCodeSize, std::vector<std::uint8_t>& blocks) {
+    thread_local Lzw lzw;  // its table is large: one a thread, kept
+    lzw.Encode(values, either, count, minCodeSize, blocks);
+}
 
 bool GifFileStart(int width, int height, std::vector<std::uint8_t>& out, std::string& error) {
     Writer w;

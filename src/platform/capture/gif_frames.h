@@ -25,5 +25,13 @@ bool GifFileStart(int width, int height, std::vector<std::uint8_t>& out, std::st
 bool GifFrame(const std::uint8_t* previous, const std::uint8_t* frame, int width, int height,
               std::vector<std::uint8_t>& out, std::string& error);
 
+// The LZW coding of `count` pixels as GIF data sub-blocks (without the code size before them or
+// the empty block after), as giflib codes them, except that a pixel whose `either` is not
+// kNoChoice may take that value instead: whichever makes the longer string. Used by GifFrame,
+// for unchanged pixels (transparent, or their own colour).
+inline constexpr std::uint8_t kNoChoice = 0xFF;
+void GifLzw(const std::uint8_t* values, const std::uint8_t* either, std::size_t count,
+            int minCodeSize, std::vector<std::uint8_t>& blocks);
+
 // The file's end.
 inline constexpr std::uint8_t kGifTrailer = 0x3B;

@@ -70,28 +70,34 @@ int main() {
     // Paced CPU at 2x, the program and the X server together, start-up left out: a run of
     // kFrames less a run of one frame, for the demo and the plain loop alike.
     constexpr int kFrames = 300;  // five seconds at 60 frames a second
+    struct Cpu {
+        double program = 0, server = 0;
+        double Both() const { return program + server; }
+        Cpu operator-(const Cpu& o) const { return {program - o.program, server - o.server}; }
+    };
     auto cpu = [&](std::vector<std::string> args, std::vector<std::string> env) {
         const double x0 = server.CpuSeconds();
         const ExitInfo run =
             WaitForExit(SpawnOn(server.Name(), std::move(args), std::move(env)), 60);
-        return run.cpuSeconds + server.CpuSeconds() - x0;
+        return Cpu{run.cpuSeconds, server.CpuSeconds() - x0};
     };
-    const double plainCpu = cpu({PLAIN_SDL_LOOP, std::to_string(kFrames), "1280", "960"}, {}) -
-                            cpu({PLAIN_SDL_LOOP, "1", "1280", "960"}, {});
+    const Cpu plain = cpu({PLAIN_SDL_LOOP, std::to_string(kFrames), "1280", "960"}, {}) -
+                      cpu({PLAIN_SDL_LOOP, "1", "1280", "960"}, {});
     for (const char* present : {"auto", "gpu", "cpu"}) {
         std::vector<double> startup, latency;
         startUp(present, startup, latency);
         const std::string how = "GLOBE_PRESENT=" + std::string(present);
-        const double demoCpu =
+        const Cpu demo =
             cpu({GLOBE_BINARY}, {how, "GLOBE_KEYS=" + std::to_string(kFrames - 1) + ":esc"}) -
             cpu({GLOBE_BINARY}, {how, "GLOBE_KEYS=0:esc"});
         std::printf(
             "%s: start to first frame median %.0f ms (target <= 100 ms), Esc to exit median "
-            "%.1f ms; paced CPU at 2x with the X server, %d frames less one: %.2f s against "
-            "the plain SDL2 loop's %.2f s: %.3fx (software path target <= 0.08x), %.1f %% of "
-            "a core\n",
-            how.c_str(), Median(startup), latency.empty() ? 0.0 : Median(latency), kFrames, demoCpu,
-            plainCpu, demoCpu / plainCpu, demoCpu / (kFrames / 60.0) * 100);
+            "%.1f ms; paced CPU at 2x with the X server, %d frames less one: %.2f s (program "
+            "%.2f, X server %.2f) against the plain SDL2 loop's %.2f s: %.3fx (CPU path target "
+            "<= 0.04x), %.1f %% of a core\n",
+            how.c_str(), Median(startup), latency.empty() ? 0.0 : Median(latency), kFrames,
+            demo.Both(), demo.program, demo.server, plain.Both(), demo.Both() / plain.Both(),
+            demo.Both() / (kFrames / 60.0) * 100);
     }
     return 0;
 }

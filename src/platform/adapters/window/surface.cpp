@@ -1,7 +1,5 @@
 #include "platform/adapters/window/surface.h"
 
-#include "platform/fit.h"
-
 bool SurfacePresenter::Open(SDL_Window* window, const ScreenMode& mode) {
     window_ = window;
     mode_ = &mode;
@@ -16,10 +14,13 @@ bool SurfacePresenter::Open(SDL_Window* window, const ScreenMode& mode) {
         colours_[i] = SDL_MapRGB(surface_->format, kDefaultPalette[i].r, kDefaultPalette[i].g,
                                  kDefaultPalette[i].b);
     onWindow_.clear();  // nothing of ours on it yet: the first frame is drawn whole
+    filling_ = X11FillOpen(window_);
     return true;
 }
 
 void SurfacePresenter::Close() {
+    if (filling_) X11FillClose();
+    filling_ = false;
     surface_ = nullptr;
     window_ = nullptr;
     onWindow_.clear();
@@ -35,6 +36,12 @@ void SurfacePresenter::Present(const Framebuffer& screen) {
         const PixelRect changed =
             ChangedRect(onWindow_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
         if (changed.Empty()) return;
+        if (filling_) {
+            // The surface is left as it is: only a whole redraw uses it again.
+            Fill(screen, changed, fit);
+            onWindow_.assign(screen.pixels, screen.pixels + screen.Size());
+            return;
+        }
         ChangedTiles(onWindow_.data(), screen.pixels, screen.pitch, changed, kTile, tiles_);
         for (const PixelRect& t : tiles_) parts_.push_back(PictureRowsOf(t, screen.height, rows_));
     }
@@ -65,6 +72,38 @@ void SurfacePresenter::Present(const Framebuffer& screen) {
         SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
     }
     onWindow_.assign(screen.pixels, screen.pixels + screen.Size());
+}
+
+// Each run of changed pixels of one new colour along a screen row, as one rectangle of the
+// window (the picture rows that row shows, scaled); one request a colour.
+void SurfacePresenter::Fill(const Framebuffer& screen, const PixelRect& changed, const Fit& fit) {
+    for (auto& rects : fills_) rects.clear();
+    const int f = fit.factor;
+    for (int y = changed.top; y <= changed.bottom; ++y) {
+        const PixelRect rows = PictureRowsOf(PixelRect{0, y, 0, y}, screen.height, rows_);
+        const std::uint8_t* now = screen.pixels + static_cast<std::size_t>(y) * screen.pitch;
+        const std::uint8_t* was = onWindow_.data() + static_cast<std::size_t>(y) * screen.pitch;
+        for (int x = changed.left; x <= changed.right;) {
+            if (now[x] == was[x]) {
+                ++x;
+                continue;
+            }
+            const int colour = now[x] & 0x0F;
+            int end = x + 1;
+            while (end <= changed.right && now[end] != was[end] && (now[end] & 0x0F) == colour)
+                ++end;
+            fills_[static_cast<std::size_t>(colour)].push_back(
+                X11Rect{static_cast<std::int16_t>(fit.x + x * f),
+                        static_cast<std::int16_t>(fit.y + rows.top * f),
+                        static_cast<std::uint16_t>((end - x) * f),
+                        static_cast<std::uint16_t>((rows.bottom - rows.top + 1) * f)});
+            x = end;
+        }
+    }
+    for (int c = 0; c < 16; ++c)
+        X11Fill(colours_[c], fills_[static_cast<std::size_t>(c)].data(),
+                static_cast<int>(fills_[static_cast<std::size_t>(c)].size()));
+    X11FillDone();
 }
 
 // A window smaller than the picture: nearest pixels, keeping the shape.

@@ -1,13 +1,18 @@
-// The window's CPU path: the frame scaled by our own code into the window surface, sending only
-// the tiles that changed since the frame the window shows. Used by window.cpp where there
-// is no GPU (GLOBE_PRESENT=cpu, or auto on a software GL).
+// The window's CPU path: the frame scaled by our own code into the window surface, sent whole
+// when the window needs all of it; after that only the pixels that changed since the frame the
+// window shows: on X11 filled straight on the window as runs of one colour, elsewhere as the
+// tiles around them. Used by window.cpp where there is no GPU (GLOBE_PRESENT=cpu, or auto on a
+// software GL).
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "platform/adapters/window/x11.h"
+#include "platform/fit.h"
 #include "platform/framebuffer.h"
 #include "platform/modes.h"
 
@@ -25,6 +30,7 @@ class SurfacePresenter {
     void Forget() { onWindow_.clear(); }
 
   private:
+    void Fill(const Framebuffer& screen, const PixelRect& changed, const Fit& fit);
     void Shrink(const Framebuffer& screen, int fitW, int fitH, std::uint32_t* picture);
 
     SDL_Window* window_ = nullptr;
@@ -37,4 +43,6 @@ class SurfacePresenter {
     static constexpr int kTile = 64;
     std::vector<PixelRect> tiles_, parts_;
     std::vector<SDL_Rect> sent_;
+    bool filling_ = false;                        // changes are filled on the X11 window
+    std::array<std::vector<X11Rect>, 16> fills_;  // this frame's runs, by colour
 };

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 // clang-format off
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
@@ -110,4 +111,44 @@ void EndX11CreationGuard() {
 
 bool X11DisplayLost() {
     return lost;
+}
+
+namespace {
+
+Display* fillDisplay = nullptr;
+Window fillWindow = 0;
+GC fillGc = nullptr;
+
+static_assert(sizeof(X11Rect) == sizeof(XRectangle) && alignof(X11Rect) == alignof(XRectangle));
+
+}  // namespace
+
+bool X11FillOpen(SDL_Window* window) {
+    X11FillClose();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    fillDisplay = info.info.x11.display;
+    fillWindow = info.info.x11.window;
+    fillGc = XCreateGC(fillDisplay, fillWindow, 0, nullptr);
+    return fillGc != nullptr;
+}
+
+void X11Fill(std::uint32_t pixel, const X11Rect* rects, int count) {
+    if (fillGc == nullptr || lost || count == 0) return;
+    XSetForeground(fillDisplay, fillGc, pixel);
+    // Xlib splits a long list into requests the server takes.
+    XFillRectangles(fillDisplay, fillWindow, fillGc,
+                    const_cast<XRectangle*>(reinterpret_cast<const XRectangle*>(rects)), count);
+}
+
+void X11FillDone() {
+    if (fillGc != nullptr && !lost) XFlush(fillDisplay);
+}
+
+void X11FillClose() {
+    if (fillGc != nullptr && !lost) XFreeGC(fillDisplay, fillGc);
+    fillGc = nullptr;
+    fillDisplay = nullptr;
+    fillWindow = 0;
 }

@@ -1,7 +1,12 @@
-// The window's own dealings with Xlib: ending plainly when the X server goes away, and asking
-// the server whether it renders directly. Kept apart from the window adapter because Xlib's
-// headers define names (None, Status, ...) that clash with ours. Called by window.cpp.
+// The window's own dealings with Xlib: ending plainly when the X server goes away, asking the
+// server whether it renders directly, and filling rectangles of the window. Kept apart from the
+// window adapter because Xlib's headers define names (None, Status, ...) that clash with ours.
+// Called by window.cpp and surface.cpp.
 #pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
 
 // From now on a lost X connection prints "globe: the display went away ..." and ends with 4,
 // after the exit hooks have finished what the sinks were writing.
@@ -23,3 +28,17 @@ bool X11Composited(const char* display);
 // Whether the X server offers direct rendering (DRI2 or DRI3), without which GL can only run on
 // the CPU. True when it cannot tell.
 bool X11RendersDirectly(const char* display);
+
+// Rectangles filled in one colour straight on an X11 window, through SDL's own connection (so
+// they keep their order with what SDL sends): the CPU path shows the few pixels that changed
+// this way, rather than copying the picture around them. Laid out as Xlib's XRectangle.
+struct X11Rect {
+    std::int16_t x, y;
+    std::uint16_t width, height;
+};
+// False where the window is not an X11 one (Wayland, Windows): then nothing is filled.
+bool X11FillOpen(SDL_Window* window);
+void X11Fill(std::uint32_t pixel, const X11Rect* rects, int count);
+// Sends what was filled.
+void X11FillDone();
+void X11FillClose();

@@ -13,3 +13,9 @@ bool X11Composited(const char*) {
 bool X11DisplayLost() {
     return false;
 }
+bool X11FillOpen(SDL_Window*) {
+    return false;
+}
+void X11Fill(std::uint32_t, const X11Rect*, int) {}
+void X11FillDone() {}
+void X11FillClose() {}

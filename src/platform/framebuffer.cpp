@@ -19,6 +19,16 @@ void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int d
     }
 }
 
+namespace {
+
+std::uint64_t Eight(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
+
 PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int width, int height,
                       int pitch) {
     PixelRect r{width, height, -1, -1};
@@ -27,8 +37,11 @@ PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int w
         const std::uint8_t* a = before + static_cast<std::size_t>(y) * pitch;
         const std::uint8_t* b = now + static_cast<std::size_t>(y) * pitch;
         if (std::memcmp(a, b, w) == 0) continue;
+        // From each end, eight pixels at a time while they are the same, then one at a time.
         int l = 0, x = width - 1;
+        while (l + 8 <= width && Eight(a + l) == Eight(b + l)) l += 8;
         while (a[l] == b[l]) ++l;
+        while (x >= 7 && Eight(a + x - 7) == Eight(b + x - 7)) x -= 8;
         while (a[x] == b[x]) --x;
         r.left = std::min(r.left, l);
         r.right = std::max(r.right, x);

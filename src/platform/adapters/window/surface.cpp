@@ -1,5 +1,7 @@
 #include "platform/adapters/window/surface.h"
 
+#include <cstring>
+
 bool SurfacePresenter::Open(SDL_Window* window, const ScreenMode& mode) {
     window_ = window;
     mode_ = &mode;
@@ -74,31 +76,57 @@ void SurfacePresenter::Present(const Framebuffer& screen) {
     onWindow_.assign(screen.pixels, screen.pixels + screen.Size());
 }
 
-// Each run of changed pixels of one new colour along a screen row, as one rectangle of the
-// window (the picture rows that row shows, scaled); one request a colour.
+// Each screen row that changed as rectangles of the window (the picture rows it shows, scaled),
+// one request a colour: black over the row from its first change to its last, except where
+// pixels stay lit, then every lit pixel in that stretch in its colour (black first, so the dots
+// drawn after it stay). Far fewer rectangles than one a change: the gaps between the dots that
+// went out are black already.
 void SurfacePresenter::Fill(const Framebuffer& screen, const PixelRect& changed, const Fit& fit) {
     for (auto& rects : fills_) rects.clear();
     const int f = fit.factor;
     for (int y = changed.top; y <= changed.bottom; ++y) {
-        const PixelRect rows = PictureRowsOf(PixelRect{0, y, 0, y}, screen.height, rows_);
         const std::uint8_t* now = screen.pixels + static_cast<std::size_t>(y) * screen.pitch;
         const std::uint8_t* was = onWindow_.data() + static_cast<std::size_t>(y) * screen.pitch;
-        for (int x = changed.left; x <= changed.right;) {
-            if (now[x] == was[x]) {
-                ++x;
+        // The row's first and last change, skipping eight pixels at a time where all are the same.
+        int first = changed.left, last = changed.right;
+        auto eight = [](const std::uint8_t* p) {
+            std::uint64_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        };
+        while (first + 8 <= last + 1 && eight(now + first) == eight(was + first)) first += 8;
+        while (first <= last && now[first] == was[first]) ++first;
+        if (first > last) continue;
+        while (last - 7 >= first && eight(now + last - 7) == eight(was + last - 7)) last -= 8;
+        while (now[last] == was[last]) --last;
+        const PixelRect rows = PictureRowsOf(PixelRect{0, y, 0, y}, screen.height, rows_);
+        const auto top = static_cast<std::int16_t>(fit.y + rows.top * f);
+        const auto tall = static_cast<std::uint16_t>((rows.bottom - rows.top + 1) * f);
+        auto add = [&](int colour, int from, int to) {
+            fills_[static_cast<std::size_t>(colour)].push_back(
+                X11Rect{static_cast<std::int16_t>(fit.x + from * f), top,
+                        static_cast<std::uint16_t>((to - from + 1) * f), tall});
+        };
+        // Black runs between the pixels that stay lit; lit pixels in runs of one colour.
+        int blackFrom = first;
+        for (int x = first; x <= last; ++x) {
+            if (x + 8 <= last + 1 && eight(now + x) == 0) {  // black, eight at a time
+                x += 7;
                 continue;
             }
-            const int colour = now[x] & 0x0F;
-            int end = x + 1;
-            while (end <= changed.right && now[end] != was[end] && (now[end] & 0x0F) == colour)
-                ++end;
-            fills_[static_cast<std::size_t>(colour)].push_back(
-                X11Rect{static_cast<std::int16_t>(fit.x + x * f),
-                        static_cast<std::int16_t>(fit.y + rows.top * f),
-                        static_cast<std::uint16_t>((end - x) * f),
-                        static_cast<std::uint16_t>((rows.bottom - rows.top + 1) * f)});
+            const int c = now[x] & 0x0F;
+            if (c == 0) continue;
+            if (c == (was[x] & 0x0F)) {  // stays lit as it is: neither cleared nor drawn
+                if (blackFrom < x) add(0, blackFrom, x - 1);
+                blackFrom = x + 1;
+                continue;
+            }
+            int end = x;
+            while (end < last && (now[end + 1] & 0x0F) == c && now[end + 1] != was[end + 1]) ++end;
+            add(c, x, end);
             x = end;
         }
+        if (blackFrom <= last) add(0, blackFrom, last);
     }
     for (int c = 0; c < 16; ++c)
         X11Fill(colours_[c], fills_[static_cast<std::size_t>(c)].data(),

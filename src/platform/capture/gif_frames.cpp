@@ -74,7 +74,9 @@ struct Writer {
 // An image's pixels as LZW codes in GIF sub-blocks, coded as giflib codes them (its code table,
 // code sizes and clears), except that a pixel with a second value (`either`, else kNoChoice)
 // takes whichever value makes the longest string from where it is: strings run on through the
-// pixels that may show either way. giflib has no such choice; with none, the bytes are its own.
+// pixels that may show either way. giflib has no such choice; with none, the bytes are its own
+// (and come quicker: the table is looked up directly, not hashed), so every image is coded here
+// and giflib writes what is around the codes.
 class Lzw {
   public:
     void Encode(const std::uint8_t* values, const std::uint8_t* either, std::size_t count,
@@ -213,42 +215,26 @@ bool Image(const std::uint8_t* previous, const std::uint8_t* frame, int width, i
                     EGifPutImageDesc(w.gif, part.left, part.top, w0, h0, false, own) == GIF_OK;
     GifFreeMapObject(own);
     if (!ok) return w.Failed(error);
-    if (either) {
-        const std::size_t count = static_cast<std::size_t>(w0) * h0;
-        std::vector<std::uint8_t> values(count), choices(count), blocks;
-        std::size_t i = 0;
-        for (int y = part.top; y <= part.bottom; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * width;
-            for (int x = part.left; x <= part.right; ++x, ++i) {
-                values[i] = frame[row + x] & 0x0F;
-                choices[i] = kNoChoice;
-                if ((previous[row + x] & 0x0F) != values[i]) continue;
-                // Unchanged: transparent, or as it is where the table has its colour.
-                if (allColours || values[i] < kGlobalColours)
-                    choices[i] = static_cast<std::uint8_t>(transparent);
-                else
-                    values[i] = static_cast<std::uint8_t>(transparent);
-            }
-        }
-        GifLzw(values.data(), choices.data(), count, allColours ? 4 : 3, blocks);
-        // giflib has written the code size; the codes follow in its sub-blocks, then the end.
-        for (std::size_t at = 0; at < blocks.size(); at += blocks[at] + 1u)
-            if (EGifPutCodeNext(w.gif, &blocks[at]) != GIF_OK) return w.Failed(error);
-        if (EGifPutCodeNext(w.gif, nullptr) != GIF_OK) return w.Failed(error);
-        w.Close(out);
-        return true;
-    }
-    std::vector<GifPixelType> line(static_cast<std::size_t>(w0));
+    const std::size_t count = static_cast<std::size_t>(w0) * h0;
+    std::vector<std::uint8_t> values(count), choices(count, kNoChoice), blocks;
+    std::size_t i = 0;
     for (int y = part.top; y <= part.bottom; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width;
-        for (int x = part.left; x <= part.right; ++x) {
-            const std::uint8_t now = frame[row + x] & 0x0F;
-            const bool same = transparent >= 0 && (previous[row + x] & 0x0F) == now;
-            line[static_cast<std::size_t>(x - part.left)] =
-                same ? static_cast<GifPixelType>(transparent) : now;
+        for (int x = part.left; x <= part.right; ++x, ++i) {
+            values[i] = frame[row + x] & 0x0F;
+            if (transparent < 0 || (previous[row + x] & 0x0F) != values[i]) continue;
+            // Unchanged: transparent, or (with `either`) as it is where the table has its colour.
+            if (either && (allColours || values[i] < kGlobalColours))
+                choices[i] = static_cast<std::uint8_t>(transparent);
+            else
+                values[i] = static_cast<std::uint8_t>(transparent);
         }
-        if (EGifPutLine(w.gif, line.data(), w0) != GIF_OK) return w.Failed(error);
     }
+    // giflib has written the code size; the codes follow in its sub-blocks, then the end.
+    GifLzw(values.data(), choices.data(), count, allColours ? 4 : 3, blocks);
+    for (std::size_t at = 0; at < blocks.size(); at += blocks[at] + 1u)
+        if (EGifPutCodeNext(w.gif, &blocks[at]) != GIF_OK) return w.Failed(error);
+    if (EGifPutCodeNext(w.gif, nullptr) != GIF_OK) return w.Failed(error);
     w.Close(out);
     return true;
 }

@@ -273,6 +273,7 @@ bool GifFrame(const std::uint8_t* previous, const std::uint8_t* frame, int width
     // is the one worth trying against the whole.
     std::array<bool, 16> shown{}, changedTo{};
     long changesWhole = 0, changesTransparent = 0;
+    long changed = 0, staysLit = 0;  // pixels that changed; lit pixels that did not
     for (int y = part.top; y <= part.bottom; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width;
         int lastWhole = -1, lastTransparent = -1;
@@ -281,6 +282,8 @@ bool GifFrame(const std::uint8_t* previous, const std::uint8_t* frame, int width
             const bool same = previous != nullptr && (previous[row + x] & 0x0F) == now;
             shown[now] = true;
             if (!same) changedTo[now] = true;
+            changed += !same;
+            staysLit += same && now != 0;
             const int t = same ? 16 : now;
             changesWhole += now != lastWhole;
             changesTransparent += t != lastTransparent;
@@ -313,6 +316,10 @@ bool GifFrame(const std::uint8_t* previous, const std::uint8_t* frame, int width
             return false;
         if (other.size() < out.size()) out.swap(other);
     }
+    // And with each unchanged pixel transparent or as it is, whichever makes the longer string:
+    // what that wins comes from dots that stay where they were, so it is tried only where many
+    // do (in a turn of the demo, one frame in ten), not to code most frames twice for nothing.
+    if (staysLit * 16 < changed) return true;
     if (!Image(previous, frame, width, height, part, transparent, allColours, true, other, error))
         return false;
     if (other.size() < out.size()) out.swap(other);

@@ -82,13 +82,11 @@ TEST(GifRecording, EveryFrameReadsBackExactly) {
           ReferenceFrame(359, 640, 480)},
          640,
          480},
-        // Turns where dots stay in place, so that strings through them and the black around
-        // them are coded either way: the frames that code shortest so.
+        // Half a turn on, many dots land where others were: unchanged pixels are coded either
+        // way there.
         {"frames with dots in place",
-         {ReferenceFrame(185, 640, 480), ReferenceFrame(186, 640, 480),
-          ReferenceFrame(187, 640, 480), ReferenceFrame(188, 640, 480),
-          ReferenceFrame(189, 640, 480), ReferenceFrame(15, 640, 480),
-          ReferenceFrame(16, 640, 480)},
+         {ReferenceFrame(179, 640, 480), ReferenceFrame(180, 640, 480),
+          ReferenceFrame(181, 640, 480), ReferenceFrame(182, 640, 480)},
          640,
          480},
         {"awkward frames", Awkward(64, 48), 64, 48},

@@ -48,6 +48,10 @@
         if (bytes === null) { note.textContent = "the " + what.toUpperCase() + " could not be written"; return; }
         download(bytes, what === "png" ? "globe.png" : "globe.gif", what === "png" ? "image/png" : "image/gif");
       };
+      worker.onerror = (e) => {
+        e.preventDefault();
+        note.textContent = "the capture module could not be loaded";
+      };
     }
     return worker;
   }

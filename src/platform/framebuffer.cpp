@@ -19,15 +19,19 @@ void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int d
     }
 }
 
-namespace {
-
-std::uint64_t Eight(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+bool ChangedSpan(const std::uint8_t* before, const std::uint8_t* now, int from, int to, int& first,
+                 int& last) {
+    first = from;
+    last = to;
+    while (first + 8 <= last + 1 && EightPixels(before + first) == EightPixels(now + first))
+        first += 8;
+    while (first <= last && before[first] == now[first]) ++first;
+    if (first > last) return false;
+    while (last - 7 >= first && EightPixels(before + last - 7) == EightPixels(now + last - 7))
+        last -= 8;
+    while (before[last] == now[last]) --last;
+    return true;
 }
-
-}  // namespace
 
 PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int width, int height,
                       int pitch) {
@@ -36,13 +40,8 @@ PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int w
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* a = before + static_cast<std::size_t>(y) * pitch;
         const std::uint8_t* b = now + static_cast<std::size_t>(y) * pitch;
-        if (std::memcmp(a, b, w) == 0) continue;
-        // From each end, eight pixels at a time while they are the same, then one at a time.
-        int l = 0, x = width - 1;
-        while (l + 8 <= width && Eight(a + l) == Eight(b + l)) l += 8;
-        while (a[l] == b[l]) ++l;
-        while (x >= 7 && Eight(a + x - 7) == Eight(b + x - 7)) x -= 8;
-        while (a[x] == b[x]) --x;
+        int l = 0, x = 0;
+        if (std::memcmp(a, b, w) == 0 || !ChangedSpan(a, b, 0, width - 1, l, x)) continue;
         r.left = std::min(r.left, l);
         r.right = std::max(r.right, x);
         r.top = std::min(r.top, y);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 struct Rgb {
@@ -49,6 +50,18 @@ struct PixelRect {
     int left = 0, top = 0, right = -1, bottom = -1;
     bool Empty() const { return right < left; }
 };
+
+// Eight pixels at once, for comparing rows a word at a time.
+inline std::uint64_t EightPixels(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Where two rows differ within columns from..to: the first and last column that do, or false
+// when none does. Eight pixels at a time from each end, then one at a time.
+bool ChangedSpan(const std::uint8_t* before, const std::uint8_t* now, int from, int to, int& first,
+                 int& last);
 
 // The smallest rectangle holding every pixel where two width x height images (rows `pitch`
 // bytes apart) differ: the dots that went away and the dots that appeared.

@@ -223,8 +223,9 @@ bool Image(const std::uint8_t* previous, const std::uint8_t* frame, int width, i
         for (int x = part.left; x <= part.right; ++x, ++i) {
             values[i] = frame[row + x] & 0x0F;
             if (transparent < 0 || (previous[row + x] & 0x0F) != values[i]) continue;
-            // Unchanged: transparent, or (with `either`) as it is where the table has its colour.
-            if (either && (allColours || values[i] < kGlobalColours))
+            // Unchanged: transparent, or (with `either`) as it is where the table has its colour
+            // and that is another value.
+            if (either && (allColours || values[i] < kGlobalColours) && values[i] != transparent)
                 choices[i] = static_cast<std::uint8_t>(transparent);
             else
                 values[i] = static_cast<std::uint8_t>(transparent);

@@ -214,11 +214,17 @@ class Terminal final : public Adapter {
         if (!on_) return;
         Flush();
         if (!out_.empty() || TtyGone()) return;
+        // What changed since the frame sent last, found once for the encoders; all of it at first.
         const bool whole = sent_.size() != screen.Size();
-        if (!whole && std::equal(sent_.begin(), sent_.end(), screen.pixels)) return;
+        PixelRect changed{0, 0, screen.width - 1, screen.height - 1};
+        if (!whole) {
+            changed =
+                ChangedRect(sent_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
+            if (changed.Empty()) return;
+        }
         switch (kind_) {
-            case Kind::Kitty: EncodeKitty(screen, whole); break;
-            case Kind::Sixel: EncodeSixel(screen, whole); break;
+            case Kind::Kitty: EncodeKitty(screen, whole, changed); break;
+            case Kind::Sixel: EncodeSixel(screen, whole, changed); break;
             case Kind::Text: EncodeText(screen); break;
         }
         sent_.assign(screen.pixels, screen.pixels + screen.Size());
@@ -229,12 +235,10 @@ class Terminal final : public Adapter {
     // never a moment without a picture (an image is replaced, and so gone, as soon as a new one
     // of its id starts to arrive). After it, only the rectangle that changed is sent, edited
     // into the image shown, which stays on the screen until the edit has arrived.
-    void EncodeKitty(const Framebuffer& screen, bool whole) {
+    void EncodeKitty(const Framebuffer& screen, bool whole, const PixelRect& changed) {
         int left = 0, top = 0, right = place_.width - 1, bottom = place_.height - 1;
         whole = whole || kittyShown_ == 0;
         if (!whole) {
-            const PixelRect changed =
-                ChangedRect(sent_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
             ScaledRowsOf(changed.top, changed.bottom, screen.height, rows_, place_.factor, top,
                          bottom);
             bottom = std::min(bottom, place_.height - 1);
@@ -258,11 +262,9 @@ class Terminal final : public Adapter {
         kittyShown_ = next;
     }
 
-    void EncodeSixel(const Framebuffer& screen, bool whole) {
+    void EncodeSixel(const Framebuffer& screen, bool whole, const PixelRect& changed) {
         int first = 0, last = place_.height - 1;
         if (!whole && grid_.cellH > 0) {
-            const PixelRect changed =
-                ChangedRect(sent_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
             ScaledRowsOf(changed.top, changed.bottom, screen.height, rows_, place_.factor, first,
                          last);
             // Whole cell rows: an image starts at a cell's top, and some terminals (mlterm)

@@ -1,7 +1,5 @@
 #include "platform/adapters/window/surface.h"
 
-#include <cstring>
-
 bool SurfacePresenter::Open(SDL_Window* window, const ScreenMode& mode) {
     window_ = window;
     mode_ = &mode;
@@ -87,18 +85,8 @@ void SurfacePresenter::Fill(const Framebuffer& screen, const PixelRect& changed,
     for (int y = changed.top; y <= changed.bottom; ++y) {
         const std::uint8_t* now = screen.pixels + static_cast<std::size_t>(y) * screen.pitch;
         const std::uint8_t* was = onWindow_.data() + static_cast<std::size_t>(y) * screen.pitch;
-        // The row's first and last change, skipping eight pixels at a time where all are the same.
-        int first = changed.left, last = changed.right;
-        auto eight = [](const std::uint8_t* p) {
-            std::uint64_t v;
-            std::memcpy(&v, p, sizeof v);
-            return v;
-        };
-        while (first + 8 <= last + 1 && eight(now + first) == eight(was + first)) first += 8;
-        while (first <= last && now[first] == was[first]) ++first;
-        if (first > last) continue;
-        while (last - 7 >= first && eight(now + last - 7) == eight(was + last - 7)) last -= 8;
-        while (now[last] == was[last]) --last;
+        int first = 0, last = 0;  // the row's first and last change
+        if (!ChangedSpan(was, now, changed.left, changed.right, first, last)) continue;
         const PixelRect rows = PictureRowsOf(PixelRect{0, y, 0, y}, screen.height, rows_);
         const auto top = static_cast<std::int16_t>(fit.y + rows.top * f);
         const auto tall = static_cast<std::uint16_t>((rows.bottom - rows.top + 1) * f);
@@ -110,7 +98,7 @@ void SurfacePresenter::Fill(const Framebuffer& screen, const PixelRect& changed,
         // Black runs between the pixels that stay lit; lit pixels in runs of one colour.
         int blackFrom = first;
         for (int x = first; x <= last; ++x) {
-            if (x + 8 <= last + 1 && eight(now + x) == 0) {  // black, eight at a time
+            if (x + 8 <= last + 1 && EightPixels(now + x) == 0) {  // black, eight at a time
                 x += 7;
                 continue;
             }

@@ -19,6 +19,10 @@ void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int d
     }
 }
 
+namespace {
+
+// Where two rows differ within columns from..to: the first and last column that do, or false
+// when none does. Eight pixels at a time from each end, then one at a time.
 bool ChangedSpan(const std::uint8_t* before, const std::uint8_t* now, int from, int to, int& first,
                  int& last) {
     first = from;
@@ -32,6 +36,8 @@ bool ChangedSpan(const std::uint8_t* before, const std::uint8_t* now, int from, 
     while (before[last] == now[last]) --last;
     return true;
 }
+
+}  // namespace
 
 PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int width, int height,
                       int pitch) {

@@ -3,6 +3,7 @@
 // 32-bit colour. Shared by the graphics service, its adapters, sinks and the PNG writer.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,10 +59,46 @@ inline std::uint64_t EightPixels(const std::uint8_t* p) {
     return v;
 }
 
-// Where two rows differ within columns from..to: the first and last column that do, or false
-// when none does. Eight pixels at a time from each end, then one at a time.
-bool ChangedSpan(const std::uint8_t* before, const std::uint8_t* now, int from, int to, int& first,
-                 int& last);
+// Every pixel within `within` whose colour in `now` differs from `shown` (images of the same
+// pitch), row by row, left to right: visit(x, y, colour). `shown` is brought up to date as it
+// goes, so afterwards it equals `now` there. Rows that did not change are passed over whole;
+// in the rest a mask of the changed pixels is made for 64 at a time without a branch, and
+// only the pixels set in it are visited.
+static_assert(std::endian::native == std::endian::little, "pixels are read eight to a word");
+template <class Visit>
+void ForEachChange(std::uint8_t* shown, const std::uint8_t* now, int pitch, const PixelRect& within,
+                   Visit&& visit) {
+    if (within.Empty()) return;
+    const auto width = static_cast<std::size_t>(within.right - within.left + 1);
+    for (int y = within.top; y <= within.bottom; ++y) {
+        std::uint8_t* was = shown + static_cast<std::size_t>(y) * pitch;
+        const std::uint8_t* is = now + static_cast<std::size_t>(y) * pitch;
+        if (std::memcmp(was + within.left, is + within.left, width) == 0) continue;
+        for (int x = within.left; x <= within.right; x += 64) {
+            const int n = within.right + 1 - x < 64 ? within.right + 1 - x : 64;
+            std::uint64_t mask = 0;  // bit i: pixel x + i changed colour
+            int i = 0;
+            for (; i + 8 <= n; i += 8) {
+                const std::uint64_t is8 = EightPixels(is + x + i);
+                // Each changed colour (low four bits, so a byte of d is at most 0x0F) sets its
+                // byte's low bit; the multiply gathers those eight bits into the top byte.
+                const std::uint64_t d = (EightPixels(was + x + i) ^ is8) & 0x0F0F0F0F0F0F0F0Full;
+                const std::uint64_t lows =
+                    ((d + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
+                mask |= ((lows * 0x0102040810204080ull) >> 56) << i;
+                std::memcpy(was + x + i, &is8, sizeof is8);
+            }
+            for (; i < n; ++i) {
+                if (((was[x + i] ^ is[x + i]) & 0x0F) != 0) mask |= std::uint64_t{1} << i;
+                was[x + i] = is[x + i];
+            }
+            for (; mask != 0; mask &= mask - 1) {
+                const int at = x + std::countr_zero(mask);
+                visit(at, y, is[at] & 0x0F);
+            }
+        }
+    }
+}
 
 // The smallest rectangle holding every pixel where two width x height images (rows `pitch`
 // bytes apart) differ: the dots that went away and the dots that appeared.

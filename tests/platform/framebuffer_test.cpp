@@ -1,6 +1,6 @@
-// Unit tests of what the window's CPU path draws with: the rectangle that changed between two
-// frames, the whole-factor scaler at several factors and pitches, and the picture rows of an
-// EGA screen's changed rows.
+// Unit tests of what the window's CPU path draws with: the rectangle and the pixels that changed
+// between two frames, the whole-factor scaler at several factors and pitches, and the picture rows
+// of an EGA screen's changed rows.
 #include "platform/framebuffer.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,41 @@ TEST(ChangedRect, HoldsEveryPixelThatDiffers) {
                       (std::tuple{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}));
         }
     }
+}
+
+// Rows wider than a word and than 64 pixels, not a multiple of either, inside padded rows and a
+// rectangle that starts off the left edge: every pixel whose colour changed is visited once, in
+// order, high bits alone are no change, and the rectangle ends up equal to the new frame.
+TEST(ForEachChange, VisitsEachChangedColourInOrderAndCatchesUp) {
+    constexpr int pitch = 83, h = 4;
+    const PixelRect within{3, 1, 77, 3};
+    std::vector<std::uint8_t> shown(pitch * h), now(pitch * h);
+    std::uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        shown[i] = static_cast<std::uint8_t>((next() >> 16) % 3 == 0 ? (next() >> 16) : 0);
+        now[i] = (next() >> 16) % 4 == 0 ? static_cast<std::uint8_t>(next() >> 16) : shown[i];
+    }
+    now[1 * pitch + 10] = static_cast<std::uint8_t>((shown[1 * pitch + 10] & 0x0F) | 0x30);
+    std::vector<std::tuple<int, int, int>> expected;
+    for (int y = within.top; y <= within.bottom; ++y)
+        for (int x = within.left; x <= within.right; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * pitch + x;
+            if ((shown[at] & 0x0F) != (now[at] & 0x0F)) expected.emplace_back(x, y, now[at] & 0x0F);
+        }
+    ASSERT_GT(expected.size(), 20u);
+    const std::vector<std::uint8_t> before = shown;
+    std::vector<std::tuple<int, int, int>> visited;
+    ForEachChange(shown.data(), now.data(), pitch, within,
+                  [&](int x, int y, int colour) { visited.emplace_back(x, y, colour); });
+    EXPECT_EQ(visited, expected);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < pitch; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * pitch + x;
+            const bool inside =
+                y >= within.top && y <= within.bottom && x >= within.left && x <= within.right;
+            ASSERT_EQ(shown[at], inside ? now[at] : before[at]) << x << "," << y;
+        }
 }
 
 // Tiles of 4x4 within a 12x8 screen: the dirty ones, each row of tiles' run merged, clipped to

@@ -32,16 +32,14 @@ void SurfacePresenter::Present(const Framebuffer& screen) {
     const bool whole = onWindow_.size() != screen.Size() || fit.factor == 0;
     // What changed, as picture rows: the tiles where dots went away or appeared.
     parts_.clear();
+    if (!whole && filling_) {
+        Fill(screen, fit);  // brings onWindow_ up to date
+        return;
+    }
     if (!whole) {
         const PixelRect changed =
             ChangedRect(onWindow_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
         if (changed.Empty()) return;
-        if (filling_) {
-            // The surface is left as it is: only a whole redraw uses it again.
-            Fill(screen, changed, fit);
-            onWindow_.assign(screen.pixels, screen.pixels + screen.Size());
-            return;
-        }
         ChangedTiles(onWindow_.data(), screen.pixels, screen.pitch, changed, kTile, tiles_);
         for (const PixelRect& t : tiles_) parts_.push_back(PictureRowsOf(t, screen.height, rows_));
     }
@@ -74,51 +72,17 @@ void SurfacePresenter::Present(const Framebuffer& screen) {
     onWindow_.assign(screen.pixels, screen.pixels + screen.Size());
 }
 
-// Each screen row that changed as rectangles of the window (the picture rows it shows, scaled),
-// one request a colour: black over the row from its first change to its last, except where
-// pixels stay lit, then every lit pixel in that stretch in its colour (black first, so the dots
-// drawn after it stay). Far fewer rectangles than one a change: the gaps between the dots that
-// went out are black already.
-void SurfacePresenter::Fill(const Framebuffer& screen, const PixelRect& changed, const Fit& fit) {
-    for (auto& rects : fills_) rects.clear();
-    const int f = fit.factor;
-    for (int y = changed.top; y <= changed.bottom; ++y) {
-        const std::uint8_t* now = screen.pixels + static_cast<std::size_t>(y) * screen.pitch;
-        const std::uint8_t* was = onWindow_.data() + static_cast<std::size_t>(y) * screen.pitch;
-        int first = 0, last = 0;  // the row's first and last change
-        if (!ChangedSpan(was, now, changed.left, changed.right, first, last)) continue;
-        const PixelRect rows = PictureRowsOf(PixelRect{0, y, 0, y}, screen.height, rows_);
-        const auto top = static_cast<std::int16_t>(fit.y + rows.top * f);
-        const auto tall = static_cast<std::uint16_t>((rows.bottom - rows.top + 1) * f);
-        auto add = [&](int colour, int from, int to) {
-            fills_[static_cast<std::size_t>(colour)].push_back(
-                X11Rect{static_cast<std::int16_t>(fit.x + from * f), top,
-                        static_cast<std::uint16_t>((to - from + 1) * f), tall});
-        };
-        // Black runs between the pixels that stay lit; lit pixels in runs of one colour.
-        int blackFrom = first;
-        for (int x = first; x <= last; ++x) {
-            if (x + 8 <= last + 1 && EightPixels(now + x) == 0) {  // black, eight at a time
-                x += 7;
-                continue;
-            }
-            const int c = now[x] & 0x0F;
-            if (c == 0) continue;
-            if (c == (was[x] & 0x0F)) {  // stays lit as it is: neither cleared nor drawn
-                if (blackFrom < x) add(0, blackFrom, x - 1);
-                blackFrom = x + 1;
-                continue;
-            }
-            int end = x;
-            while (end < last && (now[end + 1] & 0x0F) == c && now[end + 1] != was[end + 1]) ++end;
-            add(c, x, end);
-            x = end;
-        }
-        if (blackFrom <= last) add(0, blackFrom, last);
+// Only what changed, straight on the window; the surface keeps the frame it was last drawn
+// with, so a whole redraw rewrites it all.
+void SurfacePresenter::Fill(const Framebuffer& screen, const Fit& fit) {
+    ChangedFills(onWindow_.data(), screen, PixelRect{0, 0, screen.width - 1, screen.height - 1},
+                 rows_, fit, fills_);
+    if (fills_.Empty()) return;
+    for (std::size_t c = 0; c < 16; ++c) {
+        const auto points = fills_.Points(static_cast<int>(c));
+        X11Points(colours_[c], points.data(), static_cast<int>(points.size()));
+        X11Fill(colours_[c], fills_.rects[c].data(), static_cast<int>(fills_.rects[c].size()));
     }
-    for (int c = 0; c < 16; ++c)
-        X11Fill(colours_[c], fills_[static_cast<std::size_t>(c)].data(),
-                static_cast<int>(fills_[static_cast<std::size_t>(c)].size()));
     X11FillDone();
 }
 

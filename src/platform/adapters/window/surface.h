@@ -1,7 +1,7 @@
 // The window's CPU path: the frame scaled by our own code into the window surface, sent whole
 // when the window needs all of it; after that only the pixels that changed since the frame the
-// window shows: on X11 filled straight on the window as runs of one colour, elsewhere as the
-// tiles around them. Used by window.cpp where there is no GPU (GLOBE_PRESENT=cpu, or auto on a
+// window shows: on X11 drawn straight on the window in their colours (fills.h), elsewhere as
+// the tiles around them. Used by window.cpp where there is no GPU (GLOBE_PRESENT=cpu, or auto on a
 // software GL).
 #pragma once
 
@@ -30,7 +30,7 @@ class SurfacePresenter {
     void Forget() { onWindow_.clear(); }
 
   private:
-    void Fill(const Framebuffer& screen, const PixelRect& changed, const Fit& fit);
+    void Fill(const Framebuffer& screen, const Fit& fit);
     void Shrink(const Framebuffer& screen, int fitW, int fitH, std::uint32_t* picture);
 
     SDL_Window* window_ = nullptr;
@@ -43,6 +43,6 @@ class SurfacePresenter {
     static constexpr int kTile = 64;
     std::vector<PixelRect> tiles_, parts_;
     std::vector<SDL_Rect> sent_;
-    bool filling_ = false;                        // changes are filled on the X11 window
-    std::array<std::vector<X11Rect>, 16> fills_;  // this frame's runs, by colour
+    bool filling_ = false;  // changes are filled on the X11 window
+    WindowFills fills_;     // what this frame sends
 };

@@ -119,7 +119,9 @@ Display* fillDisplay = nullptr;
 Window fillWindow = 0;
 GC fillGc = nullptr;
 
-static_assert(sizeof(X11Rect) == sizeof(XRectangle) && alignof(X11Rect) == alignof(XRectangle));
+static_assert(sizeof(WindowPoint) == sizeof(XPoint) && alignof(WindowPoint) == alignof(XPoint));
+static_assert(sizeof(WindowRect) == sizeof(XRectangle) &&
+              alignof(WindowRect) == alignof(XRectangle));
 
 }  // namespace
 
@@ -134,7 +136,15 @@ bool X11FillOpen(SDL_Window* window) {
     return fillGc != nullptr;
 }
 
-void X11Fill(std::uint32_t pixel, const X11Rect* rects, int count) {
+void X11Points(std::uint32_t pixel, const WindowPoint* points, int count) {
+    if (fillGc == nullptr || lost || count == 0) return;
+    XSetForeground(fillDisplay, fillGc, pixel);
+    XDrawPoints(fillDisplay, fillWindow, fillGc,
+                const_cast<XPoint*>(reinterpret_cast<const XPoint*>(points)), count,
+                CoordModeOrigin);
+}
+
+void X11Fill(std::uint32_t pixel, const WindowRect* rects, int count) {
     if (fillGc == nullptr || lost || count == 0) return;
     XSetForeground(fillDisplay, fillGc, pixel);
     // Xlib splits a long list into requests the server takes.

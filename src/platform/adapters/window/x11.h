@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/adapters/window/fills.h"
+
 // From now on a lost X connection prints "globe: the display went away ..." and ends with 4,
 // after the exit hooks have finished what the sinks were writing.
 void WatchX11Connection();
@@ -29,16 +31,13 @@ bool X11Composited(const char* display);
 // the CPU. True when it cannot tell.
 bool X11RendersDirectly(const char* display);
 
-// Rectangles filled in one colour straight on an X11 window, through SDL's own connection (so
-// they keep their order with what SDL sends): the CPU path shows the few pixels that changed
-// this way, rather than copying the picture around them. Laid out as Xlib's XRectangle.
-struct X11Rect {
-    std::int16_t x, y;
-    std::uint16_t width, height;
-};
-// False where the window is not an X11 one (Wayland, Windows): then nothing is filled.
+// Points and rectangles drawn in one colour straight on an X11 window, through SDL's own
+// connection (so they keep their order with what SDL sends): the CPU path shows the few pixels
+// that changed this way (fills.h), rather than copying the picture around them.
+// False where the window is not an X11 one (Wayland, Windows): then nothing is drawn.
 bool X11FillOpen(SDL_Window* window);
-void X11Fill(std::uint32_t pixel, const X11Rect* rects, int count);
+void X11Points(std::uint32_t pixel, const WindowPoint* points, int count);
+void X11Fill(std::uint32_t pixel, const WindowRect* rects, int count);
 // Sends what was filled.
 void X11FillDone();
 void X11FillClose();

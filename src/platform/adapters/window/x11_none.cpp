@@ -16,6 +16,7 @@ bool X11DisplayLost() {
 bool X11FillOpen(SDL_Window*) {
     return false;
 }
-void X11Fill(std::uint32_t, const X11Rect*, int) {}
+void X11Points(std::uint32_t, const WindowPoint*, int) {}
+void X11Fill(std::uint32_t, const WindowRect*, int) {}
 void X11FillDone() {}
 void X11FillClose() {}

@@ -1,0 +1,36 @@
+// The program's share of the window's CPU path: finding what changed between two real frames
+// and turning it into what the X server is sent, at 1x and 2x (Google Benchmark).
+// Run by `make bench`.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/adapters/window/fills.h"
+#include "platform/framebuffer.h"
+#include "support/reference_frame.h"
+
+namespace {
+
+void ChangedFillsOfATurn(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (int k = 0; k < 60; ++k) frames.push_back(ReferenceFrame(k, 640, 480));
+    std::vector<std::uint8_t> shown = frames.back();
+    const Fit fit{factor, 0, 0, 640 * factor, 480 * factor};
+    WindowFills fills;
+    std::size_t frame = 0, points = 0;
+    for (auto _ : state) {
+        auto& now = frames[frame++ % frames.size()];
+        const Framebuffer screen{640, 480, 640, now.data()};
+        ChangedFills(shown.data(), screen, PixelRect{0, 0, 639, 479}, 480, fit, fills);
+        for (int c = 0; c < 16; ++c) points += fills.Points(c).size();
+        benchmark::DoNotOptimize(fills);
+    }
+    state.counters["points"] =
+        benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(ChangedFillsOfATurn)->Arg(1)->Arg(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

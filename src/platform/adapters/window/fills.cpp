@@ -1,0 +1,57 @@
+#include "platform/adapters/window/fills.h"
+
+void ChangedFills(std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
+                  int rows, const Fit& fit, WindowFills& out) {
+    out.Clear();
+    const int f = fit.factor;
+    int rowOf = -1;                  // the screen row that the following are for
+    int top = 0, tall = 0, n = 0;    // its picture rows in window pixels, and points a pixel
+    WindowPoint block[kMostPoints];  // a pixel's points, from its window column
+    const int most = screen.width * kMostPoints;  // points a row can add to one colour
+    ForEachChange(shown, screen.pixels, screen.pitch, changed, [&](int x, int y, int colour) {
+        if (y != rowOf) {
+            const PixelRect picture = PictureRowsOf(PixelRect{0, y, 0, y}, screen.height, rows);
+            top = fit.y + picture.top * f;
+            tall = (picture.bottom - picture.top + 1) * f;
+            n = f * tall <= kMostPoints ? f * tall : 0;
+            for (int i = 0; i < n; ++i)
+                block[i] = WindowPoint{static_cast<std::int16_t>(i % f),
+                                       static_cast<std::int16_t>(top + i / f)};
+            if (n > 0) out.Room(most);
+            rowOf = y;
+        }
+        const int left = fit.x + x * f;
+        if (n > 0) {
+            WindowPoint* p = out.Add(colour, n);
+            for (int i = 0; i < n; ++i)
+                p[i] = WindowPoint{static_cast<std::int16_t>(left + block[i].x), block[i].y};
+            return;
+        }
+        auto& rects = out.rects[static_cast<std::size_t>(colour)];
+        if (!rects.empty() && rects.back().y == top &&
+            rects.back().x + rects.back().width == left) {
+            rects.back().width = static_cast<std::uint16_t>(rects.back().width + f);
+            return;
+        }
+        rects.push_back(WindowRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                                   static_cast<std::uint16_t>(f),
+                                   static_cast<std::uint16_t>(tall)});
+    });
+}
+
+bool WindowFills::Empty() const {
+    for (std::size_t c = 0; c < 16; ++c)
+        if (count_[c] != 0 || !rects[c].empty()) return false;
+    return true;
+}
+
+void WindowFills::Clear() {
+    count_.fill(0);
+    for (auto& r : rects) r.clear();
+}
+
+void WindowFills::Room(int more) {
+    for (std::size_t c = 0; c < 16; ++c)
+        if (store_[c].size() < count_[c] + static_cast<std::size_t>(more))
+            store_[c].resize(count_[c] + static_cast<std::size_t>(more));
+}

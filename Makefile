@@ -42,6 +42,7 @@ bench: deps-bench web
 	./build/release/bench/globe_bench --benchmark_min_time=0.5
 	./build/release/bench/process_bench
 	./build/release/bench/window_bench
+	./build/release/bench/window_fills_bench --benchmark_min_time=0.5
 	./build/release/bench/record_bench
 	./build/release/bench/terminal_bench --benchmark_min_time=0.5
 	scripts/browser-tools.sh build/bench-npm

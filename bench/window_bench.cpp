@@ -81,22 +81,35 @@ int main() {
             WaitForExit(SpawnOn(server.Name(), std::move(args), std::move(env)), 60);
         return Cpu{run.cpuSeconds, server.CpuSeconds() - x0};
     };
-    const Cpu plain = cpu({PLAIN_SDL_LOOP, std::to_string(kFrames), "1280", "960"}, {}) -
-                      cpu({PLAIN_SDL_LOOP, "1", "1280", "960"}, {});
+    // The machine's speed drifts between runs: three of each, interleaved, and the median.
+    constexpr int kRuns = 3;
+    std::vector<Cpu> plains;
+    for (int run = 0; run < kRuns; ++run)
+        plains.push_back(cpu({PLAIN_SDL_LOOP, std::to_string(kFrames), "1280", "960"}, {}) -
+                         cpu({PLAIN_SDL_LOOP, "1", "1280", "960"}, {}));
+    std::sort(plains.begin(), plains.end(),
+              [](const Cpu& a, const Cpu& b) { return a.Both() < b.Both(); });
+    const Cpu plain = plains[kRuns / 2];
     for (const char* present : {"auto", "gpu", "cpu"}) {
         std::vector<double> startup, latency;
         startUp(present, startup, latency);
         const std::string how = "GLOBE_PRESENT=" + std::string(present);
-        const Cpu demo =
-            cpu({GLOBE_BINARY}, {how, "GLOBE_KEYS=" + std::to_string(kFrames - 1) + ":esc"}) -
-            cpu({GLOBE_BINARY}, {how, "GLOBE_KEYS=0:esc"});
+        std::vector<Cpu> runs;
+        for (int run = 0; run < kRuns; ++run)
+            runs.push_back(
+                cpu({GLOBE_BINARY}, {how, "GLOBE_KEYS=" + std::to_string(kFrames - 1) + ":esc"}) -
+                cpu({GLOBE_BINARY}, {how, "GLOBE_KEYS=0:esc"}));
+        std::sort(runs.begin(), runs.end(),
+                  [](const Cpu& a, const Cpu& b) { return a.Both() < b.Both(); });
+        const Cpu demo = runs[kRuns / 2];
         std::printf(
             "%s: start to first frame median %.0f ms (target <= 100 ms), Esc to exit median "
-            "%.1f ms; paced CPU at 2x with the X server, %d frames less one: %.2f s (program "
-            "%.2f, X server %.2f) against the plain SDL2 loop's %.2f s: %.3fx (CPU path target "
-            "<= 0.04x), %.1f %% of a core\n",
-            how.c_str(), Median(startup), latency.empty() ? 0.0 : Median(latency), kFrames,
-            demo.Both(), demo.program, demo.server, plain.Both(), demo.Both() / plain.Both(),
+            "%.1f ms; paced CPU at 2x with the X server, %d frames less one, median of %d: %.2f s "
+            "(program %.2f, X server %.2f; all %.2f-%.2f s) against the plain SDL2 loop's %.2f s "
+            "(%.2f-%.2f): %.3fx (CPU path target <= 0.04x), %.1f %% of a core\n",
+            how.c_str(), Median(startup), latency.empty() ? 0.0 : Median(latency), kFrames, kRuns,
+            demo.Both(), demo.program, demo.server, runs.front().Both(), runs.back().Both(),
+            plain.Both(), plains.front().Both(), plains.back().Both(), demo.Both() / plain.Both(),
             demo.Both() / (kFrames / 60.0) * 100);
     }
     return 0;

@@ -59,12 +59,22 @@ inline std::uint64_t EightPixels(const std::uint8_t* p) {
     return v;
 }
 
+static_assert(std::endian::native == std::endian::little, "pixels are read eight to a word");
+
+// Of eight pixels XORed with eight others, a bit for each whose colour (its low four bits)
+// differs, the first pixel lowest: each such byte's low bit (no byte of the colour bits exceeds
+// 0x0F, so adding 0x7F carries into its own top bit only), gathered by one multiply.
+inline std::uint64_t ChangedColours(std::uint64_t xored) {
+    const std::uint64_t d = xored & 0x0F0F0F0F0F0F0F0Full;
+    const std::uint64_t lows = ((d + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
+    return (lows * 0x0102040810204080ull) >> 56;
+}
+
 // Every pixel within `within` whose colour in `now` differs from `shown` (images of the same
 // pitch), row by row, left to right: visit(x, y, colour). `shown` is brought up to date as it
 // goes, so afterwards it equals `now` there. Rows that did not change are passed over whole;
 // in the rest a mask of the changed pixels is made for 64 at a time without a branch, and
 // only the pixels set in it are visited.
-static_assert(std::endian::native == std::endian::little, "pixels are read eight to a word");
 template <class Visit>
 void ForEachChange(std::uint8_t* shown, const std::uint8_t* now, int pitch, const PixelRect& within,
                    Visit&& visit) {
@@ -78,15 +88,18 @@ void ForEachChange(std::uint8_t* shown, const std::uint8_t* now, int pitch, cons
             const int n = within.right + 1 - x < 64 ? within.right + 1 - x : 64;
             std::uint64_t mask = 0;  // bit i: pixel x + i changed colour
             int i = 0;
+            if (n == 64) {
+                std::uint64_t differ = 0;  // any byte at all, colour or not
+                for (; i < 64; i += 8) {
+                    const std::uint64_t raw = EightPixels(was + x + i) ^ EightPixels(is + x + i);
+                    differ |= raw;
+                    mask |= ChangedColours(raw) << i;
+                }
+                if (differ != 0) std::memcpy(was + x, is + x, 64);
+            }
             for (; i + 8 <= n; i += 8) {
-                const std::uint64_t is8 = EightPixels(is + x + i);
-                // Each changed colour (low four bits, so a byte of d is at most 0x0F) sets its
-                // byte's low bit; the multiply gathers those eight bits into the top byte.
-                const std::uint64_t d = (EightPixels(was + x + i) ^ is8) & 0x0F0F0F0F0F0F0F0Full;
-                const std::uint64_t lows =
-                    ((d + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
-                mask |= ((lows * 0x0102040810204080ull) >> 56) << i;
-                std::memcpy(was + x + i, &is8, sizeof is8);
+                mask |= ChangedColours(EightPixels(was + x + i) ^ EightPixels(is + x + i)) << i;
+                std::memcpy(was + x + i, is + x + i, 8);
             }
             for (; i < n; ++i) {
                 if (((was[x + i] ^ is[x + i]) & 0x0F) != 0) mask |= std::uint64_t{1} << i;

@@ -1,12 +1,16 @@
 #include "platform/adapters/window/fills.h"
 
+#include <cstring>
+
 void ChangedFills(std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
                   int rows, const Fit& fit, WindowFills& out) {
     out.Clear();
     const int f = fit.factor;
-    int rowOf = -1;                  // the screen row that the following are for
-    int top = 0, tall = 0, n = 0;    // its picture rows in window pixels, and points a pixel
-    WindowPoint block[kMostPoints];  // a pixel's points, from its window column
+    int rowOf = -1;                // the screen row that the following are for
+    int top = 0, tall = 0, n = 0;  // its picture rows in window pixels, and points a pixel
+    // A pixel's points from its window column, each x | y << 16 (as WindowPoint lies in
+    // memory): adding the column to all of them places the block.
+    std::uint32_t block[kMostPoints] = {};
     const int most = screen.width * kMostPoints;  // points a row can add to one colour
     ForEachChange(shown, screen.pixels, screen.pitch, changed, [&](int x, int y, int colour) {
         if (y != rowOf) {
@@ -15,16 +19,17 @@ void ChangedFills(std::uint8_t* shown, const Framebuffer& screen, const PixelRec
             tall = (picture.bottom - picture.top + 1) * f;
             n = f * tall <= kMostPoints ? f * tall : 0;
             for (int i = 0; i < n; ++i)
-                block[i] = WindowPoint{static_cast<std::int16_t>(i % f),
-                                       static_cast<std::int16_t>(top + i / f)};
+                block[i] = static_cast<std::uint32_t>(i % f) |
+                           static_cast<std::uint32_t>(top + i / f) << 16;
             if (n > 0) out.Room(most);
             rowOf = y;
         }
         const int left = fit.x + x * f;
         if (n > 0) {
-            WindowPoint* p = out.Add(colour, n);
-            for (int i = 0; i < n; ++i)
-                p[i] = WindowPoint{static_cast<std::int16_t>(left + block[i].x), block[i].y};
+            std::uint32_t placed[kMostPoints];
+            for (int i = 0; i < kMostPoints; ++i)
+                placed[i] = block[i] + static_cast<std::uint32_t>(left);
+            std::memcpy(out.Add(colour, n), placed, static_cast<std::size_t>(n) * sizeof placed[0]);
             return;
         }
         auto& rects = out.rects[static_cast<std::size_t>(colour)];

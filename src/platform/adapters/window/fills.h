@@ -15,6 +15,7 @@
 struct WindowPoint {
     std::int16_t x, y;
 };
+static_assert(sizeof(WindowPoint) == 4);
 struct WindowRect {
     std::int16_t x, y;
     std::uint16_t width, height;

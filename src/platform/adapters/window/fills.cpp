@@ -11,7 +11,6 @@ void ChangedFills(std::uint8_t* shown, const Framebuffer& screen, const PixelRec
     // A pixel's points from its window column, each x | y << 16 (as WindowPoint lies in
     // memory): adding the column to all of them places the block.
     std::uint32_t block[kMostPoints] = {};
-    const int most = screen.width * kMostPoints;  // points a row can add to one colour
     ForEachChange(shown, screen.pixels, screen.pitch, changed, [&](int x, int y, int colour) {
         if (y != rowOf) {
             const PixelRect picture = PictureRowsOf(PixelRect{0, y, 0, y}, screen.height, rows);
@@ -21,7 +20,7 @@ void ChangedFills(std::uint8_t* shown, const Framebuffer& screen, const PixelRec
             for (int i = 0; i < n; ++i)
                 block[i] = static_cast<std::uint32_t>(i % f) |
                            static_cast<std::uint32_t>(top + i / f) << 16;
-            if (n > 0) out.Room(most);
+            if (n > 0) out.Room(screen.width * n);  // the most a row can add to one colour
             rowOf = y;
         }
         const int left = fit.x + x * f;

@@ -30,12 +30,12 @@ void SurfacePresenter::Present(const Framebuffer& screen) {
     if (surface_ == nullptr) return;
     const Fit fit = FitPicture(surface_->w, surface_->h, *mode_);
     const bool whole = onWindow_.size() != screen.Size() || fit.factor == 0;
-    // What changed, as picture rows: the tiles where dots went away or appeared.
-    parts_.clear();
     if (!whole && filling_) {
         Fill(screen, fit);  // brings onWindow_ up to date
         return;
     }
+    // What changed, as picture rows: the tiles where dots went away or appeared.
+    parts_.clear();
     if (!whole) {
         const PixelRect changed =
             ChangedRect(onWindow_.data(), screen.pixels, screen.width, screen.height, screen.pitch);

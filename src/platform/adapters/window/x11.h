@@ -1,5 +1,5 @@
 // The window's own dealings with Xlib: ending plainly when the X server goes away, asking the
-// server whether it renders directly, and filling rectangles of the window. Kept apart from the
+// server whether it renders directly, and drawing changed pixels on the window. Kept apart from the
 // window adapter because Xlib's headers define names (None, Status, ...) that clash with ours.
 // Called by window.cpp and surface.cpp.
 #pragma once

@@ -80,8 +80,8 @@ void SurfacePresenter::Fill(const Framebuffer& screen, const Fit& fit) {
     if (fills_.Empty()) return;
     for (std::size_t c = 0; c < 16; ++c) {
         const auto points = fills_.Points(static_cast<int>(c));
-        X11Points(colours_[c], points.data(), static_cast<int>(points.size()));
-        X11Fill(colours_[c], fills_.rects[c].data(), static_cast<int>(fills_.rects[c].size()));
+        X11Draw(colours_[c], points.data(), static_cast<int>(points.size()), fills_.rects[c].data(),
+                static_cast<int>(fills_.rects[c].size()));
     }
     X11FillDone();
 }

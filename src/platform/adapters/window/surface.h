@@ -7,7 +7,6 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 

@@ -136,20 +136,19 @@ bool X11FillOpen(SDL_Window* window) {
     return fillGc != nullptr;
 }
 
-void X11Points(std::uint32_t pixel, const WindowPoint* points, int count) {
-    if (fillGc == nullptr || lost || count == 0) return;
-    XSetForeground(fillDisplay, fillGc, pixel);
-    XDrawPoints(fillDisplay, fillWindow, fillGc,
-                const_cast<XPoint*>(reinterpret_cast<const XPoint*>(points)), count,
-                CoordModeOrigin);
-}
-
-void X11Fill(std::uint32_t pixel, const WindowRect* rects, int count) {
-    if (fillGc == nullptr || lost || count == 0) return;
+void X11Draw(std::uint32_t pixel, const WindowPoint* points, int pointCount,
+             const WindowRect* rects, int rectCount) {
+    if (fillGc == nullptr || lost || pointCount + rectCount == 0) return;
     XSetForeground(fillDisplay, fillGc, pixel);
     // Xlib splits a long list into requests the server takes.
-    XFillRectangles(fillDisplay, fillWindow, fillGc,
-                    const_cast<XRectangle*>(reinterpret_cast<const XRectangle*>(rects)), count);
+    if (pointCount > 0)
+        XDrawPoints(fillDisplay, fillWindow, fillGc,
+                    const_cast<XPoint*>(reinterpret_cast<const XPoint*>(points)), pointCount,
+                    CoordModeOrigin);
+    if (rectCount > 0)
+        XFillRectangles(fillDisplay, fillWindow, fillGc,
+                        const_cast<XRectangle*>(reinterpret_cast<const XRectangle*>(rects)),
+                        rectCount);
 }
 
 void X11FillDone() {

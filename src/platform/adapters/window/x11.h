@@ -36,8 +36,8 @@ bool X11RendersDirectly(const char* display);
 // that changed this way (fills.h), rather than copying the picture around them.
 // False where the window is not an X11 one (Wayland, Windows): then nothing is drawn.
 bool X11FillOpen(SDL_Window* window);
-void X11Points(std::uint32_t pixel, const WindowPoint* points, int count);
-void X11Fill(std::uint32_t pixel, const WindowRect* rects, int count);
+void X11Draw(std::uint32_t pixel, const WindowPoint* points, int pointCount,
+             const WindowRect* rects, int rectCount);
 // Sends what was filled.
 void X11FillDone();
 void X11FillClose();

@@ -16,7 +16,6 @@ bool X11DisplayLost() {
 bool X11FillOpen(SDL_Window*) {
     return false;
 }
-void X11Points(std::uint32_t, const WindowPoint*, int) {}
-void X11Fill(std::uint32_t, const WindowRect*, int) {}
+void X11Draw(std::uint32_t, const WindowPoint*, int, const WindowRect*, int) {}
 void X11FillDone() {}
 void X11FillClose() {}

@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets; see README for what each target does.
-.PHONY: all build run test bench format clean install package web serve-web windows deps-run deps-test deps-bench deps-package deps-web deps-windows
+.PHONY: all build run test check bench format clean install package web serve-web windows deps-run deps-test deps-bench deps-package deps-web deps-windows
 
 PREFIX ?= /usr/local
 
@@ -13,40 +13,30 @@ build:
 run: deps-run build
 	./build/release/globe
 
-# Every preset builds its own tests and runs them; the native and Windows binaries are built
-# first, as the browser and Wine suites compare them. Then: nothing the tests started is alive.
+# Every preset builds its own tests and runs them, all of them even when one fails; then:
+# nothing the tests started is alive (scripts/test-all.sh says what failed).
 test: deps-test
-	@scripts/leftovers.sh start build/test-started
-	cmake --preset release >/dev/null
-	cmake --build --preset release
-	scripts/windows-deps.sh
-	cmake --preset windows >/dev/null
-	cmake --build --preset windows
-	scripts/pack-windows.sh build/windows
-	cmake --preset asan >/dev/null
-	cmake --build --preset asan
-	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz
-	cmake --preset web >/dev/null
-	cmake --build --preset web
-	ctest --preset release
-	ctest --preset asan
-	ctest --preset fuzz
-	ctest --preset web
-	ctest --preset windows
-	@scripts/leftovers.sh check build/test-started
+	scripts/test-all.sh
 
-bench: deps-bench web
+# The quick loop for a change: the release build, its unit tests and the headless end-to-end
+# tests (no display, no terminal, no other preset).
+check: deps-test
 	cmake --preset release >/dev/null
 	cmake --build --preset release
-	./build/release/bench/globe_bench --benchmark_min_time=0.5
-	./build/release/bench/process_bench
-	./build/release/bench/window_bench
-	./build/release/bench/window_fills_bench --benchmark_min_time=0.5
-	./build/release/bench/record_bench
-	./build/release/bench/terminal_bench --benchmark_min_time=0.5
+	ctest --preset check
+
+# On the program as it ships: the bench preset links it with link-time optimisation.
+bench: deps-bench web
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
+	./build/bench/bench/globe_bench --benchmark_min_time=0.5
+	./build/bench/bench/process_bench
+	./build/bench/bench/window_bench
+	./build/bench/bench/window_fills_bench --benchmark_min_time=0.5
+	./build/bench/bench/record_bench
+	./build/bench/bench/terminal_bench --benchmark_min_time=0.5
 	scripts/browser-tools.sh build/bench-npm
-	node bench/web_bench.cjs build/web build/release/globe build/bench-npm/node_modules
+	node bench/web_bench.cjs build/web build/bench/globe build/bench-npm/node_modules
 
 web: deps-web
 	cmake --preset web >/dev/null
@@ -61,11 +51,16 @@ windows: deps-windows
 	cmake --build --preset windows --target globe
 	scripts/pack-windows.sh build/windows
 
-install: build
-	cmake --install build/release --prefix $(PREFIX)
+# What ships is built by the package preset (link-time optimisation, no tests).
+install:
+	cmake --preset package >/dev/null
+	cmake --build --preset package --target globe globe_share
+	cmake --install build/package --prefix $(PREFIX)
 
-package: deps-package build
-	cd build/release && cpack -G DEB
+package: deps-package
+	cmake --preset package >/dev/null
+	cmake --build --preset package
+	cd build/package && cpack -G DEB
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

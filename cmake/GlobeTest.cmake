@@ -32,8 +32,10 @@ function(globe_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${GLOBE_GTEST_MAIN} globe_warnings ${ARG_LIBS})
   if(GLOBE_KIND STREQUAL "desktop")
-    # With link-time optimisation GCC 12 folds the tests' deliberately out-of-range coordinates
-    # into PutPixel's bounds-checked store and warns about it; the store is never reached.
+    # GCC 12 folds the tests' deliberately out-of-range coordinates into PutPixel's
+    # bounds-checked store and warns about it (the store is never reached), and takes a vector
+    # copied from a pointer range for a free of a non-heap object: its false positives.
+    target_compile_options(${name} PRIVATE -Wno-stringop-overflow -Wno-free-nonheap-object)
     target_link_options(${name} PRIVATE -Wno-stringop-overflow -Wno-free-nonheap-object)
   endif()
   if(GLOBE_TEST_RUNNER)

@@ -1,38 +1,35 @@
 #!/bin/sh
-# The check that a test run ends every process it starts. `leftovers.sh start STAMP` notes the
-# moment a run begins; `leftovers.sh check STAMP` then lists the servers and helpers the tests
-# start (Xvfb, Wine, tmux, terminals, chromium, weston, the program itself) that began after it
-# and are still alive, and fails if there is any. Called by `make test`.
+# The check that a test run ends every process it starts. `leftovers.sh start STAMP` writes a
+# fresh mark for the run into STAMP; the run passes it to its tests as GLOBE_TEST_RUN, and every
+# process they start inherits it (the test harness hands it on to the clean environments it
+# makes). `leftovers.sh check STAMP` then fails if any process still carries that mark. Processes
+# are told by the mark alone, never by name: other people's Xvfb, tmux or globe are not ours.
+# Called by scripts/test-all.sh (make test).
 set -eu
 stamp=$2
-ticks_now() {
-    awk -v hz="$(getconf CLK_TCK)" '{ printf "%d\n", $1 * hz }' /proc/uptime
-}
 case "$1" in
     start)
         mkdir -p "$(dirname "$stamp")"
-        ticks_now >"$stamp"
+        echo "$(date +%s%N)-$$-$(od -An -N4 -tx4 /dev/urandom | tr -d ' ')" >"$stamp"
         ;;
     check)
-        since=$(cat "$stamp")
+        mark="GLOBE_TEST_RUN=$(cat "$stamp")"
+        marked() {
+            for dir in /proc/[0-9]*; do
+                tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "$mark" || continue
+                echo "${dir#/proc/}:$(cat "$dir/comm" 2>/dev/null)"
+            done
+        }
         # A moment for processes that are ending on their own (a server told to exit).
-        sleep 2
-        left=""
-        for dir in /proc/[0-9]*; do
-            pid=${dir#/proc/}
-            comm=$(cat "$dir/comm" 2>/dev/null) || continue
-            case "$comm" in
-                Xvfb|Xorg|wineserver*|winedevice.exe|services.exe|explorer.exe|plugplay.exe|\
-                rpcss.exe|svchost.exe|wine*|tmux*|xterm|kitty|mlterm|chrom*|weston|node|globe|\
-                globe.exe|xdotool) ;;
-                *) continue ;;
-            esac
-            # Field 22 of stat is the start time; the name in field 2 may hold spaces.
-            start=$(sed -E 's/^.*\) //' "$dir/stat" 2>/dev/null | awk '{ print $20 }') || continue
-            [ -n "$start" ] && [ "$start" -gt "$since" ] && left="$left $pid:$comm"
+        left=$(marked)
+        tries=0
+        while [ -n "$left" ] && [ "$tries" -lt 10 ]; do
+            sleep 0.5
+            left=$(marked)
+            tries=$((tries + 1))
         done
         if [ -n "$left" ]; then
-            echo "leftovers: processes started by the tests are still running:$left" >&2
+            echo "leftovers: processes started by the tests are still running:" $left >&2
             exit 1
         fi
         echo "leftovers: no process started by the tests is still running"

@@ -61,7 +61,7 @@ std::vector<Frame> Awkward(int width, int height) {
     for (auto& p : noise) p = static_cast<std::uint8_t>(random() % 6);
     Frame corners = noise;
     corners.front() = 5;
-    corners.back() = 4;
+    corners[static_cast<std::size_t>(width) * height - 1] = 4;
     Frame bright = corners;
     for (int i = 0; i < 40; ++i)
         bright[static_cast<std::size_t>(i) * 3] = static_cast<std::uint8_t>(8 + i % 8);

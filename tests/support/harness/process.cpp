@@ -47,6 +47,28 @@ std::string ShellOutput(const std::string& command) {
 
 namespace {
 
+constexpr char kRunMark[] = "GLOBE_TEST_RUN", kOwnerMark[] = "GLOBE_TEST_OWNER";
+
+// The test process marks itself at start, so that every process it starts, with its own
+// environment or through a shell, carries its pid.
+const int owner = [] {
+    setenv(kOwnerMark, std::to_string(getpid()).c_str(), 1);
+    return getpid();
+}();
+
+// Whether process `pid` started with `mark` (NAME=VALUE) in its environment.
+bool HasMark(const std::string& pid, const std::string& mark) {
+    const std::string env = ReadAll("/proc/" + pid + "/environ");
+    for (std::size_t at = 0; at < env.size();) {
+        const std::size_t end = env.find('\0', at);
+        if (env.compare(at, (end == std::string::npos ? env.size() : end) - at, mark) == 0)
+            return true;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return false;
+}
+
 [[noreturn]] void ExecChild(const RunOptions& options, const std::string& outPath,
                             const std::string& errPath, bool redirectErr, int deadPipe) {
     if (chdir(options.workingDir.empty() ? std::filesystem::path(outPath).parent_path().c_str()
@@ -76,6 +98,7 @@ namespace {
     // No DISPLAY unless the test gives one: detection must find no screen on its own.
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp"};
     for (const auto& [k, v] : options.env) env.push_back(k + "=" + v);
+    for (std::string& mark : TestMarks()) env.push_back(std::move(mark));
     // The window suites run once per way of presenting (ctest sets it for them).
     if (const char* present = std::getenv("GLOBE_PRESENT");
         present != nullptr && options.env.count("GLOBE_PRESENT") == 0)
@@ -106,6 +129,7 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
     const int pid = fork();
     if (pid == 0) {
         std::vector<std::string> args = argv, vars = env;
+        for (std::string& mark : TestMarks()) vars.push_back(std::move(mark));
         std::vector<char*> a, e;
         for (std::string& s : args) a.push_back(s.data());
         a.push_back(nullptr);
@@ -138,6 +162,41 @@ ExitInfo WaitForExit(int pid, double timeoutSeconds) {
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     info.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return info;
+}
+
+std::vector<std::string> TestMarks() {
+    std::vector<std::string> marks = {std::string(kOwnerMark) + "=" + std::to_string(owner)};
+    if (const char* run = std::getenv(kRunMark)) marks.push_back(std::string(kRunMark) + "=" + run);
+    return marks;
+}
+
+std::vector<std::string> EndOwnProcesses() {
+    const std::string mark = std::string(kOwnerMark) + "=" + std::to_string(owner);
+    auto alive = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos ||
+                pid == std::to_string(getpid()))
+                continue;
+            // A zombie's environment reads empty: it has ended.
+            if (HasMark(pid, mark)) found.push_back(pid);
+        }
+        return found;
+    };
+    // A moment for those already told to go.
+    std::vector<std::string> left;
+    for (int i = 0; i < 20 && !(left = alive()).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<std::string> named;
+    for (const std::string& pid : left) {
+        std::string comm = ReadAll("/proc/" + pid + "/comm");
+        if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        named.push_back(pid + ":" + comm);
+        kill(std::stoi(pid), SIGKILL);
+        waitpid(std::stoi(pid), nullptr, WNOHANG);
+    }
+    return named;
 }
 
 std::string MakeTempDir(const std::string& tag) {

@@ -47,7 +47,15 @@ std::string ShellOutput(const std::string& command);
 // Waits up to `seconds` for a file to appear.
 bool WaitForFile(const std::string& path, int seconds);
 
-// Starts argv[0] with exactly `env` (nothing inherited); returns its pid.
+// What every process a test starts carries in its environment, whatever else it is given:
+// GLOBE_TEST_OWNER (this test process's pid) and GLOBE_TEST_RUN (the whole run's mark, when the
+// run set one). By these, and never by name, a test's processes are told from anyone else's.
+std::vector<std::string> TestMarks();
+// Ends (SIGKILL) every process still carrying this test process's mark after a moment's grace,
+// and names them ("pid:name"): the processes a test started and did not end.
+std::vector<std::string> EndOwnProcesses();
+
+// Starts argv[0] with `env` and the test marks (nothing else inherited); returns its pid.
 int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env);
 
 struct ExitInfo {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/host.h"
+#include "platform/hosts/cli/version.h"
 #include "platform/printable.h"
 #include "platform/settings.h"
 
@@ -36,7 +37,7 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
         "every frame until Esc.\nEach option stands for the environment variable in brackets "
         "and wins over it. Keys, exit statuses and files: man 6 globe.",
         "globe"};
-    app.set_version_flag("--version", "globe " GLOBE_VERSION " (revision " GLOBE_REVISION ")",
+    app.set_version_flag("--version", kVersionLine,
                          "Print the version and the source revision it was built from");
     std::deque<std::string> values;
     std::deque<bool> flags;

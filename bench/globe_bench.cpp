@@ -12,7 +12,7 @@
 #include "demo/tilt.h"
 #include "headless.h"
 #include "platform/graphics.h"
-#include "platform/graphics_service.h"
+#include "platform/graphics_test_access.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "demo/startup.h"
 #include "platform/graphics.h"
-#include "platform/graphics_service.h"
+#include "platform/graphics_test_access.h"
 
 inline void OpenHeadlessForBench() {
     ResetGraphicsForTest();

@@ -18,7 +18,7 @@
 #include "headless.h"
 #include "platform/capture/gif_recorder.h"
 #include "platform/graphics.h"
-#include "platform/graphics_service.h"
+#include "platform/graphics_test_access.h"
 #include "platform/host.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"

@@ -16,7 +16,7 @@ case "$1" in
         mark="GLOBE_TEST_RUN=$(cat "$stamp")"
         marked() {
             for dir in /proc/[0-9]*; do
-                tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "$mark" || continue
+                { tr "\\0" "\\n" <"$dir/environ"; } 2>/dev/null | grep -qxF "$mark" || continue
                 echo "${dir#/proc/}:$(cat "$dir/comm" 2>/dev/null)"
             done
         }

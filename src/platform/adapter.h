@@ -34,10 +34,10 @@ class Adapter {
 };
 
 struct AdapterEntry {
-    const char* name;     // its GLOBE_VIDEO value
-    bool detectable;      // whether detection may pick it when GLOBE_VIDEO is unset
-    Adapter* (*probe)();  // the adapter if it can show a screen here, else nullptr
-    std::span<const Setting> (*settings)() = nullptr;  // its own settings, read with the core's
+    const char* name;                     // its GLOBE_VIDEO value
+    bool detectable;                      // whether detection may pick it when GLOBE_VIDEO is unset
+    Adapter* (*probe)();                  // the adapter if it can show a screen here, else nullptr
+    SettingRows (*settings)() = nullptr;  // its own settings, read with the core's
 };
 
 // The binary's adapters in the order detection tries them.

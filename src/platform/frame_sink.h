@@ -35,7 +35,7 @@ struct SinkEntry {
     // The sink, set up for these settings, or nullptr when they do not ask for it. A setting it
     // cannot work with ends the process with a `globe:` line and status 2.
     FrameSink* (*make)(const GraphicsSettings& settings);
-    std::span<const Setting> (*settings)() = nullptr;  // its own settings, read with the core's
+    SettingRows (*settings)() = nullptr;  // its own settings, read with the core's
 };
 
 std::span<const SinkEntry> FrameSinks();

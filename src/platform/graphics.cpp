@@ -11,10 +11,10 @@
 #include "console_feed.h"
 #include "exit_hooks.h"
 #include "frame_sink.h"
-#include "graphics_service.h"
+#include "graphics_test_access.h"
 #include "host.h"
 #include "modes.h"
-#include "setting_names.h"
+#include "setting_table.h"
 
 namespace {
 
@@ -127,11 +127,11 @@ void StartGraphics() {
     const std::vector<const Setting*> table = AllSettings(Adapters(), FrameSinks());
     HostReadCommandLine(table);
     SettingError bad;
-    auto settings = ReadSettings(HostSetting, table, Adapters(), bad);
+    auto settings = ReadSettings(HostSetting, table, AdapterNames(Adapters()), bad);
     if (!settings) SetupError(SettingErrorText(bad, table, HostOptionGiven));
     std::string error;
     if (!settings->keyLog.empty() && !HostOpenKeyLog(settings->keyLog, error))
-        SetupError(SettingAsGiven("GLOBE_KEYLOG", settings->keyLog) +
+        SetupError(SettingAsGiven(kKeyLogSetting, settings->keyLog) +
                    " cannot be written: " + error);
     StartGraphicsWith(*settings);
 }

@@ -5,8 +5,6 @@
 #include <charconv>
 #include <utility>
 
-#include "adapter.h"
-#include "frame_sink.h"
 #include "modes.h"
 #include "printable.h"
 
@@ -116,69 +114,71 @@ bool ParseKeyLog(const Setting&, std::string_view v, GraphicsSettings& s, Settin
     return true;
 }
 
-constexpr Setting kSettings[] = {
-    {"GLOBE_VIDEO", "--video", false, "ADAPTER",
-     "how the screen is shown (unset: detect a display)", ParseVideo},
-    {"GLOBE_CARD", "--card", false, "vga|ega|none",
-     "the graphics card detection finds (default vga)", ParseCard},
-    {"GLOBE_SIZE", "--size", false, "WxH", "a custom headless screen, each side 1 to 4096",
-     ParseSize},
-    {"GLOBE_PACE", "--pace", false, "display|free", "60 frames a second on a screen, or unpaced",
-     ParsePace},
-    {"GLOBE_KEYS", "--keys", false, "FRAME:KEY,...", "keys typed at the start of given frames",
-     ParseKeys},
-    {"GLOBE_KEYLOG", "--keylog", false, "FILE", "log every character read, in decimal",
-     ParseKeyLog},
-};
-
 }  // namespace
+
+const Setting kVideoSetting{
+    "GLOBE_VIDEO", "--video", false, "ADAPTER", "how the screen is shown (unset: detect a display)",
+    ParseVideo};
+const Setting kCardSetting{"GLOBE_CARD",
+                           "--card",
+                           false,
+                           "vga|ega|none",
+                           "the graphics card detection finds (default vga)",
+                           ParseCard};
+const Setting kSizeSetting{
+    "GLOBE_SIZE", "--size", false, "WxH", "a custom headless screen, each side 1 to 4096",
+    ParseSize};
+const Setting kPaceSetting{
+    "GLOBE_PACE", "--pace", false, "display|free", "60 frames a second on a screen, or unpaced",
+    ParsePace};
+const Setting kKeysSetting{
+    "GLOBE_KEYS", "--keys", false, "FRAME:KEY,...", "keys typed at the start of given frames",
+    ParseKeys};
+const Setting kKeyLogSetting{
+    "GLOBE_KEYLOG", "--keylog", false, "FILE", "log every character read, in decimal", ParseKeyLog};
 
 bool ParseOwnWord(const Setting& self, std::string_view v, GraphicsSettings& s,
                   SettingError& error) {
-    if (!IsWord(self, v, error)) return false;
-    s.own[self.name] = std::string(v);
+    const std::vector<std::string> words = Words(self.value);
+    const auto at = std::find(words.begin(), words.end(), v);
+    if (at == words.end()) return Bad("is not " + Choices(words, false), error);
+    s.own[&self] = OwnValue{std::string(v), static_cast<int>(at - words.begin()), {}};
     return true;
 }
 
 bool ParseOwnFrames(const Setting& self, std::string_view v, GraphicsSettings& s,
                     SettingError& error) {
     std::string why;
-    if (!ParseFrameList(v, why)) return BadPart(why, error);
-    s.own[self.name] = std::string(v);
+    auto frames = ParseFrameList(v, why);
+    if (!frames) return BadPart(why, error);
+    s.own[&self] = OwnValue{std::string(v), 0, std::move(*frames)};
     return true;
 }
 
 bool ParseOwnText(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError&) {
-    s.own[self.name] = std::string(v);
+    s.own[&self] = OwnValue{std::string(v), 0, {}};
     return true;
 }
 
-std::string_view OwnSetting(const GraphicsSettings& settings, std::string_view name) {
-    const auto it = settings.own.find(name);
-    return it == settings.own.end() ? std::string_view() : std::string_view(it->second);
+bool OwnGiven(const GraphicsSettings& settings, const Setting& row) {
+    return settings.own.count(&row) != 0;
 }
 
-std::span<const Setting> CoreSettings() {
-    return kSettings;
+const std::string& OwnText(const GraphicsSettings& settings, const Setting& row) {
+    static const std::string none;
+    const auto it = settings.own.find(&row);
+    return it == settings.own.end() ? none : it->second.text;
 }
 
-std::vector<const Setting*> AllSettings(std::span<const AdapterEntry> adapters,
-                                        std::span<const SinkEntry> sinks) {
-    std::vector<const Setting*> table;
-    auto add = [&](std::span<const Setting> rows) {
-        for (const Setting& row : rows) {
-            const bool known = std::any_of(table.begin(), table.end(), [&](const Setting* t) {
-                return std::string_view(t->name) == row.name;
-            });
-            if (!known) table.push_back(&row);
-        }
-    };
-    add(kSettings);
-    for (const AdapterEntry& a : adapters)
-        if (a.settings != nullptr) add(a.settings());
-    for (const SinkEntry& s : sinks)
-        if (s.settings != nullptr) add(s.settings());
-    return table;
+const std::vector<FrameRange>* OwnFrames(const GraphicsSettings& settings, const Setting& row) {
+    const auto it = settings.own.find(&row);
+    return it == settings.own.end() ? nullptr : &it->second.frames;
+}
+
+SettingRows CoreSettings() {
+    static const Setting* const kRows[] = {&kVideoSetting, &kCardSetting, &kSizeSetting,
+                                           &kPaceSetting,  &kKeysSetting, &kKeyLogSetting};
+    return kRows;
 }
 
 std::optional<std::vector<FrameRange>> ParseFrameList(std::string_view text, std::string& error) {
@@ -214,7 +214,7 @@ bool FrameListed(const std::vector<FrameRange>& frames, std::uint64_t frame) {
 
 std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
                                              const std::vector<const Setting*>& table,
-                                             std::span<const AdapterEntry> adapters,
+                                             const std::vector<std::string>& adapters,
                                              SettingError& error) {
     GraphicsSettings s;
     auto set = [&](const Setting* row) {
@@ -227,21 +227,17 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
         error = SettingError{row, value, "", true};
         if (!row->parse(*row, value, s, error)) return std::nullopt;
     }
-    if (!s.video.empty()) {
-        std::vector<std::string> names;
-        for (const AdapterEntry& a : adapters) names.emplace_back(a.name);
-        if (std::find(names.begin(), names.end(), s.video) == names.end()) {
-            error = SettingError{&kSettings[0], s.video, "", true};
-            Bad("is not an adapter; use " + Choices(names), error);
-            return std::nullopt;
-        }
+    if (!s.video.empty() &&
+        std::find(adapters.begin(), adapters.end(), s.video) == adapters.end()) {
+        error = SettingError{&kVideoSetting, s.video, "", true};
+        Bad("is not an adapter; use " + Choices(adapters), error);
+        return std::nullopt;
     }
     for (const Setting* row : table) {
-        const char* needed = row->needs != nullptr ? env(row->needs) : nullptr;
-        if (row->needs == nullptr || !set(row) || (needed != nullptr && *needed != '\0')) continue;
+        if (row->needs == nullptr || !set(row) || set(row->needs)) continue;
         error = SettingError{
-            nullptr, "", std::string(row->name) + " needs " + row->needs + ", " + row->needsWhat,
-            false};
+            nullptr, "",
+            std::string(row->name) + " needs " + row->needs->name + ", " + row->needsWhat, false};
         return std::nullopt;
     }
     if (s.customSize && s.card == "ega") {
@@ -255,20 +251,21 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
     return s;
 }
 
+std::string SettingNamed(const Setting& row, std::string_view value, bool withValue,
+                         const char* option) {
+    if (option != nullptr) return option + (withValue ? " " + Printable(value) : ":");
+    return row.name + (withValue ? "=" + Printable(value) : ":");
+}
+
 std::string SettingErrorText(const SettingError& error, const std::vector<const Setting*>& table,
                              const EnvLookup& optionGiven) {
     const bool anyOption = std::any_of(table.begin(), table.end(), [&](const Setting* row) {
         return optionGiven(row->name) != nullptr;
     });
-    const char* option = error.setting != nullptr ? optionGiven(error.setting->name) : nullptr;
-    std::string text;
-    if (error.setting == nullptr)
-        text = error.why;
-    else if (option != nullptr)
-        text = std::string(option) + (error.showValue ? " " + Printable(error.value) : ":") + " " +
-               error.why;
-    else
-        text = std::string(error.setting->name) +
-               (error.showValue ? "=" + Printable(error.value) : ":") + " " + error.why;
+    const std::string text = error.setting == nullptr
+                                 ? error.why
+                                 : SettingNamed(*error.setting, error.value, error.showValue,
+                                                optionGiven(error.setting->name)) +
+                                       " " + error.why;
     return anyOption ? text + " (see globe --help)" : text;
 }

@@ -1,6 +1,8 @@
-// The GLOBE_* settings: one table row each (name, option, what its value looks like, what it
-// means, its parser). The core's rows are those every binary has; adapters and sinks declare
-// their own next to their probes. Read once at start by StartGraphics; tests pass their own.
+// The GLOBE_* settings: one row each (name, option, what its value looks like, what it means,
+// its parser), a named constant that code refers to, so a mistyped name does not compile. The
+// core's rows are those every binary has; adapters and sinks declare their own next to their
+// probes. Values are parsed once, when the settings are read at start by StartGraphics (tests
+// pass their own), and kept typed.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,6 @@
 
 #include "key_script.h"
 
-struct AdapterEntry;
-struct SinkEntry;
-
 enum class PaceChoice { Display, Free };
 
 struct FrameRange {
@@ -24,6 +23,16 @@ struct FrameRange {
 };
 
 inline constexpr int kMaxScreenSide = 4096;
+
+struct Setting;
+
+// An adapter's or sink's own setting as read: the text as given (for messages) and what it was
+// parsed into, by the row's parser.
+struct OwnValue {
+    std::string text;
+    int word = 0;                    // a word setting: which of the row's words
+    std::vector<FrameRange> frames;  // a frame list
+};
 
 struct GraphicsSettings {
     std::string video;         // an adapter's name; empty: detect
@@ -33,11 +42,9 @@ struct GraphicsSettings {
     PaceChoice pace = PaceChoice::Display;
     std::vector<ScriptKey> keys;  // GLOBE_KEYS, ordered by frame
     std::string keyLog;           // empty: no key log
-    // The adapters' and sinks' own settings, checked by their rows' parsers, by name.
-    std::map<std::string, std::string, std::less<>> own;
+    // The adapters' and sinks' own settings that were given, by row.
+    std::map<const Setting*, OwnValue> own;
 };
-
-struct Setting;
 
 // What is wrong with a setting: which one, its value as given, and why. Turned into the line
 // users see by SettingErrorText.
@@ -57,12 +64,19 @@ struct Setting {
     // Sets the value (non-empty) into settings; on a bad one returns false with the reason.
     bool (*parse)(const Setting& self, std::string_view value, GraphicsSettings& settings,
                   SettingError& error);
-    const char* needs = nullptr;      // another setting this one is meaningless without
+    const Setting* needs = nullptr;   // another setting this one is meaningless without
     const char* needsWhat = nullptr;  // what that other one is, for the message
 };
 
-// Parsers for adapters' and sinks' rows: the value kept in settings.own under the row's name.
-// One of the words of the row's `value`:
+// A table of settings: rows that live elsewhere, as named constants.
+using SettingRows = std::span<const Setting* const>;
+
+// The core's rows, for messages that name them.
+extern const Setting kVideoSetting, kCardSetting, kSizeSetting, kPaceSetting, kKeysSetting,
+    kKeyLogSetting;
+
+// Parsers for adapters' and sinks' rows: the value kept in settings.own under the row.
+// One of the words of the row's `value`, "a|b|c", kept as its place (a: 0):
 bool ParseOwnWord(const Setting& self, std::string_view value, GraphicsSettings& settings,
                   SettingError& error);
 // A frame list such as 0-9,90:
@@ -71,27 +85,39 @@ bool ParseOwnFrames(const Setting& self, std::string_view value, GraphicsSetting
 // Any text (a path):
 bool ParseOwnText(const Setting& self, std::string_view value, GraphicsSettings& settings,
                   SettingError& error);
-// An adapter's or sink's own setting as given; empty when unset.
-std::string_view OwnSetting(const GraphicsSettings& settings, std::string_view name);
+// An adapter's or sink's own setting: whether it was given; its text ("" when not); a word
+// setting's word as the enum whose values follow the row's words in order (not given: the
+// first); a frame list (not given: nullptr).
+bool OwnGiven(const GraphicsSettings& settings, const Setting& row);
+const std::string& OwnText(const GraphicsSettings& settings, const Setting& row);
+template <typename Word>
+Word OwnWord(const GraphicsSettings& settings, const Setting& row) {
+    const auto it = settings.own.find(&row);
+    return static_cast<Word>(it == settings.own.end() ? 0 : it->second.word);
+}
+const std::vector<FrameRange>* OwnFrames(const GraphicsSettings& settings, const Setting& row);
 
 // The rows every binary has.
-std::span<const Setting> CoreSettings();
-// Every row a binary has: the core's, then each adapter's and each sink's, in table order.
-std::vector<const Setting*> AllSettings(std::span<const AdapterEntry> adapters,
-                                        std::span<const SinkEntry> sinks);
+SettingRows CoreSettings();
 
 using EnvLookup = std::function<const char*(const char*)>;
 
 // Reads every setting of `table` through env (unset and empty mean the default), then checks
-// how they combine; on the first bad one returns nothing and fills error. Adapter names for
-// GLOBE_VIDEO come from `adapters`.
+// how they combine; on the first bad one returns nothing and fills error. GLOBE_VIDEO must be
+// one of `adapters` (the binary's adapter names).
 std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
                                              const std::vector<const Setting*>& table,
-                                             std::span<const AdapterEntry> adapters,
+                                             const std::vector<std::string>& adapters,
                                              SettingError& error);
 
-// The line for a bad setting: named by the option that gave it, if `optionGiven` names one,
-// else by its variable; with options on the command line it points to --help.
+// How a message names a setting the user gave: by the option, when `option` (what the command
+// line gave it as) is set, else by its variable; "--video terminal", "GLOBE_VIDEO=terminal",
+// or without the value "--keys:", "GLOBE_KEYS:". The value is made printable.
+std::string SettingNamed(const Setting& row, std::string_view value, bool withValue,
+                         const char* option);
+
+// The line for a bad setting, named as it was given (`optionGiven` answers which option gave
+// a variable); with options on the command line it points to --help.
 std::string SettingErrorText(const SettingError& error, const std::vector<const Setting*>& table,
                              const EnvLookup& optionGiven);
 

@@ -8,7 +8,7 @@
 #include "demo/startup.h"
 #include "demo/tilt.h"
 #include "platform/graphics.h"
-#include "platform/graphics_service.h"
+#include "platform/graphics_test_access.h"
 #include "support/fixtures.h"
 #include "support/globe_tables.h"
 #include "support/reference_frame.h"

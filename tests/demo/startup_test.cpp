@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/console_feed.h"
 #include "platform/graphics.h"
-#include "platform/graphics_service.h"
+#include "platform/graphics_test_access.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "platform/adapter.h"
 #include "platform/frame_sink.h"
+#include "platform/setting_table.h"
 #include "platform/settings.h"
 #include "support/harness/process.h"
 #include "support/png_read.h"

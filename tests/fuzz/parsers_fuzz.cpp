@@ -8,32 +8,23 @@
 #include <string>
 #include <string_view>
 
-#include "platform/adapter.h"
-#include "platform/frame_sink.h"
 #include "platform/key_script.h"
 #include "platform/settings.h"
 
 namespace {
 
-Adapter* NoAdapter() {
-    return nullptr;
-}
 // An adapter's and a sink's own rows, as the desktop binary has them.
-std::span<const Setting> WordSettings() {
-    static constexpr Setting kRows[] = {
-        {"GLOBE_PRESENT", "--present", false, "auto|gpu|cpu", "", ParseOwnWord}};
-    return kRows;
-}
-std::span<const Setting> FrameSettings() {
-    static constexpr Setting kRows[] = {
-        {"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "", ParseOwnText},
-        {"GLOBE_SNAPSHOT_FRAMES", "--frames", false, "LIST", "", ParseOwnFrames,
-         "GLOBE_SNAPSHOT_DIR", "the folder"}};
-    return kRows;
-}
-constexpr AdapterEntry kAdapters[] = {{"window", true, NoAdapter, WordSettings},
-                                      {"headless", false, NoAdapter}};
-constexpr SinkEntry kSinks[] = {{nullptr, FrameSettings}};
+const Setting kPresent{"GLOBE_PRESENT", "--present", false, "auto|gpu|cpu", "", ParseOwnWord};
+const Setting kDir{"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "", ParseOwnText};
+const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES", "--frames", false,       "LIST", "",
+                      ParseOwnFrames,          &kDir,      "the folder"};
+// The table of an adapter's and a sink's own rows, as the desktop binary has them.
+const std::vector<const Setting*> kTable = [] {
+    std::vector<const Setting*> table(CoreSettings().begin(), CoreSettings().end());
+    table.insert(table.end(), {&kPresent, &kDir, &kFrames});
+    return table;
+}();
+const std::vector<std::string> kAdapterNames = {"window", "headless"};
 
 bool SameKey(const ScriptKey& a, const ScriptKey& b) {
     return a.isBreak == b.isBreak && a.count == b.count && a.codes[0] == b.codes[0] &&
@@ -76,11 +67,10 @@ void Settings(std::string_view text) {
         const auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
     };
-    const auto table = AllSettings(kAdapters, kSinks);
     SettingError bad;
-    const auto settings = ReadSettings(lookup, table, kAdapters, bad);
+    const auto settings = ReadSettings(lookup, kTable, kAdapterNames, bad);
     const std::string error =
-        SettingErrorText(bad, table, [](const char*) -> const char* { return nullptr; });
+        SettingErrorText(bad, kTable, [](const char*) -> const char* { return nullptr; });
     Check(settings.has_value() || !error.empty());
     // A message never carries a raw control character, and never the whole of a long value.
     for (char c : error) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);

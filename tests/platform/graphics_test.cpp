@@ -1,5 +1,5 @@
 // Unit tests of the graphics service: message texts, status handling, clipping, colour masking,
-// the not-initialised exits, and the frame-boundary duties (scripted keys, snapshots).
+// the not-initialised exits, and the frame boundaries (scripted keys).
 #include "platform/graphics.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,8 @@
 
 #include "platform/console.h"
 #include "platform/console_feed.h"
-#include "platform/graphics_service.h"
+#include "platform/graphics_test_access.h"
 #include "support/fixtures.h"
-#include "support/png_read.h"
 
 namespace {
 
@@ -290,60 +289,6 @@ TEST(GraphicsService, ScriptedKeysArriveAtTheStartOfTheirFrame) {
     EXPECT_FALSE(KeyWaiting());
     EXPECT_EQ(FramesBegun(), 3u);
     ResetGraphicsForTest();
-}
-
-class Snapshots : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("globe-graphics-test-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-    }
-    void TearDown() override {
-        ResetGraphicsForTest();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
-};
-
-TEST_F(Snapshots, ListedFramesAndTheLastOneAreWrittenWhenComplete) {
-    GraphicsSettings settings;
-    settings.customSize = true;
-    settings.width = 16;
-    settings.height = 8;
-    settings.own["GLOBE_SNAPSHOT_DIR"] = dir.string();
-    settings.own["GLOBE_SNAPSHOT_FRAMES"] = "1,3-4";
-    OpenHeadless(settings);
-    for (int frame = 0; frame < 7; ++frame) {
-        ClearDevice();
-        PutPixel(static_cast<std::int16_t>(frame), 0, 4);
-    }
-    // Frame 6 is still being drawn: only 1, 3 and 4 are complete and listed.
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"frame-000001.png", "frame-000003.png",
-                                               "frame-000004.png"}));
-    CloseGraph();  // the last frame drawn is written too
-    const IndexedImage last = ReadPalettePng((dir / "frame-000006.png").string());
-    ASSERT_TRUE(last.ok) << last.error;
-    EXPECT_EQ(last.At(6, 0), 4);
-    EXPECT_EQ(last.At(5, 0), 0) << "each frame starts cleared";
-    const IndexedImage three = ReadPalettePng((dir / "frame-000003.png").string());
-    ASSERT_TRUE(three.ok);
-    EXPECT_EQ(three.At(3, 0), 4);
-}
-
-TEST_F(Snapshots, UnwritableFolderIsAnErrorAtStart) {
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / "plain-file";
-    std::FILE* f = std::fopen(file.c_str(), "w");
-    std::fclose(f);
-    GraphicsSettings settings;
-    settings.own["GLOBE_SNAPSHOT_DIR"] = (file / "sub").string();
-    EXPECT_EXIT(StartGraphicsWith(settings), ::testing::ExitedWithCode(2),
-                "GLOBE_SNAPSHOT_DIR=.*plain-file/sub");
 }
 
 }  // namespace

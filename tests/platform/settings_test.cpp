@@ -5,22 +5,23 @@
 
 #include <map>
 
-#include "platform/adapter.h"
-#include "platform/frame_sink.h"
+#include "platform/setting_table.h"
 
 namespace {
 
 // An adapter and a sink with settings of their own, as the binaries' tables have them.
-std::span<const Setting> WindowRows() {
-    static constexpr Setting kRows[] = {
-        {"GLOBE_FULLSCREEN", "--fullscreen", true, "0|1", "fullscreen", ParseOwnWord}};
+const Setting kFullscreen{"GLOBE_FULLSCREEN", "--fullscreen", true, "0|1",
+                          "fullscreen",       ParseOwnWord};
+const Setting kDir{"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "folder", ParseOwnText};
+const Setting kFrames{
+    "GLOBE_SNAPSHOT_FRAMES",      "--frames", false, "LIST", "frames", ParseOwnFrames, &kDir,
+    "the folder to write them to"};
+SettingRows WindowRows() {
+    static const Setting* const kRows[] = {&kFullscreen};
     return kRows;
 }
-std::span<const Setting> SnapshotRows() {
-    static constexpr Setting kRows[] = {
-        {"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "folder", ParseOwnText},
-        {"GLOBE_SNAPSHOT_FRAMES", "--frames", false, "LIST", "frames", ParseOwnFrames,
-         "GLOBE_SNAPSHOT_DIR", "the folder to write them to"}};
+SettingRows SnapshotRows() {
+    static const Setting* const kRows[] = {&kDir, &kFrames};
     return kRows;
 }
 Adapter* None() {
@@ -43,7 +44,7 @@ EnvLookup LookupIn(const Env& env) {
 std::optional<GraphicsSettings> Read(const Env& env, std::string& error, const Env& options = {}) {
     const auto table = AllSettings(kAdapters, kSinks);
     SettingError bad;
-    auto settings = ReadSettings(LookupIn(env), table, kAdapters, bad);
+    auto settings = ReadSettings(LookupIn(env), table, AdapterNames(kAdapters), bad);
     error = settings ? "" : SettingErrorText(bad, table, LookupIn(options));
     return settings;
 }
@@ -57,6 +58,9 @@ TEST(Settings, DefaultsWithNothingSet) {
     EXPECT_EQ(s->height, 480);
     EXPECT_TRUE(s->keys.empty());
     EXPECT_TRUE(s->own.empty()) << "an adapter's or sink's settings unset: empty";
+    EXPECT_EQ(OwnWord<int>(*s, kFullscreen), 0) << "unset: the first word";
+    EXPECT_EQ(OwnFrames(*s, kFrames), nullptr);
+    EXPECT_EQ(OwnText(*s, kDir), "");
     EXPECT_EQ(s->pace, PaceChoice::Display);
 }
 
@@ -76,13 +80,13 @@ TEST(Settings, GoodValues) {
     EXPECT_EQ(s->height, 200);
     ASSERT_EQ(s->keys.size(), 1u);
     EXPECT_EQ(s->keys[0].frame, 3u);
-    EXPECT_EQ(OwnSetting(*s, "GLOBE_FULLSCREEN"), "1");
-    EXPECT_EQ(OwnSetting(*s, "GLOBE_SNAPSHOT_FRAMES"), "0-9,90,65535");
-    EXPECT_EQ(OwnSetting(*s, "GLOBE_SNAPSHOT_DIR"), "/tmp/x");
+    EXPECT_EQ(OwnWord<int>(*s, kFullscreen), 1) << "the second of the words 0|1";
+    EXPECT_EQ(OwnText(*s, kFrames), "0-9,90,65535") << "the text as given, for messages";
+    EXPECT_EQ(OwnText(*s, kDir), "/tmp/x");
+    EXPECT_EQ(OwnFrames(*s, kDir)->size(), 0u) << "a text setting has no frames";
     EXPECT_EQ(s->pace, PaceChoice::Free);
-    std::string why;
-    const auto frames = ParseFrameList("0-9,90,65535", why);
-    ASSERT_TRUE(frames.has_value()) << why;
+    const std::vector<FrameRange>* frames = OwnFrames(*s, kFrames);
+    ASSERT_NE(frames, nullptr) << "parsed when read";
     for (std::uint64_t f : {0, 5, 9, 90, 65535}) EXPECT_TRUE(FrameListed(*frames, f)) << f;
     for (std::uint64_t f : {10, 89, 91, 65536}) EXPECT_FALSE(FrameListed(*frames, f)) << f;
     EXPECT_EQ(Read({{"GLOBE_SIZE", "4096x1"}}, error)->width, 4096);

@@ -5,7 +5,7 @@
 
 #include "platform/console_feed.h"
 #include "platform/graphics.h"
-#include "platform/graphics_service.h"
+#include "platform/graphics_test_access.h"
 
 void OpenHeadless(GraphicsSettings settings) {
     ResetGraphicsForTest();

@@ -6,27 +6,33 @@
 #include "platform/exit_hooks.h"
 #include "platform/host.h"
 #include "platform/printable.h"
-#include "platform/setting_names.h"
+#include "platform/setting_table.h"
 
 namespace {
 
-constexpr Setting kSettings[] = {
-    {"GLOBE_RECORD", "--record", false, "FILE.gif", "record the frames as an animated GIF",
-     ParseOwnText},
-    {"GLOBE_RECORD_FRAMES", "--record-frames", false, "LIST", "which frames to record, e.g. 0-719",
-     ParseOwnFrames, "GLOBE_RECORD", "the file to record into"},
-};
+const Setting kRecord{
+    "GLOBE_RECORD", "--record", false, "FILE.gif", "record the frames as an animated GIF",
+    ParseOwnText};
+const Setting kFrames{"GLOBE_RECORD_FRAMES",
+                      "--record-frames",
+                      false,
+                      "LIST",
+                      "which frames to record, e.g. 0-719",
+                      ParseOwnFrames,
+                      &kRecord,
+                      "the file to record into"};
+const Setting* const kRows[] = {&kRecord, &kFrames};
 
 class Recording final : public FrameSink {
   public:
     void Reset(const GraphicsSettings& settings) {
+        const std::vector<FrameRange>* frames = OwnFrames(settings, kFrames);
+        every_ = frames == nullptr;
+        frames_ = every_ ? std::vector<FrameRange>{} : *frames;
+        const std::string& path = OwnText(settings, kRecord);
         std::string error;
-        const std::string_view list = OwnSetting(settings, "GLOBE_RECORD_FRAMES");
-        every_ = list.empty();
-        if (!every_) frames_ = *ParseFrameList(list, error);  // checked when it was read
-        const std::string path(OwnSetting(settings, "GLOBE_RECORD"));
         if (!recorder_.Open(path, error)) {
-            HostDiagnostic(SettingAsGiven("GLOBE_RECORD", path) +
+            HostDiagnostic(SettingAsGiven(kRecord, path) +
                            " cannot be written: " + Printable(error));
             Halt(2);
         }
@@ -65,11 +71,11 @@ bool FinishRecording(GifRecorder& recorder) {
 
 FrameSink* MakeRecording(const GraphicsSettings& settings) {
     static Recording sink;
-    if (OwnSetting(settings, "GLOBE_RECORD").empty()) return nullptr;
+    if (!OwnGiven(settings, kRecord)) return nullptr;
     sink.Reset(settings);
     return &sink;
 }
 
-std::span<const Setting> RecordingSettings() {
-    return kSettings;
+SettingRows RecordingSettings() {
+    return kRows;
 }

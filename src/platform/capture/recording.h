@@ -2,8 +2,6 @@
 // that it shares with Shift+PrtSc (screen_saves.h). Listed in a binary's sink table.
 #pragma once
 
-#include <span>
-
 #include "platform/capture/gif_recorder.h"
 #include "platform/frame_sink.h"
 #include "platform/settings.h"
@@ -11,7 +9,7 @@
 // The sink, or nullptr without GLOBE_RECORD. A file that cannot be created ends the process
 // with a `globe:` line and status 2; a failed write while running, with status 3.
 FrameSink* MakeRecording(const GraphicsSettings& settings);
-std::span<const Setting> RecordingSettings();
+SettingRows RecordingSettings();
 
 // Finishes the file; a failed write is reported once ("record: WHY") and gives false.
 bool FinishRecording(GifRecorder& recorder);

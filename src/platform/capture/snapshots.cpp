@@ -10,23 +10,28 @@
 #include "platform/exit_hooks.h"
 #include "platform/host.h"
 #include "platform/printable.h"
-#include "platform/setting_names.h"
+#include "platform/setting_table.h"
 
 namespace {
 
-constexpr Setting kSettings[] = {
-    {"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "write frames there as palette PNGs",
-     ParseOwnText},
-    {"GLOBE_SNAPSHOT_FRAMES", "--frames", false, "LIST", "which frames to write, e.g. 0-9,90",
-     ParseOwnFrames, "GLOBE_SNAPSHOT_DIR", "the folder to write them to"},
-};
+const Setting kDir{
+    "GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "write frames there as palette PNGs",
+    ParseOwnText};
+const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
+                      "--frames",
+                      false,
+                      "LIST",
+                      "which frames to write, e.g. 0-9,90",
+                      ParseOwnFrames,
+                      &kDir,
+                      "the folder to write them to"};
+const Setting* const kRows[] = {&kDir, &kFrames};
 
 class Snapshots final : public FrameSink {
   public:
-    void Reset(std::string dir, std::string_view frames) {
+    void Reset(std::string dir, const std::vector<FrameRange>* frames) {
         dir_ = std::move(dir);
-        std::string error;
-        frames_ = frames.empty() ? std::vector<FrameRange>{} : *ParseFrameList(frames, error);
+        frames_ = frames != nullptr ? *frames : std::vector<FrameRange>{};
         failed_ = false;
     }
     void FrameDone(std::uint64_t frame, const Framebuffer& screen) override {
@@ -60,17 +65,17 @@ class Snapshots final : public FrameSink {
 
 FrameSink* MakeSnapshots(const GraphicsSettings& settings) {
     static Snapshots sink;
-    const std::string dir(OwnSetting(settings, "GLOBE_SNAPSHOT_DIR"));
+    const std::string& dir = OwnText(settings, kDir);
     if (dir.empty()) return nullptr;
     std::string error;
     if (!HostPrepareFolder(dir, error)) {
-        HostDiagnostic(SettingAsGiven("GLOBE_SNAPSHOT_DIR", dir) + " " + error);
+        HostDiagnostic(SettingAsGiven(kDir, dir) + " " + error);
         Halt(2);
     }
-    sink.Reset(dir, OwnSetting(settings, "GLOBE_SNAPSHOT_FRAMES"));
+    sink.Reset(dir, OwnFrames(settings, kFrames));
     return &sink;
 }
 
-std::span<const Setting> SnapshotSettings() {
-    return kSettings;
+SettingRows SnapshotSettings() {
+    return kRows;
 }

@@ -21,7 +21,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/pacing.h"
-#include "platform/setting_names.h"
+#include "platform/setting_table.h"
 
 namespace {
 
@@ -32,6 +32,15 @@ constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, 
 constexpr int kImageIds[2] = {1, 2};
 
 enum class Kind { Kitty, Sixel, Text };
+
+// GLOBE_TERMINAL's words, in the row's order.
+enum class Forced { Auto, Kitty, Sixel, Text };
+const Setting kForced{"GLOBE_TERMINAL",
+                      "--terminal",
+                      false,
+                      "auto|kitty|sixel|text",
+                      "how GLOBE_VIDEO=terminal draws (auto: ask the terminal)",
+                      ParseOwnWord};
 
 std::string CursorTo(int row, int col) {
     return "\033[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
@@ -49,18 +58,18 @@ class Terminal final : public Adapter {
         depth_ = ct == "truecolor" || ct == "24bit" ? ColourDepth::Rgb24 : ColourDepth::Ansi16;
         TtyRaw();
         const TtySize size = TtyGetSize();
-        const std::string_view forced = OwnSetting(settings, "GLOBE_TERMINAL");
-        const bool automatic = forced.empty() || forced == "auto";
-        const TerminalAnswers answers =
-            Ask(automatic, size.width == 0 || size.height == 0, automatic || forced == "sixel");
-        if (forced == "kitty")
-            kind_ = Kind::Kitty;
-        else if (forced == "sixel")
-            kind_ = Kind::Sixel;
-        else if (forced == "text")
-            kind_ = Kind::Text;
-        else
-            kind_ = answers.kitty ? Kind::Kitty : answers.sixel ? Kind::Sixel : Kind::Text;
+        const Forced forced = OwnWord<Forced>(settings, kForced);
+        const bool automatic = forced == Forced::Auto;
+        const TerminalAnswers answers = Ask(automatic, size.width == 0 || size.height == 0,
+                                            automatic || forced == Forced::Sixel);
+        switch (forced) {
+            case Forced::Kitty: kind_ = Kind::Kitty; break;
+            case Forced::Sixel: kind_ = Kind::Sixel; break;
+            case Forced::Text: kind_ = Kind::Text; break;
+            case Forced::Auto:
+                kind_ = answers.kitty ? Kind::Kitty : answers.sixel ? Kind::Sixel : Kind::Text;
+                break;
+        }
         askedWidth_ = answers.width;
         askedHeight_ = answers.height;
         // A sixel terminal that does not say stays within xterm's default, the common one.
@@ -389,17 +398,14 @@ Adapter* ProbeTerminal() {
     static Terminal adapter;
     std::string error;
     if (!TtyOpen(error)) {
-        HostDiagnostic(SettingAsGiven("GLOBE_VIDEO", "terminal") +
+        HostDiagnostic(SettingAsGiven(kVideoSetting, "terminal") +
                        " needs a terminal to draw on, and there is none (" + error + ")");
         Halt(2);
     }
     return &adapter;
 }
 
-std::span<const Setting> TerminalSettings() {
-    static constexpr Setting kSettings[] = {
-        {"GLOBE_TERMINAL", "--terminal", false, "auto|kitty|sixel|text",
-         "how GLOBE_VIDEO=terminal draws (auto: ask the terminal)", ParseOwnWord},
-    };
-    return kSettings;
+SettingRows TerminalSettings() {
+    static const Setting* const kRows[] = {&kForced};
+    return kRows;
 }

@@ -11,4 +11,4 @@
 // controlling terminal it ends the process with a `globe:` line and status 2.
 Adapter* ProbeTerminal();
 // GLOBE_TERMINAL.
-std::span<const Setting> TerminalSettings();
+SettingRows TerminalSettings();

@@ -29,6 +29,18 @@
 
 namespace {
 
+const Setting kFullscreen{
+    "GLOBE_FULLSCREEN", "--fullscreen", true, "0|1", "start the window in fullscreen",
+    ParseOwnWord};
+// GLOBE_PRESENT's words, in the row's order.
+enum class PresentWay { Auto, Gpu, Cpu };
+const Setting kPresent{"GLOBE_PRESENT",
+                       "--present",
+                       false,
+                       "auto|gpu|cpu",
+                       "how the window shows frames (auto: cpu without a GPU)",
+                       ParseOwnWord};
+
 bool IsRealDisplay(const char* driver) {
     if (driver == nullptr) return false;
     for (std::string_view real : {"x11", "wayland", "kmsdrm", "cocoa", "windows"})
@@ -43,8 +55,8 @@ class Window final : public Adapter {
         mode_ = &mode;
         rows_ = SquareRows(mode);
         pace_.paced = settings.pace == PaceChoice::Display;
-        const std::string_view present = OwnSetting(settings, "GLOBE_PRESENT");
-        const bool cpuOnly = present == "cpu";
+        const PresentWay present = OwnWord<PresentWay>(settings, kPresent);
+        const bool cpuOnly = present == PresentWay::Cpu;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
         int factor = 1;
         SDL_Rect usable{0, 0, 0, 0};
@@ -54,13 +66,13 @@ class Window final : public Adapter {
         // desktop, half of it.
         const bool roomy = usable.w >= mode.width && usable.h >= rows_;
         const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
-        const bool automatic = present.empty() || present == "auto";
+        const bool automatic = present == PresentWay::Auto;
         // Without a GPU the renderer costs far more than drawing the changes ourselves. An X
         // server without direct rendering (Xvfb, VNC, a remote desktop) tells at once.
         bool cpu = cpuOnly || (automatic && x11 && !X11RendersDirectly(HostSetting("DISPLAY")));
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (!cpu) flags |= RendererWindowFlags();
-        if (OwnSetting(settings, "GLOBE_FULLSCREEN") == "1") flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (OwnWord<int>(settings, kFullscreen) == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (x11) GuardX11Creation();
         window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    mode.width * factor, rows_ * factor, flags);
@@ -333,12 +345,7 @@ Adapter* ProbeWindow() {
     return nullptr;
 }
 
-std::span<const Setting> WindowSettings() {
-    static constexpr Setting kSettings[] = {
-        {"GLOBE_FULLSCREEN", "--fullscreen", true, "0|1", "start the window in fullscreen",
-         ParseOwnWord},
-        {"GLOBE_PRESENT", "--present", false, "auto|gpu|cpu",
-         "how the window shows frames (auto: cpu without a GPU)", ParseOwnWord},
-    };
-    return kSettings;
+SettingRows WindowSettings() {
+    static const Setting* const kRows[] = {&kFullscreen, &kPresent};
+    return kRows;
 }

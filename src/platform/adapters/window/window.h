@@ -9,4 +9,4 @@
 // The window adapter if SDL reaches a real display (x11, wayland, kmsdrm, ...), else nullptr.
 Adapter* ProbeWindow();
 // GLOBE_FULLSCREEN and GLOBE_PRESENT.
-std::span<const Setting> WindowSettings();
+SettingRows WindowSettings();

@@ -1,5 +1,5 @@
-// The graphics service's state as tests and tools see it: start it from given settings, look
-// at the screen, count frames. Called by unit tests and benchmarks, never by the demo.
+// The graphics service as tests and benchmarks drive it (never the demo): start it from given
+// settings, look at the screen, count frames, reset it. Not the service itself (graphics.h).
 #pragma once
 
 #include <cstdint>

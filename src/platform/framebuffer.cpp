@@ -1,4 +1,5 @@
-// Palette expansion and scaling of the indexed screen, and what changed between two frames.
+// Palette expansion and scaling of the indexed screen, and the rectangle that changed between
+// two frames.
 #include "framebuffer.h"
 
 #include <algorithm>
@@ -20,6 +21,13 @@ void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int d
 }
 
 namespace {
+
+// Eight pixels at once, for comparing rows a word at a time.
+std::uint64_t EightPixels(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 // Where two rows differ within columns from..to: the first and last column that do, or false
 // when none does. Eight pixels at a time from each end, then one at a time.
@@ -57,33 +65,6 @@ PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int w
     return r;
 }
 
-void ChangedTiles(const std::uint8_t* before, const std::uint8_t* now, int pitch,
-                  const PixelRect& within, int tile, std::vector<PixelRect>& out) {
-    out.clear();
-    if (within.Empty() || tile < 1) return;
-    for (int top = within.top; top <= within.bottom; top += tile) {
-        const int bottom = std::min(top + tile - 1, within.bottom);
-        PixelRect run{};  // the dirty tiles met so far in this row of tiles, merged
-        for (int left = within.left; left <= within.right; left += tile) {
-            const int right = std::min(left + tile - 1, within.right);
-            const auto width = static_cast<std::size_t>(right - left + 1);
-            bool dirty = false;
-            for (int y = top; y <= bottom && !dirty; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * pitch + left;
-                dirty = std::memcmp(before + at, now + at, width) != 0;
-            }
-            if (dirty) {
-                if (run.Empty()) run = {left, top, right, bottom};
-                run.right = right;
-            } else if (!run.Empty()) {
-                out.push_back(run);
-                run = PixelRect{};
-            }
-        }
-        if (!run.Empty()) out.push_back(run);
-    }
-}
-
 void ScaleToPixels(const Framebuffer& screen, int rows, int factor, const PixelRect& part,
                    const std::uint32_t colours[16], std::uint32_t* dst, int dstPitch) {
     const std::size_t bytes = static_cast<std::size_t>(part.right - part.left + 1) * factor * 4;
@@ -102,29 +83,6 @@ void ScaleToPixels(const Framebuffer& screen, int rows, int factor, const PixelR
         // The other rows of the block are copies of the first.
         for (int k = 1; k < factor; ++k)
             std::memcpy(row + static_cast<std::size_t>(k) * dstPitch, row, bytes);
-    }
-}
-
-void ScaleChangesToPixels(const Framebuffer& screen, const std::uint8_t* before, int rows,
-                          int factor, const PixelRect& part, const std::uint32_t colours[16],
-                          std::uint32_t* dst, int dstPitch) {
-    for (int t = part.top; t <= part.bottom; ++t) {
-        const std::size_t offset =
-            static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
-        const std::uint8_t* now = screen.pixels + offset;
-        const std::uint8_t* was = before + offset;
-        std::uint8_t* row =
-            reinterpret_cast<std::uint8_t*>(dst) + static_cast<std::size_t>(t) * factor * dstPitch;
-        for (int x = part.left; x <= part.right; ++x) {
-            if (now[x] == was[x]) continue;
-            const std::uint32_t c = colours[now[x] & 0x0F];
-            for (int k = 0; k < factor; ++k) {
-                auto* p =
-                    reinterpret_cast<std::uint32_t*>(row + static_cast<std::size_t>(k) * dstPitch) +
-                    static_cast<std::size_t>(x) * factor;
-                for (int j = 0; j < factor; ++j) p[j] = c;
-            }
-        }
     }
 }
 

@@ -25,7 +25,7 @@ class Renderer : public ::testing::Test {
     void SetUp() override { Open(640, 480); }
     void TearDown() override { ResetGraphicsForTest(); }
 
-    static int Pixel(int x, int y) { return CurrentScreen().At(x, y); }
+    static int Pixel(int x, int y) { return ScreenPixel(x, y); }
 };
 
 TEST_F(Renderer, RingColoursStartAtThreeAndEndAtOne) {
@@ -68,7 +68,7 @@ TEST_F(Renderer, HighestRingWinsASharedPixel) {
     EXPECT_EQ(Pixel(CenterX + 20, CenterY - 20), 5) << "ring 7 drawn after ring 3";
     EXPECT_EQ(Pixel(CenterX + 30, CenterY - 30), 2);
     int lit = 0;
-    for (std::uint8_t v : CurrentScreen().Copy()) lit += v != 0;
+    for (std::uint8_t v : ScreenBytes()) lit += v != 0;
     EXPECT_EQ(lit, 2) << "points off the screen change nothing";
 }
 
@@ -90,7 +90,7 @@ TEST_F(Renderer, FramesMatchTheReferenceModel) {
         TiltGlobe(static_cast<std::uint16_t>(c.frame));
         ClearDevice();
         DrawGlobe();
-        EXPECT_EQ(CurrentScreen().Copy(), ReferenceFrame(c.frame, c.width, c.height))
+        EXPECT_EQ(ScreenBytes(), ReferenceFrame(c.frame, c.width, c.height))
             << c.width << "x" << c.height << " frame " << c.frame;
     }
 }
@@ -99,10 +99,10 @@ TEST_F(Renderer, RedrawingUnchangedTablesGivesTheSamePicture) {
     GenerateGlobe();
     TiltGlobe(33);
     DrawGlobe();
-    const std::vector<std::uint8_t> first = CurrentScreen().Copy();
+    const std::vector<std::uint8_t> first = ScreenBytes();
     ClearDevice();
     DrawGlobe();
-    EXPECT_EQ(CurrentScreen().Copy(), first);
+    EXPECT_EQ(ScreenBytes(), first);
 }
 
 }  // namespace

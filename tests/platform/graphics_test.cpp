@@ -64,7 +64,7 @@ TEST(GraphicsService, DetectionWithoutAnyAdapterFindsNoHardware) {
     std::int16_t driver = Detect, mode = 0;
     InitGraph(driver, mode, "");
     EXPECT_EQ(GraphResult(), grNotDetected);
-    EXPECT_TRUE(CurrentScreen().Copy().empty());
+    EXPECT_TRUE(ScreenBytes().empty());
 }
 
 TEST(GraphicsService, ChosenDriverAndModeAreWrittenBack) {
@@ -149,7 +149,7 @@ TEST(GraphicsServiceDeathTest, AnAdapterThatOpensTheWrongSizeIsRefused) {
             EXPECT_EXIT(
                 {
                     InitGraph(driver, mode, "");
-                    _exit(GraphResult() == grError && CurrentScreen().Copy().empty() ? 0 : 1);
+                    _exit(GraphResult() == grError && ScreenBytes().empty() ? 0 : 1);
                 },
                 ::testing::ExitedWithCode(0),
                 "^globe: the adapter opened a " + std::to_string(c.width) + "x" +
@@ -229,16 +229,16 @@ TEST(GraphicsService, ScreenExtentAndClipping) {
                                            {0, 4},  {-32768, 32767}, {32767, -32768}};
     for (auto [x, y] : outside)
         PutPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 5);
-    for (std::uint8_t v : CurrentScreen().Copy()) EXPECT_EQ(v, 0);
+    for (std::uint8_t v : ScreenBytes()) EXPECT_EQ(v, 0);
     PutPixel(0, 0, 1);
     PutPixel(7, 3, 2);
     PutPixel(3, 2, 0x1F);  // a 16-colour screen keeps the low four bits
-    EXPECT_EQ(CurrentScreen().At(0, 0), 1);
-    EXPECT_EQ(CurrentScreen().At(7, 3), 2);
-    EXPECT_EQ(CurrentScreen().At(3, 2), 15);
+    EXPECT_EQ(ScreenPixel(0, 0), 1);
+    EXPECT_EQ(ScreenPixel(7, 3), 2);
+    EXPECT_EQ(ScreenPixel(3, 2), 15);
     EXPECT_EQ(GraphResult(), grOk) << "clipped pixels set no status";
     ClearDevice();
-    for (std::uint8_t v : CurrentScreen().Copy()) EXPECT_EQ(v, 0);
+    for (std::uint8_t v : ScreenBytes()) EXPECT_EQ(v, 0);
     CloseGraph();
     EXPECT_EQ(GraphResult(), grOk);
     CloseGraph();

@@ -24,3 +24,14 @@ void OpenHeadless(int width, int height) {
     settings.height = height;
     OpenHeadless(settings);
 }
+
+std::uint8_t ScreenPixel(int x, int y) {
+    const Framebuffer& screen = CurrentScreen();
+    return screen.pixels[static_cast<std::size_t>(y) * screen.pitch + x];
+}
+
+std::vector<std::uint8_t> ScreenBytes() {
+    const Framebuffer& screen = CurrentScreen();
+    if (screen.pixels == nullptr) return {};
+    return std::vector<std::uint8_t>(screen.pixels, screen.pixels + screen.Size());
+}

@@ -13,6 +13,11 @@
 extern int fakeScreenWidth, fakeScreenHeight;
 extern std::vector<int> fakeFramesShown;
 
+// The screen as last drawn (CurrentScreen): one pixel, and every byte of it (empty while
+// graphics is off).
+std::uint8_t ScreenPixel(int x, int y);
+std::vector<std::uint8_t> ScreenBytes();
+
 // Console and graphics reset, then InitGraph on the headless adapter with these settings;
 // fails the test unless graphics starts.
 void OpenHeadless(GraphicsSettings settings = {});

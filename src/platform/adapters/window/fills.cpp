@@ -1,6 +1,6 @@
 #include "platform/adapters/window/fills.h"
 
-#include <cstring>
+#include "platform/adapters/window/changes.h"
 
 void ChangedFills(std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
                   int rows, const Fit& fit, WindowFills& out) {
@@ -8,27 +8,23 @@ void ChangedFills(std::uint8_t* shown, const Framebuffer& screen, const PixelRec
     const int f = fit.factor;
     int rowOf = -1;                // the screen row that the following are for
     int top = 0, tall = 0, n = 0;  // its picture rows in window pixels, and points a pixel
-    // A pixel's points from its window column, each x | y << 16 (as WindowPoint lies in
-    // memory): adding the column to all of them places the block.
-    std::uint32_t block[kMostPoints] = {};
-    ForEachChange(shown, screen.pixels, screen.pitch, changed, [&](int x, int y, int colour) {
+    ForEachChange(shown, screen.pixels, screen.pitch, changed, [&](int x, int y, int pixel) {
+        const int colour = pixel & 0x0F;
         if (y != rowOf) {
             const PixelRect picture = PictureRowsOf(PixelRect{0, y, 0, y}, screen.height, rows);
             top = fit.y + picture.top * f;
             tall = (picture.bottom - picture.top + 1) * f;
             n = f * tall <= kMostPoints ? f * tall : 0;
-            for (int i = 0; i < n; ++i)
-                block[i] = static_cast<std::uint32_t>(i % f) |
-                           static_cast<std::uint32_t>(top + i / f) << 16;
             if (n > 0) out.Room(screen.width * n);  // the most a row can add to one colour
             rowOf = y;
         }
         const int left = fit.x + x * f;
         if (n > 0) {
-            std::uint32_t placed[kMostPoints];
-            for (int i = 0; i < kMostPoints; ++i)
-                placed[i] = block[i] + static_cast<std::uint32_t>(left);
-            std::memcpy(out.Add(colour, n), placed, static_cast<std::size_t>(n) * sizeof placed[0]);
+            WindowPoint* p = out.Add(colour, n);
+            for (int dy = 0; dy < tall; ++dy)
+                for (int dx = 0; dx < f; ++dx)
+                    *p++ = WindowPoint{static_cast<std::int16_t>(left + dx),
+                                       static_cast<std::int16_t>(top + dy)};
             return;
         }
         auto& rects = out.rects[static_cast<std::size_t>(colour)];

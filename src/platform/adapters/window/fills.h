@@ -1,5 +1,6 @@
 // What the window's CPU path sends an X11 window for the pixels that changed between two
-// frames: each one as the window pixels it covers, in its colour. Built by surface.cpp.
+// frames: each one as the window pixels it covers, in its colour. Built by the X11 presenter
+// (surface.cpp).
 #pragma once
 
 #include <array>

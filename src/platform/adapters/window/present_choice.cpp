@@ -14,6 +14,27 @@ bool SoftwareGlRenderer(const char* text) {
 
 }  // namespace
 
+std::vector<PresenterKind> PresentersToTry(PresentWay asked, bool x11, bool directRendering) {
+    using K = PresenterKind;
+    std::vector<K> cpu;
+    if (x11) cpu.push_back(K::X11Fills);
+    cpu.push_back(K::SurfaceTiles);
+    switch (asked) {
+        case PresentWay::Gpu: return {K::AnyRenderer};
+        case PresentWay::Cpu: return cpu;
+        case PresentWay::Auto: break;
+    }
+    std::vector<K> ways;
+    if (!x11 || directRendering) ways.push_back(K::Gpu);
+    ways.insert(ways.end(), cpu.begin(), cpu.end());
+    ways.push_back(K::AnyRenderer);
+    return ways;
+}
+
+bool UsesRenderer(PresenterKind kind) {
+    return kind == PresenterKind::Gpu || kind == PresenterKind::AnyRenderer;
+}
+
 Uint32 RendererWindowFlags() {
     SDL_RendererInfo info;
     const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);

@@ -1,8 +1,29 @@
-// Choosing how the window presents a frame: what SDL's renderer needs of the window, and
-// whether its GL would only draw on the CPU. Called by window.cpp while it opens the window.
+// Choosing how the window presents a frame: the ways to try in order, from the setting and
+// what the display offers (a pure function, table-tested), and the probes that tell what a GL
+// renderer would do. Called by window.cpp while it opens the window, and by gpu.cpp.
 #pragma once
 
 #include <SDL.h>
+
+#include <vector>
+
+// GLOBE_PRESENT's words, in the row's order.
+enum class PresentWay { Auto, Gpu, Cpu };
+
+enum class PresenterKind {
+    Gpu,           // SDL's renderer on a real GPU (not one of Mesa's rasterisers, not SDL's own)
+    AnyRenderer,   // SDL's renderer, wherever it draws
+    X11Fills,      // the changed pixels drawn straight on an X11 window
+    SurfaceTiles,  // the SDL window surface, its changed tiles sent
+};
+
+// The ways to try, first to last. Asked for by name, only that way (gpu: any renderer; cpu:
+// the X11 fills, then the surface). Automatic: the CPU first where the X server renders
+// nothing directly (Xvfb, VNC), else a GPU; then the CPU; last any renderer at all.
+std::vector<PresenterKind> PresentersToTry(PresentWay asked, bool x11, bool directRendering);
+
+// Whether a way draws through SDL's renderer, whose window needs RendererWindowFlags.
+bool UsesRenderer(PresenterKind kind);
 
 // The window flags the renderer SDL will pick needs. Without them SDL destroys the window and
 // makes a new one when the renderer attaches: a flash on the desktop and a slower start.

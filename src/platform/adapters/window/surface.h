@@ -1,47 +1,74 @@
-// The window's CPU path: the frame scaled by our own code into the window surface, sent whole
-// when the window needs all of it; after that only the pixels that changed since the frame the
-// window shows: on X11 drawn straight on the window in their colours (fills.h), elsewhere as
-// the tiles around them. Used by window.cpp where there is no GPU (GLOBE_PRESENT=cpu, or auto on a
-// software GL).
+// The window's CPU path, for displays without a GPU: the frame scaled by our own code into the
+// SDL window surface and sent whole when the window needs all of it; after that only the pixels
+// that changed since the frame the window shows (one walk over the frame, changes.h). Two
+// presenters, picked by window.cpp: on X11 the changed pixels drawn straight on the window in
+// their colours (fills.h); elsewhere (Wayland, Windows) drawn into the surface and the tiles
+// around them sent.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/adapters/window/fills.h"
+#include "platform/adapters/window/presenter.h"
 #include "platform/adapters/window/x11.h"
 #include "platform/fit.h"
-#include "platform/framebuffer.h"
-#include "platform/modes.h"
 
-class SurfacePresenter {
+// The window surface and the frame it was last drawn with, shared by both presenters.
+class WindowSurface {
   public:
     // Takes the window's surface, which SDL must not back with a texture of its own; false if
     // there is none with 32-bit pixels. Called again after a resize (the old surface is gone).
     bool Open(SDL_Window* window, const ScreenMode& mode);
-    bool IsOpen() const { return surface_ != nullptr; }
     void Close();
-    // Shows the frame: only the dots that moved, or the whole window after Open, Forget or a
-    // shrink below 1x.
-    void Present(const Framebuffer& screen);
-    // The window lost its content (an expose: the X server keeps no copy): draw it all next.
-    void Forget() { onWindow_.clear(); }
+    // Whether the window shows a frame of ours that the changes can be drawn over; the fit.
+    bool Current(const Framebuffer& screen) const;
+    Fit Fitted() const;
+    // The whole window drawn from the frame and sent.
+    void ShowWhole(const Framebuffer& screen);
+    void Forget() { shown.clear(); }
+
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    int rows = 0;                     // the picture's square-pixel rows
+    std::uint32_t colours[16] = {};   // the palette in the surface's pixel format
+    std::vector<std::uint8_t> shown;  // the frame the window shows; empty: draw it whole
 
   private:
-    void Fill(const Framebuffer& screen, const Fit& fit);
     void Shrink(const Framebuffer& screen, int fitW, int fitH, std::uint32_t* picture);
-
-    SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
     const ScreenMode* mode_ = nullptr;
-    int rows_ = 0;
-    std::uint32_t colours_[16] = {};      // the palette in the surface's pixel format
-    std::vector<std::uint8_t> onWindow_;  // the frame the surface shows; empty: draw it whole
-    // What changed in a frame: tiles of the screen, the same as picture rows, as sent.
-    static constexpr int kTile = 64;
-    std::vector<PixelRect> tiles_, parts_;
+};
+
+// X11: the pixels that changed as points and rectangles on the window (one request a colour).
+class X11FillsPresenter final : public Presenter {
+  public:
+    bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) override;
+    void Close() override;
+    void Show(const Framebuffer& screen) override;
+    void Resized() override;
+    void Exposed() override { surface_.Forget(); }
+
+  private:
+    WindowSurface surface_;
+    const ScreenMode* mode_ = nullptr;
+    X11Drawing x11_;
+    WindowFills fills_;  // what this frame sends
+};
+
+// Elsewhere: the changed pixels drawn into the surface, the 64x64 tiles that hold them sent,
+// merged along each row of tiles.
+class SurfaceTilesPresenter final : public Presenter {
+  public:
+    bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) override;
+    void Close() override { surface_.Close(); }
+    void Show(const Framebuffer& screen) override;
+    void Resized() override;
+    void Exposed() override { surface_.Forget(); }
+
+  private:
+    static constexpr int kTile = 64;  // in screen pixels
+    WindowSurface surface_;
+    const ScreenMode* mode_ = nullptr;
+    std::vector<bool> dirty_;  // by tile, row after row of tiles
     std::vector<SDL_Rect> sent_;
-    bool filling_ = false;  // changes are filled on the X11 window
-    WindowFills fills_;     // what this frame sends
 };

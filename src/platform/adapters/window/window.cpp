@@ -1,8 +1,8 @@
 // The window adapter on SDL2: the screen shown in a desktop window at the largest whole factor
 // that fits (an EGA screen filling the same 4:3 picture), paced at 60 frames a second, with the
 // PC keyboard and Alt+Enter; PrtSc and Shift+PrtSc are noted for the capture sinks. Frames go
-// through a GPU renderer here, or on the CPU into the window surface (surface.h) where there is
-// no GPU (present_choice.h decides).
+// through one presenter (presenter.h): the GPU renderer (gpu.h), or on the CPU where there is
+// no GPU (surface.h); present_choice.h decides which to try.
 #include "platform/adapters/window/window.h"
 
 #define SDL_MAIN_HANDLED  // the program's own main, not SDL's
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/adapters/window/gpu.h"
 #include "platform/adapters/window/present_choice.h"
 #include "platform/adapters/window/surface.h"
 #include "platform/adapters/window/wayland.h"
@@ -26,14 +27,13 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/pacing.h"
+#include "platform/setting_table.h"
 
 namespace {
 
 const Setting kFullscreen{
     "GLOBE_FULLSCREEN", "--fullscreen", true, "0|1", "start the window in fullscreen",
     ParseOwnWord};
-// GLOBE_PRESENT's words, in the row's order.
-enum class PresentWay { Auto, Gpu, Cpu };
 const Setting kPresent{"GLOBE_PRESENT",
                        "--present",
                        false,
@@ -56,7 +56,6 @@ class Window final : public Adapter {
         rows_ = SquareRows(mode);
         pace_.paced = settings.pace == PaceChoice::Display;
         const PresentWay present = OwnWord<PresentWay>(settings, kPresent);
-        const bool cpuOnly = present == PresentWay::Cpu;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
         int factor = 1;
         SDL_Rect usable{0, 0, 0, 0};
@@ -66,12 +65,13 @@ class Window final : public Adapter {
         // desktop, half of it.
         const bool roomy = usable.w >= mode.width && usable.h >= rows_;
         const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
-        const bool automatic = present == PresentWay::Auto;
         // Without a GPU the renderer costs far more than drawing the changes ourselves. An X
         // server without direct rendering (Xvfb, VNC, a remote desktop) tells at once.
-        bool cpu = cpuOnly || (automatic && x11 && !X11RendersDirectly(HostSetting("DISPLAY")));
+        const std::vector<PresenterKind> ways = PresentersToTry(
+            present, x11,
+            x11 && present == PresentWay::Auto && X11RendersDirectly(HostSetting("DISPLAY")));
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (!cpu) flags |= RendererWindowFlags();
+        if (UsesRenderer(ways.front())) flags |= RendererWindowFlags();
         if (OwnWord<int>(settings, kFullscreen) == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (x11) GuardX11Creation();
         window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -79,15 +79,18 @@ class Window final : public Adapter {
         if (window_ != nullptr) {
             SDL_SetWindowMinimumSize(window_, roomy ? mode.width : mode.width / 2,
                                      roomy ? rows_ : rows_ / 2);
-            // Otherwise the GL renderer's name tells (Mesa's rasterisers claim to be accelerated).
-            cpu = cpu || (automatic && GlRendersOnTheCpu(window_));
-            if (!cpu) OpenRenderer();
-            // SDL's own software renderer is no better than the surface either.
-            if (renderer_ != nullptr && automatic && IsSoftwareRenderer(renderer_)) CloseRenderer();
-            if (renderer_ == nullptr && !surface_.Open(window_, mode) && !cpuOnly) OpenRenderer();
+            for (PresenterKind way : ways) {
+                if (PresenterOf(way).Open(window_, mode, pace_.paced)) {
+                    presenter_ = &PresenterOf(way);
+                    break;
+                }
+            }
         }
         if (x11) EndX11CreationGuard();
-        if (texture_ == nullptr && !surface_.IsOpen()) {
+        if (presenter_ == nullptr) {
+            if (present != PresentWay::Auto && window_ != nullptr)
+                HostDiagnostic(SettingAsGiven(kPresent, OwnText(settings, kPresent)) +
+                               ": the window cannot show frames that way on this display");
             Close();
             return grNotDetected;
         }
@@ -102,17 +105,18 @@ class Window final : public Adapter {
     void FrameDone(const Framebuffer& screen) override {
         screen_ = &screen;
         ShowTitle();
-        if (texture_ != nullptr && vsync_ && pace_.paced) {
+        const double refreshHz = presenter_->VsyncHz();
+        if (refreshHz > 0 && pace_.paced) {
             // In step with the display: handed over in the refresh before the one it is due at.
-            WaitUntil(VsyncHandOver(lastVblank_, due_, refreshHz_));
-            Present(screen);
+            WaitUntil(VsyncHandOver(lastVblank_, due_, refreshHz));
+            presenter_->Show(screen);
             lastVblank_ = HostNow();
-            WaitUntil(VsyncSettle(due_, lastVblank_, refreshHz_));
+            WaitUntil(VsyncSettle(due_, lastVblank_, refreshHz));
             due_ = PacedDeadline(pace_, HostNow());
             return;
         }
         ShowAtPace(
-            pace_, HostNow, [&] { Present(screen); },
+            pace_, HostNow, [&] { presenter_->Show(screen); },
             [&](double deadline) { WaitUntil(deadline); });
     }
 
@@ -120,7 +124,7 @@ class Window final : public Adapter {
     void ShowLast(const Framebuffer& screen) override {
         if (X11DisplayLost()) return;
         screen_ = &screen;
-        Present(screen);
+        presenter_->Show(screen);
     }
 
     void PumpInput() override {
@@ -143,79 +147,20 @@ class Window final : public Adapter {
 
   private:
     void DestroyWindow() {
-        CloseRenderer();
+        if (presenter_ != nullptr) presenter_->Close();
+        presenter_ = nullptr;
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         window_ = nullptr;
-        surface_.Close();
     }
 
-    // Paced, presents wait for the display's refresh (vsync), so a frame is never torn; unpaced,
-    // they do not, or the loop would run at the display's rate.
-    void OpenRenderer() {
-        const Uint32 vsync = pace_.paced ? SDL_RENDERER_PRESENTVSYNC : 0;
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-        if (renderer_ == nullptr)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        SDL_RendererInfo info;
-        vsync_ = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        SDL_DisplayMode display;
-        refreshHz_ = SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)),
-                                               &display) == 0 &&
-                             display.refresh_rate > 0
-                         ? display.refresh_rate
-                         : 60;
-        // Without vsync a present can tear, on an X server with no compositing manager: say so
-        // once; elsewhere (Wayland, a compositor, Windows) every present is shown whole.
-        const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
-        if (renderer_ != nullptr && pace_.paced && !vsync_ && x11 &&
-            !X11Composited(HostSetting("DISPLAY")))
-            HostDiagnostic(
-                "this display cannot show frames in step with its refresh: paced by "
-                "the clock, a frame may tear");
-        // The texture holds the picture with square pixels: EGA's 350 rows become 480.
-        if (renderer_ != nullptr)
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, mode_->width, rows_);
-    }
-
-    void CloseRenderer() {
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-        texture_ = nullptr;
-        renderer_ = nullptr;
-        vsync_ = false;
-    }
-
-    void Present(const Framebuffer& screen) {
-        if (surface_.IsOpen()) {
-            surface_.Present(screen);
-        } else {
-            Upload(screen);
-            Show();
+    Presenter& PresenterOf(PresenterKind kind) {
+        switch (kind) {
+            case PresenterKind::Gpu: return gpu_;
+            case PresenterKind::AnyRenderer: return anyRenderer_;
+            case PresenterKind::X11Fills: return x11Fills_;
+            case PresenterKind::SurfaceTiles: return surfaceTiles_;
         }
-    }
-
-    // Expands the indexed frame through the palette into the texture, once per frame shown.
-    void Upload(const Framebuffer& screen) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-            ExpandToArgb(screen, rows_, static_cast<std::uint32_t*>(pixels), pitch);
-            SDL_UnlockTexture(texture_);
-        }
-    }
-
-    // Puts the texture on the window, scaled and centred on black.
-    void Show() {
-        int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-        const Fit fit = FitPicture(outW, outH, *mode_);
-        const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-        SDL_RenderPresent(renderer_);
+        return surfaceTiles_;
     }
 
     // Sleeps until `deadline`, handling window and key events as they come; never spins.
@@ -238,12 +183,13 @@ class Window final : public Adapter {
             case SDL_QUIT: NoteBreak(); break;  // the close button plays the break key
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) NoteBreak();
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && surface_.IsOpen())
-                    surface_.Open(window_, *mode_);  // the old surface is gone: drawn whole next
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && screen_ != nullptr) {
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && presenter_ != nullptr)
+                    presenter_->Resized();
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && presenter_ != nullptr &&
+                    screen_ != nullptr) {
                     // The X server keeps no copy of the window's content: send it all again.
-                    surface_.Forget();
-                    Present(*screen_);
+                    presenter_->Exposed();
+                    presenter_->Show(*screen_);
                 }
                 break;
             case SDL_KEYDOWN: {
@@ -287,15 +233,14 @@ class Window final : public Adapter {
     }
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;  // the GPU path: a streaming texture, scaled by SDL
-    SDL_Texture* texture_ = nullptr;
-    SurfacePresenter surface_;  // the CPU path: the window surface, drawn by us
+    GpuPresenter gpu_{false}, anyRenderer_{true};
+    X11FillsPresenter x11Fills_;
+    SurfaceTilesPresenter surfaceTiles_;
+    Presenter* presenter_ = nullptr;  // the one of them that shows the frames
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
     const Framebuffer* screen_ = nullptr;
     Pace pace_;
-    bool vsync_ = false;     // the GPU path's presents wait for the display's refresh
-    double refreshHz_ = 60;  // the display's refresh rate, 60 when it does not say
     double lastVblank_ = 0;  // when the last present returned: a refresh, with vsync
     double due_ = 0;         // when the next frame is due, on the 60-a-second beat
     std::string titled_;     // the recording the title names
@@ -318,7 +263,7 @@ bool StartVideo(const char* driver) {
     return false;
 }
 
-bool Set(const char* name) {
+bool IsSet(const char* name) {
     const char* value = HostSetting(name);
     return value != nullptr && *value != '\0';
 }
@@ -329,7 +274,7 @@ Adapter* ProbeWindow() {
     static Window adapter;
     // SDL must leave SIGINT and SIGTERM to the console service's break key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (Set("SDL_VIDEODRIVER")) return StartVideo(nullptr) ? &adapter : nullptr;
+    if (IsSet("SDL_VIDEODRIVER")) return StartVideo(nullptr) ? &adapter : nullptr;
     // Only ask for a display that the environment points at. Probing blindly makes the
     // libraries print their own complaints on the text screen, which must stay untouched.
     const char* candidates[4];
@@ -337,8 +282,8 @@ Adapter* ProbeWindow() {
 #ifdef _WIN32
     candidates[count++] = "windows";  // a Windows desktop is always there
 #endif
-    if (Set("DISPLAY")) candidates[count++] = "x11";
-    if (Set("WAYLAND_DISPLAY")) candidates[count++] = "wayland";
+    if (IsSet("DISPLAY")) candidates[count++] = "x11";
+    if (IsSet("WAYLAND_DISPLAY")) candidates[count++] = "wayland";
     if (HostCanReadWrite("/dev/dri/card0")) candidates[count++] = "kmsdrm";
     for (int i = 0; i < count; ++i)
         if (StartVideo(candidates[i])) return &adapter;

@@ -113,51 +113,43 @@ bool X11DisplayLost() {
     return lost;
 }
 
-namespace {
-
-Display* fillDisplay = nullptr;
-Window fillWindow = 0;
-GC fillGc = nullptr;
-
 static_assert(sizeof(WindowPoint) == sizeof(XPoint) && alignof(WindowPoint) == alignof(XPoint));
 static_assert(sizeof(WindowRect) == sizeof(XRectangle) &&
               alignof(WindowRect) == alignof(XRectangle));
 
-}  // namespace
-
-bool X11FillOpen(SDL_Window* window) {
-    X11FillClose();
+bool X11Drawing::Open(SDL_Window* window) {
+    Close();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    fillDisplay = info.info.x11.display;
-    fillWindow = info.info.x11.window;
-    fillGc = XCreateGC(fillDisplay, fillWindow, 0, nullptr);
-    return fillGc != nullptr;
+    display_ = info.info.x11.display;
+    window_ = info.info.x11.window;
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    return gc_ != nullptr;
 }
 
-void X11Draw(std::uint32_t pixel, const WindowPoint* points, int pointCount,
-             const WindowRect* rects, int rectCount) {
-    if (fillGc == nullptr || lost || pointCount + rectCount == 0) return;
-    XSetForeground(fillDisplay, fillGc, pixel);
+void X11Drawing::Draw(std::uint32_t pixel, const WindowPoint* points, int pointCount,
+                      const WindowRect* rects, int rectCount) {
+    if (gc_ == nullptr || lost || pointCount + rectCount == 0) return;
+    XSetForeground(display_, gc_, pixel);
     // Xlib splits a long list into requests the server takes.
     if (pointCount > 0)
-        XDrawPoints(fillDisplay, fillWindow, fillGc,
+        XDrawPoints(display_, window_, gc_,
                     const_cast<XPoint*>(reinterpret_cast<const XPoint*>(points)), pointCount,
                     CoordModeOrigin);
     if (rectCount > 0)
-        XFillRectangles(fillDisplay, fillWindow, fillGc,
+        XFillRectangles(display_, window_, gc_,
                         const_cast<XRectangle*>(reinterpret_cast<const XRectangle*>(rects)),
                         rectCount);
 }
 
-void X11FillDone() {
-    if (fillGc != nullptr && !lost) XFlush(fillDisplay);
+void X11Drawing::Flush() {
+    if (gc_ != nullptr && !lost) XFlush(display_);
 }
 
-void X11FillClose() {
-    if (fillGc != nullptr && !lost) XFreeGC(fillDisplay, fillGc);
-    fillGc = nullptr;
-    fillDisplay = nullptr;
-    fillWindow = 0;
+void X11Drawing::Close() {
+    if (gc_ != nullptr && !lost) XFreeGC(display_, gc_);
+    gc_ = nullptr;
+    display_ = nullptr;
+    window_ = 0;
 }

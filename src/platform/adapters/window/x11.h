@@ -1,7 +1,7 @@
 // The window's own dealings with Xlib: ending plainly when the X server goes away, asking the
 // server whether it renders directly, and drawing changed pixels on the window. Kept apart from the
 // window adapter because Xlib's headers define names (None, Status, ...) that clash with ours.
-// Called by window.cpp and surface.cpp.
+// Called by window.cpp, present_choice.cpp and surface.cpp.
 #pragma once
 
 #include <SDL.h>
@@ -31,13 +31,26 @@ bool X11Composited(const char* display);
 // the CPU. True when it cannot tell.
 bool X11RendersDirectly(const char* display);
 
+struct _XDisplay;
+struct _XGC;
+
 // Points and rectangles drawn in one colour straight on an X11 window, through SDL's own
 // connection (so they keep their order with what SDL sends): the CPU path shows the few pixels
-// that changed this way (fills.h), rather than copying the picture around them.
-// False where the window is not an X11 one (Wayland, Windows): then nothing is drawn.
-bool X11FillOpen(SDL_Window* window);
-void X11Draw(std::uint32_t pixel, const WindowPoint* points, int pointCount,
-             const WindowRect* rects, int rectCount);
-// Sends what was filled.
-void X11FillDone();
-void X11FillClose();
+// that changed this way (fills.h), rather than copying the picture around them. Owns its
+// graphics context.
+class X11Drawing {
+  public:
+    ~X11Drawing() { Close(); }
+    // False where the window is not an X11 one (Wayland, Windows): then nothing is drawn.
+    bool Open(SDL_Window* window);
+    void Close();
+    void Draw(std::uint32_t pixel, const WindowPoint* points, int pointCount,
+              const WindowRect* rects, int rectCount);
+    // Sends what was drawn.
+    void Flush();
+
+  private:
+    _XDisplay* display_ = nullptr;  // SDL's
+    unsigned long window_ = 0;
+    _XGC* gc_ = nullptr;
+};

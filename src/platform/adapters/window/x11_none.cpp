@@ -13,9 +13,9 @@ bool X11Composited(const char*) {
 bool X11DisplayLost() {
     return false;
 }
-bool X11FillOpen(SDL_Window*) {
+bool X11Drawing::Open(SDL_Window*) {
     return false;
 }
-void X11Draw(std::uint32_t, const WindowPoint*, int, const WindowRect*, int) {}
-void X11FillDone() {}
-void X11FillClose() {}
+void X11Drawing::Close() {}
+void X11Drawing::Draw(std::uint32_t, const WindowPoint*, int, const WindowRect*, int) {}
+void X11Drawing::Flush() {}

@@ -55,7 +55,7 @@ TEST(ChangedFills, DrawingThemOnTheFrameBeforeLeavesTheNewFrame) {
         auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
         for (std::size_t i = 0; i < before.size(); ++i) {
             before[i] = next() % 3 == 0 ? static_cast<std::uint8_t>(next() % 16) : 0;
-            after[i] = next() % 4 == 0 ? static_cast<std::uint8_t>(next()) : before[i];
+            after[i] = next() % 4 == 0 ? static_cast<std::uint8_t>(next() % 16) : before[i];
         }
         const Fit fit{c.factor, 3, 2, c.width * c.factor, c.rows * c.factor};
         Window window{fit.x + fit.w + 4, fit.y + fit.h + 3, {}};

@@ -1,0 +1,26 @@
+// One way of putting frames on the window, behind the window adapter (window.cpp), which
+// picks one when the window opens (present_choice.h): the GPU renderer (gpu.h), or on the CPU
+// the changed pixels drawn on an X11 window or the SDL surface's changed tiles (surface.h).
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/framebuffer.h"
+#include "platform/modes.h"
+
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+    // Starts on `window` for screens of `mode`; `paced`: frames are held to their pace, so
+    // presents may wait for the display. False if it cannot here; then it holds nothing.
+    virtual bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) = 0;
+    virtual void Close() = 0;
+    // Puts the frame on the window.
+    virtual void Show(const Framebuffer& screen) = 0;
+    // The window changed size, or lost its content (an expose: the X server keeps no copy):
+    // the next Show draws it whole.
+    virtual void Resized() {}
+    virtual void Exposed() {}
+    // The display's refresh rate when Show waits for it (vsync), else 0.
+    virtual double VsyncHz() const { return 0; }
+};

@@ -19,19 +19,10 @@ bool GifFileStart(int width, int height, std::vector<std::uint8_t>& out, std::st
 // One frame (palette indices, width x height, row after row) as the bytes that follow the ones
 // before it: its graphic control extension and image. The first frame (`previous` null) is the
 // whole screen; after it, only the rectangle that changed (one pixel when nothing did, so no
-// frame is lost), either stored whole or with its unchanged pixels transparent, whichever is
-// smaller — a colour the changed pixels do not use stands for transparent. Every frame is left
-// in place for the next (no disposal), so a viewer shows each exactly as drawn.
+// frame is lost), stored whole. Every frame is left in place for the next (no disposal), so a
+// viewer shows each exactly as drawn.
 bool GifFrame(const std::uint8_t* previous, const std::uint8_t* frame, int width, int height,
               std::vector<std::uint8_t>& out, std::string& error);
-
-// The LZW coding of `count` pixels as GIF data sub-blocks (without the code size before them or
-// the empty block after), as giflib codes them, except that a pixel whose `either` is not
-// kNoChoice may take that value instead: whichever makes the longer string. Used by GifFrame,
-// for unchanged pixels (transparent, or their own colour).
-inline constexpr std::uint8_t kNoChoice = 0xFF;
-void GifLzw(const std::uint8_t* values, const std::uint8_t* either, std::size_t count,
-            int minCodeSize, std::vector<std::uint8_t>& blocks);
 
 // The file's end.
 inline constexpr std::uint8_t kGifTrailer = 0x3B;

@@ -51,10 +51,9 @@ std::string Record(const std::vector<Frame>& frames, int width, int height, unsi
     return path;
 }
 
-// Frames a demo's turn would not give: a noisy picture with two far corners changed (only the
-// transparent way is small), colours 8 to 15 (past the file's table of 8), a frame that
-// changes nothing, one where the changed pixels take every colour (no value is left to stand
-// for transparent), and back to black.
+// Frames a demo's turn would not give: a noisy picture with two far corners changed (the
+// changed rectangle is the whole screen), colours 8 to 15 (past the file's table of 8), a frame
+// that changes nothing, one where the changed pixels take every colour, and back to black.
 std::vector<Frame> Awkward(int width, int height) {
     std::mt19937 random(7);
     Frame noise(static_cast<std::size_t>(width) * height);
@@ -82,8 +81,7 @@ TEST(GifRecording, EveryFrameReadsBackExactly) {
           ReferenceFrame(359, 640, 480)},
          640,
          480},
-        // Half a turn on, many dots land where others were: unchanged pixels are coded either
-        // way there.
+        // Half a turn on, many dots land where others were.
         {"frames with dots in place",
          {ReferenceFrame(179, 640, 480), ReferenceFrame(180, 640, 480),
           ReferenceFrame(181, 640, 480), ReferenceFrame(182, 640, 480)},
@@ -106,17 +104,6 @@ TEST(GifRecording, EveryFrameReadsBackExactly) {
     }
 }
 
-// Two far corners changed in a noisy picture: stored whole, the rectangle is the whole noise;
-// with the unchanged pixels transparent, it is nearly one value.
-TEST(GifRecording, TransparencyWhereItIsSmaller) {
-    const std::vector<Frame> frames = Awkward(64, 48);
-    std::vector<std::uint8_t> whole, smaller;
-    std::string error;
-    ASSERT_TRUE(GifFrame(nullptr, frames[1].data(), 64, 48, whole, error)) << error;
-    ASSERT_TRUE(GifFrame(frames[0].data(), frames[1].data(), 64, 48, smaller, error)) << error;
-    EXPECT_LT(smaller.size() * 4, whole.size()) << smaller.size() << " against " << whole.size();
-}
-
 // Frames are encoded on several threads at once and written in order, or (no threads, as in a
 // web page) each as it is added: the same file.
 TEST(GifRecording, TheFileIsTheSameOnOneThreadAsOnMany) {
@@ -130,129 +117,6 @@ TEST(GifRecording, TheFileIsTheSameOnOneThreadAsOnMany) {
         fs::remove(many);
     }
     fs::remove(one);
-}
-
-// ---- the LZW coder with a choice of values ----
-
-// A one-image GIF in memory, width x height, colour table of 2^bits entries.
-struct MemoryGif {
-    std::vector<std::uint8_t> bytes;
-    std::size_t at = 0;
-};
-int ToMemory(GifFileType* gif, const GifByteType* data, int n) {
-    auto* m = static_cast<MemoryGif*>(gif->UserData);
-    m->bytes.insert(m->bytes.end(), data, data + n);
-    return n;
-}
-int FromMemory(GifFileType* gif, GifByteType* data, int n) {
-    auto* m = static_cast<MemoryGif*>(gif->UserData);
-    n = static_cast<int>(
-        std::min<std::size_t>(static_cast<std::size_t>(n), m->bytes.size() - m->at));
-    std::memcpy(data, m->bytes.data() + m->at, static_cast<std::size_t>(n));
-    m->at += static_cast<std::size_t>(n);
-    return n;
-}
-
-// giflib's own coding of `pixels` as one image: the data sub-blocks, as GifLzw gives them.
-std::vector<std::uint8_t> GiflibBlocks(const Frame& pixels, int width, int bits) {
-    MemoryGif m;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&m, ToMemory, &error);
-    GifColorType colours[16] = {};
-    ColorMapObject* map = GifMakeMapObject(1 << bits, colours);
-    const int height = static_cast<int>(pixels.size()) / width;
-    EGifPutScreenDesc(gif, width, height, bits, 0, map);
-    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
-    const std::size_t start = m.bytes.size();  // after the code size
-    Frame copy = pixels;
-    for (int y = 0; y < height; ++y) EGifPutLine(gif, copy.data() + y * width, width);
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return {m.bytes.begin() + static_cast<long>(start), m.bytes.end() - 2};  // not 0 and trailer
-}
-
-// The pixels that GifLzw's blocks decode to, through giflib.
-Frame Decode(const std::vector<std::uint8_t>& blocks, int width, int height, int bits) {
-    MemoryGif m;
-    const std::uint8_t header[] = {'G',
-                                   'I',
-                                   'F',
-                                   '8',
-                                   '9',
-                                   'a',
-                                   static_cast<std::uint8_t>(width),
-                                   static_cast<std::uint8_t>(width >> 8),
-                                   static_cast<std::uint8_t>(height),
-                                   static_cast<std::uint8_t>(height >> 8),
-                                   static_cast<std::uint8_t>(0x80 | (bits - 1)),
-                                   0,
-                                   0};
-    m.bytes.assign(header, header + sizeof header);
-    m.bytes.resize(m.bytes.size() + 3 * (std::size_t{1} << bits), 0);
-    const std::uint8_t image[] = {0x2C,
-                                  0,
-                                  0,
-                                  0,
-                                  0,
-                                  static_cast<std::uint8_t>(width),
-                                  static_cast<std::uint8_t>(width >> 8),
-                                  static_cast<std::uint8_t>(height),
-                                  static_cast<std::uint8_t>(height >> 8),
-                                  0,
-                                  static_cast<std::uint8_t>(bits)};
-    m.bytes.insert(m.bytes.end(), image, image + sizeof image);
-    m.bytes.insert(m.bytes.end(), blocks.begin(), blocks.end());
-    m.bytes.push_back(0);
-    m.bytes.push_back(0x3B);
-    int error = 0;
-    GifFileType* gif = DGifOpen(&m, FromMemory, &error);
-    Frame out;
-    if (gif != nullptr && DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1)
-        out.assign(gif->SavedImages[0].RasterBits, gif->SavedImages[0].RasterBits + width * height);
-    DGifCloseFile(gif, &error);
-    return out;
-}
-
-// Pictures for the coder: runs of black with dots, noise that fills the code table (clears), one
-// pixel, each in 3 and 4 bits.
-std::vector<std::pair<Frame, int>> LzwPictures() {
-    std::mt19937 random(3);
-    Frame dots(300 * 200, 0), noise(300 * 200);
-    for (int i = 0; i < 900; ++i)
-        dots[random() % dots.size()] = static_cast<std::uint8_t>(1 + random() % 7);
-    for (auto& p : noise) p = static_cast<std::uint8_t>(random() % 16);
-    return {{dots, 300}, {noise, 300}, {Frame{5}, 1}};
-}
-
-TEST(GifLzw, WithoutChoicesTheBytesAreGiflibs) {
-    for (const auto& [pixels, width] : LzwPictures())
-        for (int bits : {3, 4}) {
-            Frame values = pixels;
-            for (auto& v : values) v &= static_cast<std::uint8_t>((1 << bits) - 1);
-            const Frame none(values.size(), kNoChoice);
-            std::vector<std::uint8_t> blocks;
-            GifLzw(values.data(), none.data(), values.size(), bits, blocks);
-            EXPECT_EQ(blocks, GiflibBlocks(values, width, bits)) << width << " wide, " << bits;
-        }
-}
-
-TEST(GifLzw, EachPixelDecodesToOneOfItsValues) {
-    std::mt19937 random(9);
-    for (const auto& [pixels, width] : LzwPictures()) {
-        Frame either(pixels.size(), kNoChoice);
-        for (auto& e : either)
-            if (random() % 3 == 0) e = 7;  // a third may be "transparent" instead
-        std::vector<std::uint8_t> blocks;
-        Frame values = pixels;
-        for (auto& v : values) v &= 15;
-        GifLzw(values.data(), either.data(), values.size(), 4, blocks);
-        const int height = static_cast<int>(values.size()) / width;
-        const Frame decoded = Decode(blocks, width, height, 4);
-        ASSERT_EQ(decoded.size(), values.size()) << width << " wide";
-        for (std::size_t i = 0; i < values.size(); ++i)
-            ASSERT_TRUE(decoded[i] == values[i] || decoded[i] == either[i])
-                << "pixel " << i << " is " << int{decoded[i]};
-    }
 }
 
 }  // namespace

@@ -27,27 +27,28 @@ Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& m
     return p;
 }
 
-void ScalePicture(const Framebuffer& screen, int rows, int factor, int width, int height,
-                  std::vector<std::uint8_t>& out) {
+void ScalePicturePart(const Framebuffer& screen, int rows, int factor, int left, int top, int width,
+                      int height, std::vector<std::uint8_t>& out) {
     out.resize(static_cast<std::size_t>(width) * height);
     std::uint8_t* dst = out.data();
-    const int picW = std::min(width, screen.width * factor);
+    // The columns of the part that the picture covers.
+    const int inside = std::clamp(screen.width * factor - left, 0, width);
     for (int y = 0; y < height; ++y, dst += width) {
         // Rows of one source row are copies of the first.
-        if (y % factor != 0 && y > 0) {
+        if (y > 0 && (top + y) % factor != 0) {
             std::memcpy(dst, dst - width, static_cast<std::size_t>(width));
             continue;
         }
-        const int t = std::min(y / factor, rows - 1);
+        const int t = std::min((top + y) / factor, rows - 1);
         const std::uint8_t* src =
             screen.pixels +
             static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
         if (factor == 1) {
-            std::memcpy(dst, src, static_cast<std::size_t>(picW));
+            std::memcpy(dst, src + left, static_cast<std::size_t>(inside));
         } else {
-            for (int x = 0; x < picW; ++x) dst[x] = src[x / factor];
+            for (int x = 0; x < inside; ++x) dst[x] = src[(left + x) / factor];
         }
-        if (picW < width) std::memset(dst + picW, 0, static_cast<std::size_t>(width - picW));
+        if (inside < width) std::memset(dst + inside, 0, static_cast<std::size_t>(width - inside));
     }
 }
 

@@ -28,10 +28,16 @@ struct Placement {
 Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode,
                        int maxWidth = 0, int maxHeight = 0);
 
-// The top-left width x height pixels of the picture scaled by `factor`, as palette indices row
-// after row; `rows` is the picture's height in square pixels (480 for EGA's 350).
-void ScalePicture(const Framebuffer& screen, int rows, int factor, int width, int height,
-                  std::vector<std::uint8_t>& out);
+// The width x height pixels from (left, top) of the picture scaled by `factor`, as palette
+// indices row after row (black past the picture's right edge); `rows` is the picture's height
+// in square pixels (480 for EGA's 350).
+void ScalePicturePart(const Framebuffer& screen, int rows, int factor, int left, int top, int width,
+                      int height, std::vector<std::uint8_t>& out);
+// Its top-left part.
+inline void ScalePicture(const Framebuffer& screen, int rows, int factor, int width, int height,
+                         std::vector<std::uint8_t>& out) {
+    ScalePicturePart(screen, rows, factor, 0, 0, width, height, out);
+}
 
 // The picture rows (of `rows`) that show screen rows top..bottom, scaled by `factor`.
 void ScaledRowsOf(int top, int bottom, int srcRows, int rows, int factor, int& first, int& last);

@@ -1,21 +1,19 @@
 // The terminal adapter: asks the terminal what it can show, draws each frame in the alternate
 // screen (only what changed, never more than the terminal has taken), paces at 60 frames a
 // second, reads keys in raw mode, and puts the terminal back on every way out. The encoders
-// (kitty.h, sixel.h, braille.h) and the key decoder (keys.h) are free of any I/O.
+// (kitty.h, sixel.h, braille.h) and the key decoder (keys.h) are free of any I/O; the three
+// ways of drawing are objects of drawing.h.
 #include "platform/adapters/terminal/terminal.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/adapters/terminal/answers.h"
-#include "platform/adapters/terminal/braille.h"
+#include "platform/adapters/terminal/drawing.h"
 #include "platform/adapters/terminal/keys.h"
-#include "platform/adapters/terminal/kitty.h"
-#include "platform/adapters/terminal/picture.h"
-#include "platform/adapters/terminal/sixel.h"
 #include "platform/adapters/terminal/status.h"
 #include "platform/adapters/terminal/tty.h"
-#include "platform/capture/png_writer.h"
 #include "platform/console.h"
 #include "platform/console_feed.h"
 #include "platform/graphics.h"
@@ -28,10 +26,6 @@ namespace {
 constexpr double kAnswerWait = 0.25;      // the longest a silent terminal delays the start
 constexpr double kDrainWait = 0.5;        // the longest the way out waits for a frame to finish
 constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, by default
-// kitty's whole frames alternate between two image ids (see EncodeKitty).
-constexpr int kImageIds[2] = {1, 2};
-
-enum class Kind { Kitty, Sixel, Text };
 
 // GLOBE_TERMINAL's words, in the row's order.
 enum class Forced { Auto, Kitty, Sixel, Text };
@@ -42,8 +36,17 @@ const Setting kForced{"GLOBE_TERMINAL",
                       "how GLOBE_VIDEO=terminal draws (auto: ask the terminal)",
                       ParseOwnWord};
 
-std::string CursorTo(int row, int col) {
-    return "\033[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+// The terminal's text area in cells and pixels: as it says now, else as it answered at start
+// (cells of 0 pixels when neither says).
+CellGrid GridOf(const TtySize& size, int askedWidth, int askedHeight) {
+    CellGrid grid;
+    grid.cols = size.cols > 0 ? size.cols : 80;
+    grid.rows = size.rows > 0 ? size.rows : 24;
+    const int pixelW = size.width > 0 ? size.width : askedWidth;
+    const int pixelH = size.height > 0 ? size.height : askedHeight;
+    grid.cellW = pixelW > 0 ? pixelW / grid.cols : 0;
+    grid.cellH = pixelH > 0 ? pixelH / grid.rows : 0;
+    return grid;
 }
 
 class Terminal final : public Adapter {
@@ -51,30 +54,30 @@ class Terminal final : public Adapter {
     std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
                       int& height) override {
         mode_ = &mode;
-        rows_ = SquareRows(mode);
         pace_.paced = settings.pace == PaceChoice::Display;
         const char* colourTerm = HostSetting("COLORTERM");
         const std::string_view ct = colourTerm != nullptr ? colourTerm : "";
-        depth_ = ct == "truecolor" || ct == "24bit" ? ColourDepth::Rgb24 : ColourDepth::Ansi16;
+        const ColourDepth depth =
+            ct == "truecolor" || ct == "24bit" ? ColourDepth::Rgb24 : ColourDepth::Ansi16;
         TtyRaw();
         const TtySize size = TtyGetSize();
         const Forced forced = OwnWord<Forced>(settings, kForced);
         const bool automatic = forced == Forced::Auto;
         const TerminalAnswers answers = Ask(automatic, size.width == 0 || size.height == 0,
                                             automatic || forced == Forced::Sixel);
-        switch (forced) {
-            case Forced::Kitty: kind_ = Kind::Kitty; break;
-            case Forced::Sixel: kind_ = Kind::Sixel; break;
-            case Forced::Text: kind_ = Kind::Text; break;
-            case Forced::Auto:
-                kind_ = answers.kitty ? Kind::Kitty : answers.sixel ? Kind::Sixel : Kind::Text;
-                break;
-        }
+        const bool kitty = forced == Forced::Kitty || (automatic && answers.kitty);
+        const bool sixel = forced == Forced::Sixel || (automatic && !kitty && answers.sixel);
+        // A sixel terminal that does not say stays within xterm's default, the common one.
+        if (kitty)
+            drawing_ = std::make_unique<KittyDrawing>();
+        else if (sixel)
+            drawing_ = std::make_unique<SixelDrawing>(
+                answers.graphicsWidth > 0 ? answers.graphicsWidth : kSixelDefaultLimit,
+                answers.graphicsHeight > 0 ? answers.graphicsHeight : kSixelDefaultLimit);
+        else
+            drawing_ = std::make_unique<TextDrawing>(depth);
         askedWidth_ = answers.width;
         askedHeight_ = answers.height;
-        // A sixel terminal that does not say stays within xterm's default, the common one.
-        graphicsWidth_ = answers.graphicsWidth > 0 ? answers.graphicsWidth : kSixelDefaultLimit;
-        graphicsHeight_ = answers.graphicsHeight > 0 ? answers.graphicsHeight : kSixelDefaultLimit;
         TtyWatchSignals(LeaveBytes());
         Enter();
         // Keys typed while the terminal answered are the first keys.
@@ -134,17 +137,9 @@ class Terminal final : public Adapter {
         Layout();
     }
 
-    std::string Background() const {
-        return depth_ == ColourDepth::Rgb24 && kind_ == Kind::Text ? "\033[0;48;2;0;0;0m"
-                                                                   : "\033[0;40m";
-    }
-
     // What undoes Enter: also written by the crash handler, so it is computed ahead.
     std::string LeaveBytes() const {
-        std::string bytes =
-            kind_ == Kind::Kitty ? KittyDelete(kImageIds[0]) + KittyDelete(kImageIds[1]) : "";
-        bytes += "\033[0m\033[?7h\033[?25h\033[?1049l";
-        return bytes;
+        return drawing_->LeaveBytes() + "\033[0m\033[?7h\033[?25h\033[?1049l";
     }
 
     // Back to the terminal as it was: the frame being sent is finished first (a sequence cut in
@@ -154,7 +149,7 @@ class Terminal final : public Adapter {
         on_ = false;
         Drain();
         WriteWithin(LeaveBytes(), kDrainWait);
-        kittyShown_ = 0;
+        drawing_->Left();
         TtyCooked();
         TtyStopWatching();
     }
@@ -171,50 +166,16 @@ class Terminal final : public Adapter {
     }
 
     // Fits the picture to the terminal's size now and clears the screen; the next frame is
-    // drawn whole.
+    // drawn whole. The last row is the status line: how it draws and how to leave (grey: the
+    // default may be black).
     void Layout() {
         Drain();
-        const TtySize size = TtyGetSize();
-        grid_.cols = size.cols > 0 ? size.cols : 80;
-        grid_.rows = size.rows > 0 ? size.rows : 24;
-        const int pixelW = size.width > 0 ? size.width : askedWidth_;
-        const int pixelH = size.height > 0 ? size.height : askedHeight_;
-        grid_.cellW = pixelW > 0 ? pixelW / grid_.cols : 0;
-        grid_.cellH = pixelH > 0 ? pixelH / grid_.rows : 0;
-        const int usable = std::max(1, grid_.rows - 1);  // the last row is the status line
-        // Cleared a line at a time: kitty's clear of the whole screen also deletes its images,
-        // and the picture on it stays until the next frame, placed anew, takes over.
-        std::string bytes = Background();
-        if (kind_ == Kind::Kitty)
-            for (int r = 0; r < grid_.rows; ++r) bytes += CursorTo(r, 0) + "\033[2K";
-        else
-            bytes += "\033[H\033[2J";
-        if (kind_ == Kind::Text) {
-            fit_ = FitBraille(grid_, usable, mode_->width, mode_->height);
-        } else if (grid_.cellW > 0 && grid_.cellH > 0) {
-            place_ = kind_ == Kind::Sixel
-                         ? PlacePicture(grid_, usable, *mode_, graphicsWidth_, graphicsHeight_)
-                         : PlacePicture(grid_, usable, *mode_);
-        } else {
-            // The terminal does not say how large its cells are: 1x at the top left.
-            place_ = Placement{1, 0, 0, mode_->width, rows_, false};
-        }
-        // The status line: how it draws and how to leave (grey: the default may be black).
-        StatusState status;
-        if (kind_ == Kind::Text) {
-            status.how = "text";
-        } else {
-            status.how = std::string(kind_ == Kind::Kitty ? "kitty " : "sixel ") +
-                         std::to_string(place_.factor) + "×";
-            if (place_.cropped)
-                status.crop = "top left " + std::to_string(place_.width) + "×" +
-                              std::to_string(place_.height) + " of " +
-                              std::to_string(mode_->width) + "×" + std::to_string(rows_);
-        }
-        bytes += CursorTo(grid_.rows - 1, 0) + "\033[37m" + StatusLine(status, grid_.cols - 1);
+        const CellGrid grid = GridOf(TtyGetSize(), askedWidth_, askedHeight_);
+        const StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
+        WriteWithin(drawing_->Background() + drawing_->Clear(grid.rows) +
+                        CursorTo(grid.rows - 1, 0) + "\033[37m" + StatusLine(status, grid.cols - 1),
+                    kDrainWait);
         sent_.clear();
-        shown_.clear();
-        WriteWithin(bytes, kDrainWait);
     }
 
     // Sends what changed since the frame the terminal was last given, unless the terminal has
@@ -223,7 +184,7 @@ class Terminal final : public Adapter {
         if (!on_) return;
         Flush();
         if (!out_.empty() || TtyGone()) return;
-        // What changed since the frame sent last, found once for the encoders; all of it at first.
+        // What changed since the frame sent last, found once; all of it at first.
         const bool whole = sent_.size() != screen.Size();
         PixelRect changed{0, 0, screen.width - 1, screen.height - 1};
         if (!whole) {
@@ -231,73 +192,9 @@ class Terminal final : public Adapter {
                 ChangedRect(sent_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
             if (changed.Empty()) return;
         }
-        switch (kind_) {
-            case Kind::Kitty: EncodeKitty(screen, whole, changed); break;
-            case Kind::Sixel: EncodeSixel(screen, whole, changed); break;
-            case Kind::Text: EncodeText(screen); break;
-        }
+        drawing_->Encode(screen, whole, changed, out_);
         sent_.assign(screen.pixels, screen.pixels + screen.Size());
         Flush();
-    }
-
-    // A whole frame goes under the other id and then the one before is deleted, so there is
-    // never a moment without a picture (an image is replaced, and so gone, as soon as a new one
-    // of its id starts to arrive). After it, only the rectangle that changed is sent, edited
-    // into the image shown, which stays on the screen until the edit has arrived.
-    void EncodeKitty(const Framebuffer& screen, bool whole, const PixelRect& changed) {
-        int left = 0, top = 0, right = place_.width - 1, bottom = place_.height - 1;
-        whole = whole || kittyShown_ == 0;
-        if (!whole) {
-            ScaledRowsOf(changed.top, changed.bottom, screen.height, rows_, place_.factor, top,
-                         bottom);
-            bottom = std::min(bottom, place_.height - 1);
-            left = changed.left * place_.factor;
-            right = std::min((changed.right + 1) * place_.factor - 1, place_.width - 1);
-            if (left > right || top > bottom) return;  // the change is outside the part shown
-        }
-        ScalePicture(screen, rows_, place_.factor, place_.width, place_.height, image_);
-        const int width = right - left + 1, height = bottom - top + 1;
-        const Framebuffer view{width, height, place_.width,
-                               image_.data() + static_cast<std::size_t>(top) * place_.width + left};
-        if (!EncodePalettePng(view, png_)) return;
-        if (!whole) {
-            KittyEdit(png_, kittyShown_, left, top, out_);
-            return;
-        }
-        out_ += CursorTo(place_.row, place_.col);
-        const int next = kittyShown_ == kImageIds[0] ? kImageIds[1] : kImageIds[0];
-        KittyImage(png_, next, out_);
-        if (kittyShown_ != 0) out_ += KittyDelete(kittyShown_);
-        kittyShown_ = next;
-    }
-
-    void EncodeSixel(const Framebuffer& screen, bool whole, const PixelRect& changed) {
-        int first = 0, last = place_.height - 1;
-        if (!whole && grid_.cellH > 0) {
-            ScaledRowsOf(changed.top, changed.bottom, screen.height, rows_, place_.factor, first,
-                         last);
-            // Whole cell rows: an image starts at a cell's top, and some terminals (mlterm)
-            // replace every cell an image touches whole, blanking the rest of its last row.
-            first = first / grid_.cellH * grid_.cellH;
-            last = std::min((last / grid_.cellH + 1) * grid_.cellH - 1, place_.height - 1);
-        }
-        if (first > last) return;
-        ScalePicture(screen, rows_, place_.factor, place_.width, place_.height, image_);
-        out_ += CursorTo(place_.row + (grid_.cellH > 0 ? first / grid_.cellH : 0), place_.col);
-        sixel_.Encode(image_.data(), place_.width, first, last, out_);
-    }
-
-    void EncodeText(const Framebuffer& screen) {
-        if (fit_.cols < 1 || fit_.rows < 1) return;
-        folder_.Fold(screen, fit_.cols, fit_.rows, cells_);
-        const bool whole = shown_.size() != cells_.size();
-        for (int r = 0; r < fit_.rows; ++r) {
-            const std::size_t at = static_cast<std::size_t>(r) * fit_.cols;
-            EncodeBrailleRow(&cells_[at], whole ? nullptr : &shown_[at], fit_.cols, fit_.row + r,
-                             fit_.col, depth_, out_);
-        }
-        out_ += Background();
-        shown_.swap(cells_);
     }
 
     // Writes what the terminal takes now of the bytes waiting.
@@ -370,24 +267,12 @@ class Terminal final : public Adapter {
     }
 
     const ScreenMode* mode_ = nullptr;
-    int rows_ = 0;
     bool on_ = false;
-    Kind kind_ = Kind::Text;
-    ColourDepth depth_ = ColourDepth::Ansi16;
-    int askedWidth_ = 0, askedHeight_ = 0;
-    CellGrid grid_;
-    Placement place_;
-    BrailleFit fit_;
+    std::unique_ptr<TerminalDrawing> drawing_;  // kitty, sixel or text
+    int askedWidth_ = 0, askedHeight_ = 0;      // the text area in pixels, as answered at start
     Pace pace_;
-    int graphicsWidth_ = 0, graphicsHeight_ = 0;  // the largest sixel image shown
-    int kittyShown_ = 0;              // the id of the kitty image on the screen, 0 before the first
     std::string out_;                 // bytes encoded and not yet taken by the terminal
     std::vector<std::uint8_t> sent_;  // the frame last encoded; empty: draw the next whole
-    std::vector<std::uint8_t> image_;
-    std::string png_;
-    SixelEncoder sixel_;
-    BrailleFolder folder_;
-    std::vector<BrailleCell> cells_, shown_;
     KeyDecoder decoder_;
     std::vector<PcKey> keys_;
 };

@@ -260,6 +260,31 @@ TEST(ScalePicture, EgaRowsAreRepeatedIntoTheSquarePicture) {
     EXPECT_EQ(out.size(), 300u);
 }
 
+// A kitty edit scales only the rectangle it sends: the same pixels as that part of the whole,
+// at factors 1 to 3, on an EGA screen, at an odd offset and past the picture's right edge.
+TEST(ScalePicture, APartIsThatPartOfTheWhole) {
+    std::vector<std::uint8_t> ega(40 * 35);
+    for (std::size_t i = 0; i < ega.size(); ++i) ega[i] = static_cast<std::uint8_t>((i * 7) % 16);
+    const Framebuffer screen{40, 35, 40, ega.data()};
+    for (int factor : {1, 2, 3}) {
+        const int w = 40 * factor, h = 48 * factor;
+        std::vector<std::uint8_t> whole, part;
+        ScalePicture(screen, 48, factor, w + 5, h, whole);
+        const struct {
+            int left, top, width, height;
+        } parts[] = {{0, 0, w, h}, {3, 5, 7, 11}, {w - 4, h - 2, 9, 2}, {1, 1, 1, 1}};
+        for (const auto& p : parts) {
+            ScalePicturePart(screen, 48, factor, p.left, p.top, p.width, p.height, part);
+            ASSERT_EQ(part.size(), static_cast<std::size_t>(p.width) * p.height);
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    ASSERT_EQ(part[static_cast<std::size_t>(y) * p.width + x],
+                              whole[static_cast<std::size_t>(p.top + y) * (w + 5) + p.left + x])
+                        << factor << "x at " << p.left + x << "," << p.top + y;
+        }
+    }
+}
+
 TEST(Braille, DotsWhereAnyPixelIsLitInTheColourOfMost) {
     // An 8x8 screen on 2x2 cells: each cell 4x4 pixels, each dot 2x1 pixels.
     std::uint8_t pixels[64] = {};

@@ -1,0 +1,91 @@
+// The three ways the terminal adapter draws the picture, one object each behind one small
+// interface, so the adapter does not ask which at every step: kitty images, sixel, braille text.
+// Each fits the picture to the terminal's cells, says how for the status line and encodes
+// frames with the pure encoders (kitty.h, sixel.h, braille.h). Used by terminal.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/adapters/terminal/braille.h"
+#include "platform/adapters/terminal/picture.h"
+#include "platform/adapters/terminal/sixel.h"
+#include "platform/adapters/terminal/status.h"
+#include "platform/framebuffer.h"
+#include "platform/modes.h"
+
+class TerminalDrawing {
+  public:
+    virtual ~TerminalDrawing() = default;
+    // Fits the picture of `mode` into the first `usableRows` rows of `grid`; what the status
+    // line says of it. The next frame is drawn whole.
+    virtual StatusState Fit(const CellGrid& grid, int usableRows, const ScreenMode& mode) = 0;
+    // The frame, or (`whole` false) what changed of it since the frame encoded last, within
+    // `changed`, appended to `out`.
+    virtual void Encode(const Framebuffer& screen, bool whole, const PixelRect& changed,
+                        std::string& out) = 0;
+    // What clears the screen for a new layout.
+    virtual std::string Clear(int rows) const;
+    // The colours of empty cells.
+    virtual std::string Background() const { return "\033[0;40m"; }
+    // What leaving the picture must also undo (written by the crash handler too).
+    virtual std::string LeaveBytes() const { return ""; }
+    // The terminal was put back: nothing of ours is on it any more.
+    virtual void Left() {}
+};
+
+// kitty's graphics protocol: the picture pixel for pixel, whole frames under alternating ids,
+// changes edited into the image shown.
+class KittyDrawing final : public TerminalDrawing {
+  public:
+    StatusState Fit(const CellGrid& grid, int usableRows, const ScreenMode& mode) override;
+    void Encode(const Framebuffer& screen, bool whole, const PixelRect& changed,
+                std::string& out) override;
+    std::string Clear(int rows) const override;
+    std::string LeaveBytes() const override;
+    void Left() override { shown_ = 0; }
+
+  private:
+    Placement place_;
+    int rows_ = 0;   // the picture's square-pixel rows
+    int shown_ = 0;  // the id of the image on the screen, 0 before the first
+    std::vector<std::uint8_t> image_;
+    std::string png_;
+};
+
+// Sixel: whole cell rows from the first that changed to the last, within the largest image the
+// terminal shows.
+class SixelDrawing final : public TerminalDrawing {
+  public:
+    SixelDrawing(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {}
+    StatusState Fit(const CellGrid& grid, int usableRows, const ScreenMode& mode) override;
+    void Encode(const Framebuffer& screen, bool whole, const PixelRect& changed,
+                std::string& out) override;
+
+  private:
+    int maxWidth_, maxHeight_;
+    CellGrid grid_;
+    Placement place_;
+    int rows_ = 0;
+    std::vector<std::uint8_t> image_;
+    SixelEncoder sixel_;
+};
+
+// Unicode braille, 2x4 dots a cell, only the cells that changed.
+class TextDrawing final : public TerminalDrawing {
+  public:
+    explicit TextDrawing(ColourDepth depth) : depth_(depth) {}
+    StatusState Fit(const CellGrid& grid, int usableRows, const ScreenMode& mode) override;
+    void Encode(const Framebuffer& screen, bool whole, const PixelRect& changed,
+                std::string& out) override;
+    std::string Background() const override;
+
+  private:
+    ColourDepth depth_;
+    BrailleFit fit_;
+    BrailleFolder folder_;
+    std::vector<BrailleCell> cells_, shown_;
+};
+
+// Where the cursor goes: row and column from 0.
+std::string CursorTo(int row, int col);

@@ -3,11 +3,11 @@
 #include "platform/capture/screen_saves.h"
 
 #include "platform/capture/gif_recorder.h"
+#include "platform/capture/numbered_file.h"
 #include "platform/capture/png_writer.h"
 #include "platform/capture/recording.h"
 #include "platform/capture_requests.h"
 #include "platform/host.h"
-#include "platform/new_file.h"
 
 namespace {
 

@@ -38,7 +38,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     }
 }
 
-bool Leads(HANDLE h) {
+// Whether a standard handle leads somewhere: a console, a file or a pipe.
+bool IsOpenHandle(HANDLE h) {
     return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
@@ -94,11 +95,11 @@ void HostStart() {
                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     }
-    if (Leads(GetStdHandle(STD_ERROR_HANDLE))) errors = GetStdHandle(STD_ERROR_HANDLE);
+    if (IsOpenHandle(GetStdHandle(STD_ERROR_HANDLE))) errors = GetStdHandle(STD_ERROR_HANDLE);
 }
 
 void HostWriteTextScreen(std::string_view bytes) {
-    if (Leads(console))
+    if (IsOpenHandle(console))
         Show(console, bytes);
     else if (errors != INVALID_HANDLE_VALUE)
         Show(errors, bytes);
@@ -115,7 +116,7 @@ void HostDiagnostic(std::string_view message) {
     const std::string line = "globe: " + std::string(message) + "\r\n";
     if (errors != INVALID_HANDLE_VALUE)
         WriteBytes(errors, line);
-    else if (Leads(console))
+    else if (IsOpenHandle(console))
         Show(console, line);
     else
         unshown += line;

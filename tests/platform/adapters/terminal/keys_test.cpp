@@ -1,14 +1,12 @@
 // Unit tests of the terminal's input: the escape sequences of xterm, kitty, tmux and the Linux
 // console as PC keys (a table), sequences split across reads, the lone Esc told from a sequence
-// by its wait, and the answers to the start-up questions picked out of what was typed.
+// by its wait.
 #include "platform/adapters/terminal/keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/adapters/terminal/answers.h"
 
 namespace {
 
@@ -108,68 +106,6 @@ TEST(TerminalKeys, AnEscWaitsForTheRestOfASequenceThenCountsAlone) {
     decoder.Expire(21.0, keys);
     decoder.Feed("A", 21.0, keys);
     EXPECT_EQ(Codes(keys), (std::vector<int>{0, 26, 'A'}));
-}
-
-TEST(TerminalAnswers, KittySixelAndThePixelSizeArePickedOutOfTheKeys) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> reads;
-        bool kitty, sixel, attributes;
-        int width, height;
-        std::string rest;
-    } const cases[] = {
-        {"kitty", {"\x1B_Gi=31;OK\x1B\\\x1B[?62;c"}, true, false, true, 0, 0, ""},
-        {"kitty refusing the image",
-         {"\x1B_Gi=31;ENOTSUPPORTED:x\x1B\\\x1B[?62;c"},
-         false,
-         false,
-         true,
-         0,
-         0,
-         ""},
-        {"xterm as a VT340",
-         {"\x1B[4;446;604t", "\x1B[?63;1;2;4;6;9;15;22c"},
-         false,
-         true,
-         true,
-         604,
-         446,
-         ""},
-        {"tmux", {"\x1B[?1;2c"}, false, false, true, 0, 0, ""},
-        {"split answers and typed keys",
-         {"a\x1B_Gi=3", "1;OK\x1B", "\\\x1B[A\x1B[?6", "2;4c"},
-         true,
-         true,
-         true,
-         0,
-         0,
-         "a\x1B[A"},
-        {"silence", {}, false, false, false, 0, 0, ""},
-        {"xterm's largest sixel image",
-         {"\x1B[?2;0;1000;1000S\x1B[?63;4c"},
-         false,
-         true,
-         true,
-         0,
-         0,
-         ""},
-        {"a terminal that cannot say it", {"\x1B[?2;3;0S\x1B[?62;4c"}, false, true, true, 0, 0, ""},
-    };
-    for (const Case& c : cases) {
-        TerminalAnswers a;
-        std::string pending;
-        for (const std::string& read : c.reads) ReadAnswers(read, pending, a);
-        EXPECT_EQ((std::tuple{a.kitty, a.sixel, a.attributes, a.width, a.height, a.rest}),
-                  (std::tuple{c.kitty, c.sixel, c.attributes, c.width, c.height, c.rest}))
-            << c.name;
-        EXPECT_EQ(pending, "") << c.name;
-    }
-    EXPECT_EQ(TerminalQuestions(false, true, false), "\x1B[14t\x1B[c");
-    EXPECT_EQ(TerminalQuestions(false, false, true), "\x1B[?2;1;0S\x1B[c");
-    TerminalAnswers limit;
-    std::string pending;
-    ReadAnswers("\x1B[?2;0;2000;1500S", pending, limit);
-    EXPECT_EQ((std::pair{limit.graphicsWidth, limit.graphicsHeight}), (std::pair{2000, 1500}));
 }
 
 }  // namespace

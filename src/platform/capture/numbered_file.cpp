@@ -1,9 +1,9 @@
 // Numbered file names through the host's create-if-new.
-#include "new_file.h"
+#include "platform/capture/numbered_file.h"
 
 #include <cstdio>
 
-#include "host.h"
+#include "platform/host.h"
 
 std::optional<std::string> CreateNumberedFile(const std::string& prefix, const std::string& ext,
                                               std::string& error) {

@@ -3,16 +3,25 @@
 // so that a failing test cannot leave a tmux server or an Xvfb behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "support/harness/process.h"
 
 namespace {
 
 class OwnProcesses : public ::testing::Environment {
   public:
+    // A failure here would not change the binary's status (GoogleTest counts failures of tests
+    // only), so it ends the binary with status 1 itself, after the last environment.
     void TearDown() override {
         const std::vector<std::string> left = EndOwnProcesses();
-        EXPECT_TRUE(left.empty()) << "processes the tests started were still running (ended now): "
-                                  << ::testing::PrintToString(left);
+        if (left.empty()) return;
+        std::fprintf(stderr,
+                     "FAILED: processes the tests started were still running (ended now): %s\n",
+                     ::testing::PrintToString(left).c_str());
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
 };
 

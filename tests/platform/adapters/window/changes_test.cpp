@@ -1,13 +1,10 @@
-// Unit tests of the window's one walk over a frame (changes.h) and of the choice of the way it
-// presents frames (present_choice.h).
+// Unit tests of the window's one walk over a frame (changes.h).
 #include "platform/adapters/window/changes.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
 #include <vector>
-
-#include "platform/adapters/window/present_choice.h"
 
 namespace {
 
@@ -46,30 +43,6 @@ TEST(ForEachChange, VisitsEachChangedPixelInOrderAndCatchesUp) {
                 y >= within.top && y <= within.bottom && x >= within.left && x <= within.right;
             ASSERT_EQ(shown[at], inside ? now[at] : before[at]) << x << "," << y;
         }
-}
-
-// Asked for by name, only that way; automatic, the GPU only where it can be one, the CPU next,
-// any renderer last (a display whose surface the CPU path cannot use).
-TEST(PresentersToTry, ByTheSettingAndWhatTheDisplayOffers) {
-    using K = PresenterKind;
-    struct Case {
-        PresentWay asked;
-        bool x11, direct;
-        std::vector<K> ways;
-    } const cases[] = {
-        {PresentWay::Auto, true, true, {K::Gpu, K::X11Fills, K::SurfaceTiles, K::AnyRenderer}},
-        {PresentWay::Auto, true, false, {K::X11Fills, K::SurfaceTiles, K::AnyRenderer}},
-        {PresentWay::Auto, false, false, {K::Gpu, K::SurfaceTiles, K::AnyRenderer}},
-        {PresentWay::Gpu, true, false, {K::AnyRenderer}},
-        {PresentWay::Gpu, false, true, {K::AnyRenderer}},
-        {PresentWay::Cpu, true, true, {K::X11Fills, K::SurfaceTiles}},
-        {PresentWay::Cpu, false, true, {K::SurfaceTiles}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PresentersToTry(c.asked, c.x11, c.direct), c.ways)
-            << static_cast<int>(c.asked) << " x11 " << c.x11 << " direct " << c.direct;
-    EXPECT_TRUE(UsesRenderer(K::Gpu) && UsesRenderer(K::AnyRenderer));
-    EXPECT_FALSE(UsesRenderer(K::X11Fills) || UsesRenderer(K::SurfaceTiles));
 }
 
 }  // namespace

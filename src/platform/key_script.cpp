@@ -82,6 +82,8 @@ std::optional<ScriptKey> NamedKey(std::string name) {
             press.cursor = *c;
         } else if ((rest == "enter" || rest == "backspace") && p.modifier != KeyModifier::Shift) {
             press.c = rest == "enter" ? '\r' : '\b';
+        } else if (rest == "esc" && p.modifier == KeyModifier::Alt) {
+            press.c = 27;
         } else if (rest.size() == 1 && p.modifier != KeyModifier::Shift) {
             press.c = rest[0];
         } else {

@@ -91,6 +91,8 @@ std::optional<PcKey> PcKeyFor(const KeyPress& press) {
             default: return PcChar(enter ? 13 : 8);
         }
     }
+    // Esc is 27 with Shift or Ctrl too; Alt+Esc is 0 and Esc's scan code, 1.
+    if (press.c == 27) return press.modifier == KeyModifier::Alt ? PcExtended(1) : PcChar(27);
     // Ctrl+2 (Ctrl+@) is the one Ctrl key whose character is 0: it arrives as an extended key.
     if (press.c == '2' && press.modifier == KeyModifier::Ctrl) return PcExtended(3);
     switch (press.modifier) {

@@ -49,5 +49,6 @@ struct KeyPress {
 // of its own: function keys have a code for every modifier; cursor keys for Ctrl (otherwise the
 // plain key); a character with Alt is its Alt scan code, with Ctrl its control character (Ctrl+2
 // is 0 and scan code 3), plain it is itself, and with Shift nothing here (the layout decides the
-// shifted character). Enter and Backspace have a code for every modifier.
+// shifted character). Enter, Backspace and Esc (27; Alt+Esc 0 and 1) have a code for every
+// modifier.
 std::optional<PcKey> PcKeyFor(const KeyPress& press);

@@ -71,7 +71,7 @@ TEST(CommandLine, BadCommandLinesEndWithTwoAndDrawNothing) {
         {{"--size", "0x0"}, "--size 0x0 is not WIDTHxHEIGHT"},
         {{"--keys", "1:nope"}, "--keys: unknown key 'nope'"},
         {{"--pace", "\x1b[2J"}, "--pace \\x1B[2J is not display or free"},
-        {{"stray"}, "stray"},
+        {{"stray", "--bogus"}, "unknown option --bogus"},
         {{"--fullscreen=maybe"}, "--fullscreen"},
     };
     for (const auto& [args, named] : cases) {
@@ -86,6 +86,18 @@ TEST(CommandLine, BadCommandLinesEndWithTwoAndDrawNothing) {
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(fs::exists(dir + "/never")) << "nothing drawn, no folder made";
     }
+    fs::remove_all(dir);
+}
+
+// The original read no command line: a word that is no option does not stop the demo, it is
+// named once and passed over; the options around it still count.
+TEST(CommandLine, AWordThatIsNoOptionIsIgnoredWithANote) {
+    const std::string dir = MakeTempDir("cli-stray");
+    const RunResult r =
+        RunWith({"foo", "--video", "headless", "bar", "--keys", "1:esc", "--snapshots", dir});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "globe: not an option, ignored: foo bar\n");
+    EXPECT_TRUE(fs::exists(dir + "/frame-000001.png")) << "the options still took effect";
     fs::remove_all(dir);
 }
 

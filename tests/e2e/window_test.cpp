@@ -218,14 +218,14 @@ TEST_F(Window, KeysArriveAsPcCharactersAndScanCodes) {
         server->Keys(
             w,
             "a shift+b F1 alt+x ctrl+c shift+F2 ctrl+F12 Up ctrl+Left Home Delete Tab shift+Tab "
-            "BackSpace Return 5 Print alt+Return alt+Return Escape");
+            "BackSpace Return 5 Print alt+Return alt+Return alt+Escape Escape");
     });
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     const std::string expected =
         "97\n66\n0\n59\n0\n45\n3\n0\n85\n0\n138\n0\n72\n0\n115\n0\n71\n0\n83\n9\n0\n15\n8\n13\n53\n"
-        "27\n";
+        "0\n1\n27\n";
     EXPECT_EQ(ReadAll(dir + "/keys"), expected)
-        << "PrtSc and Alt+Enter are the platform's, not the program's";
+        << "PrtSc and Alt+Enter are the platform's, not the program's; Alt+Esc does not end it";
     const IndexedImage saved = ReadPalettePng(dir + "/globe-0001.png");
     ASSERT_TRUE(saved.ok) << "PrtSc saves the screen: " << saved.error;
     EXPECT_EQ(saved.width, 640);

@@ -23,6 +23,7 @@ TEST(KeyNames, MapToCharactersAndScanCodes) {
         {":", {':'}},
         {"esc", {27}},
         {"ESC", {27}},
+        {"alt+esc", {0, 1}},
         {"enter", {13}},
         {"tab", {9}},
         {"backspace", {8}},

@@ -80,9 +80,8 @@ DomKey MapDomKey(std::string_view key, std::string_view code, int modifiers) {
         press.kind = KeyPress::Kind::Cursor;
         press.cursor = *cursor;
     } else {
-        if (key == "Escape") return Char(27);
-        if (key == "Enter" || key == "Backspace") {
-            press.c = key == "Enter" ? '\r' : '\b';
+        if (key == "Enter" || key == "Backspace" || key == "Escape") {
+            press.c = key == "Enter" ? '\r' : key == "Escape" ? '\033' : '\b';
             if (auto pc = PcKeyFor(press)) return {*pc, DomAction::Deliver};
             return {};
         }

@@ -101,8 +101,10 @@ std::optional<PcKey> Plain(unsigned char b) {
 
 // Alt with the key whose byte follows the Esc.
 std::optional<PcKey> AltOf(unsigned char b) {
-    // The window gives Enter, Tab, Backspace and Esc their own codes whatever Alt does.
-    if (b == 0x0D || b == 0x09 || b == 0x7F || b == 0x08 || b == 0x1B) return Plain(b);
+    // The window gives Enter, Tab and Backspace their own codes whatever Alt does; Alt+Esc is
+    // 0 and Esc's scan code.
+    if (b == 0x1B) return PcExtended(1);
+    if (b == 0x0D || b == 0x09 || b == 0x7F || b == 0x08) return Plain(b);
     KeyPress press;
     press.modifier = KeyModifier::Alt;
     if (b >= 1 && b <= 26) {
@@ -207,8 +209,15 @@ std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
         return 1;
     }
     if (second == kEsc) {
-        keys.push_back(PcChar(27));
-        return 1;
+        // Alt+Esc, sent as Esc before the Esc; but an escape sequence after the second Esc is a
+        // key of its own (Alt with a cursor key, in some terminals), after a plain Esc.
+        if (s.size() == 2 && !expired) return 0;
+        if (s.size() > 2 && (s[2] == '[' || s[2] == 'O')) {
+            keys.push_back(PcChar(27));
+            return 1;
+        }
+        keys.push_back(PcExtended(1));
+        return 2;
     }
     Add(AltOf(static_cast<unsigned char>(second)), keys);
     return 2;

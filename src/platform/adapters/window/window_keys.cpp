@@ -75,7 +75,7 @@ MappedKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
         press.kind = KeyPress::Kind::Cursor;
     } else {
         switch (sym) {
-            case SDLK_ESCAPE: return Char(27);
+            case SDLK_ESCAPE: press.c = 27; break;
             case SDLK_RETURN:
             case SDLK_KP_ENTER: press.c = '\r'; break;
             case SDLK_BACKSPACE: press.c = '\b'; break;

@@ -54,6 +54,9 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
         }
         options.emplace_back(s, option);
     }
+    // The original read no command line: a word that is no option is passed over, but an
+    // option that does not exist is an error.
+    app.allow_extras();
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them backwards
     try {
         app.parse(reversed);
@@ -67,6 +70,15 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
         HostDiagnostic(Printable(e.what(), 200) + " (see globe --help)");
         std::exit(2);
     }
+    std::string words;
+    for (const std::string& extra : app.remaining()) {
+        if (extra.size() > 1 && extra[0] == '-') {
+            HostDiagnostic("unknown option " + Printable(extra, 200) + " (see globe --help)");
+            std::exit(2);
+        }
+        words += (words.empty() ? "" : " ") + Printable(extra, 200);
+    }
+    if (!words.empty()) HostDiagnostic("not an option, ignored: " + words);
     std::map<std::string, Given, std::less<>> found;
     std::size_t value = 0;
     for (const auto& [setting, option] : options) {

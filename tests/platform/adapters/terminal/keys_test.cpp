@@ -64,7 +64,9 @@ TEST(TerminalKeys, SequencesBecomeThePcCodesTheWindowGives) {
         {"Ctrl+Alt+letter: Alt wins", "\x1B\x01", {0, 30}},
         {"Alt+Enter, Alt+Backspace keep their own codes", "\x1B\r\x1B\x7F", {13, 8}},
         {"Alt with a key that has no Alt code", "\x1B!", {}},
-        {"Esc Esc", "\x1B\x1B", {27, 27}},
+        // Alt+Esc is Esc before the Esc, as in the window: 0 and Esc's scan code.
+        {"Alt+Esc", "\x1B\x1B", {0, 1}},
+        {"Esc, then Up", "\x1B\x1B[A", {27, 0, 72}},
         {"mouse, focus and unknown sequences type nothing", "\x1B[I\x1B[O\x1B[?1;2c\x1B[200~", {}},
         {"a late kitty answer is not a key", "\x1B_Gi=31;OK\x1B\\x", {'x'}},
         {"Esc, then text after the wait",

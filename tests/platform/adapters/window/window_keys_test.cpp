@@ -20,6 +20,8 @@ TEST(WindowKeys, MapToPcCodes) {
     constexpr auto N = SDL_SCANCODE_UNKNOWN;
     const Case cases[] = {
         {"Esc", SDLK_ESCAPE, N, 0, D, {27}},
+        {"Ctrl+Esc", SDLK_ESCAPE, N, KMOD_LCTRL, D, {27}},
+        {"Alt+Esc is Esc's scan code", SDLK_ESCAPE, N, KMOD_LALT, D, {0, 1}},
         {"Enter", SDLK_RETURN, N, 0, D, {13}},
         {"keypad Enter", SDLK_KP_ENTER, N, 0, D, {13}},
         {"Backspace", SDLK_BACKSPACE, N, 0, D, {8}},

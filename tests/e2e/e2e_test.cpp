@@ -305,6 +305,16 @@ TEST_F(Recording, AFrameRangeAndTheAngleWrap) {
     EXPECT_EQ(ExpectFrames(65534), 4u) << "the last frame, 65537, is the run's last";
 }
 
+// A list that none of the frames drawn is on: no file (a GIF without an image is refused by
+// decoders), one line saying so, and the run ends as it would have.
+TEST_F(Recording, NoFrameListedWritesNoFile) {
+    const RunResult r = Run({{"GLOBE_KEYS", "50:esc"}, {"GLOBE_RECORD_FRAMES", "100-200"}});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "globe: GLOBE_RECORD_FRAMES=100-200 lists none of the 51 frames drawn: " +
+                         File() + " not written\n");
+    EXPECT_FALSE(fs::exists(File()));
+}
+
 // A full disk: a tiny tmpfs where the machine lets us mount one, else a file size limit.
 TEST_F(Recording, AFullDiskEndsWithStatusThreeAndAValidFile) {
     disk = dir + "/disk";

@@ -156,8 +156,8 @@ bool GifRecorder::Finish(std::string& error) {
     file_ = nullptr;
     ring_.clear();
     std::error_code ec;
-    if (!started_) {
-        std::filesystem::remove(path_, ec);  // opened, but graphics never started
+    if (!started_ || (ok && added_ == 0)) {
+        std::filesystem::remove(path_, ec);  // opened, but graphics never started or no frame
         return true;
     }
     if (ok) return true;

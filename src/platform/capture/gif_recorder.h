@@ -35,9 +35,12 @@ class GifRecorder {
     bool Add(const Framebuffer& screen);
     // Writes every queued frame and the trailer and closes the file. After a failed write the
     // file is cut back to the last whole frame, so it stays a valid GIF of what was written.
-    // False (with the reason) if any write failed. A file opened but never started is removed.
+    // False (with the reason) if any write failed. A file opened but never started, or given no
+    // frame (a GIF without an image is no file decoders take), is removed.
     bool Finish(std::string& error);
     const std::string& Path() const { return path_; }
+    // The frames added since Open.
+    std::uint64_t Frames() const { return added_; }
 
   private:
     struct Slot {

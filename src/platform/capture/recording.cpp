@@ -29,6 +29,7 @@ class Recording final : public FrameSink {
         const std::vector<FrameRange>* frames = OwnFrames(settings, kFrames);
         every_ = frames == nullptr;
         frames_ = every_ ? std::vector<FrameRange>{} : *frames;
+        frameList_ = OwnText(settings, kFrames);
         const std::string& path = OwnText(settings, kRecord);
         std::string error;
         if (!recorder_.Open(path, error)) {
@@ -45,7 +46,13 @@ class Recording final : public FrameSink {
     }
     void End(std::uint64_t framesDrawn, bool lastDone, const Framebuffer& screen) override {
         if (framesDrawn > 0 && !lastDone && Listed(framesDrawn - 1)) recorder_.Add(screen);
+        const bool none = recorder_.Frames() == 0;
         Stop();
+        // No frame listed was drawn: no file rather than one no decoder takes.
+        if (none && !every_)
+            HostDiagnostic(SettingAsGiven(kFrames, frameList_) + " lists none of the " +
+                           std::to_string(framesDrawn) +
+                           " frames drawn: " + Printable(recorder_.Path()) + " not written");
     }
 
   private:
@@ -57,6 +64,7 @@ class Recording final : public FrameSink {
 
     bool every_ = true;
     std::vector<FrameRange> frames_;
+    std::string frameList_;  // as given, for the message
     GifRecorder recorder_;
 };
 

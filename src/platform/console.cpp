@@ -29,11 +29,16 @@ void Flush() {
     HostWriteTextScreen(bytes);
 }
 
-// Empties the buffer and leaves "^C" and a line end to be shown once the display is back (the
-// line end alone when the terminal has echoed the Ctrl+C already).
+// Empties the buffer, ends the process with 255 and shows "^C" and a line end once the display
+// is back, after whatever the exit hooks wrote (a recording saved): the line end alone when the
+// terminal has echoed the Ctrl+C and nothing was written after the echo.
 [[noreturn]] void ActOnBreak() {
     keyboardBuffer.clear();
-    HaltWithLine(HostBreakEchoed() ? "" : "^C", 255);
+    RunExitHooks();
+    Flush();
+    pendingText = HostBreakEchoed() ? "\r\n" : "^C\r\n";
+    Flush();
+    HostExit(255);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // running, standard descriptors closed at start, standard error on a dead pipe, a full disk
 // under the snapshots, a link at a frame's name, and a soak of three angle wraps.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
@@ -59,6 +64,67 @@ TEST(FailedStart, WritesOnlyTheReport) {
         }
     }
     fs::remove_all(dir);
+}
+
+// What a terminal shows of `bytes`, line by line: a carriage return goes back to the line's
+// start, where what follows is written over what was there.
+std::vector<std::string> ScreenLines(const std::string& bytes) {
+    std::vector<std::string> lines(1);
+    std::size_t column = 0;
+    for (char c : bytes) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else {
+            std::string& line = lines.back();
+            if (column < line.size())
+                line[column] = c;
+            else
+                line += c;
+            ++column;
+        }
+    }
+    if (lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+// Ctrl+C typed on the terminal while the start waits on a display that takes the connection
+// and never answers, which then goes (as a server in the same foreground job would on that
+// Ctrl+C): the terminal echoes "^C" at once; the report then covers that echo and the break's
+// "^C" follows it, as when the signal comes by other means.
+TEST(FailedStart, CtrlCTypedWhileTheDisplayNeverAnswersComesAfterTheReport) {
+    fs::create_directories("/tmp/.X11-unix");
+    int n = 500 + getpid() % 200;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+    ASSERT_EQ(listen(silent, 8), 0);
+    RunOptions options;
+    options.env = {{"DISPLAY", ":" + std::to_string(n)}};
+    options.withTerminal = true;
+    options.cookedTerminal = true;
+    options.typed = {{0.5, "\x03"}};
+    options.timeoutSeconds = 20;
+    std::thread goes([&] {
+        pollfd waiting{silent, POLLIN, 0};
+        const int connection = poll(&waiting, 1, 5000) == 1 ? accept(silent, nullptr, nullptr) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (connection >= 0) close(connection);
+        close(silent);
+    });
+    const RunResult r = RunGlobe(options);
+    goes.join();
+    fs::remove(path);
+    EXPECT_EQ(r.exitStatus, 255) << r.tty;
+    EXPECT_EQ(ScreenLines(r.tty),
+              (std::vector<std::string>{"Grafikus hiba: Graphics hardware not detected", "^C"}))
+        << ::testing::PrintToString(r.tty);
 }
 
 std::string FrameName(std::uint64_t n) {

@@ -236,20 +236,45 @@ RunResult RunGlobe(const RunOptions& options) {
         Collect(WaitForExit(pid, options.timeoutSeconds), result);
         result.err = ReadAll(errPath);
     } else {
-        // A raw terminal so the bytes read back are exactly the bytes written.
-        struct termios raw {};
-        cfmakeraw(&raw);
+        // A raw terminal so the bytes read back are exactly the bytes written; or one as a shell
+        // leaves it, which echoes what is typed and turns Ctrl+C into SIGINT.
+        struct termios modes {};
+        cfmakeraw(&modes);
+        if (options.cookedTerminal) {
+            modes.c_iflag = ICRNL | IXON;
+            modes.c_oflag = OPOST | ONLCR;
+            modes.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
+            modes.c_cc[VINTR] = 3;
+        }
         int master = -1;
-        const int pid = forkpty(&master, nullptr, &raw, nullptr);
+        const int pid = forkpty(&master, nullptr, &modes, nullptr);
         if (pid == 0) ExecChild(options, outPath, errPath, false, -1);
         if (options.whileRunning) options.whileRunning(pid);
+        const auto start = std::chrono::steady_clock::now();
+        auto typed = options.typed;
         // Read until the child closes its side; EIO marks the end on Linux.
         char buffer[4096];
         while (true) {
+            int wait = options.timeoutSeconds * 1000;
+            if (!typed.empty()) {
+                const double due =
+                    typed.front().first -
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (due <= 0) {
+                    if (write(master, typed.front().second.data(), typed.front().second.size()) <
+                        0) {
+                    }
+                    typed.erase(typed.begin());
+                    continue;
+                }
+                wait = static_cast<int>(due * 1000) + 1;
+            }
             struct pollfd p {
                 master, POLLIN, 0
             };
-            if (poll(&p, 1, options.timeoutSeconds * 1000) <= 0) break;
+            const int ready = poll(&p, 1, wait);
+            if (ready == 0 && !typed.empty()) continue;
+            if (ready <= 0) break;
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) break;
             result.tty.append(buffer, static_cast<std::size_t>(n));

@@ -23,7 +23,10 @@ struct RunOptions {
     std::map<std::string, std::string> env;  // added to a minimal PATH/HOME environment (and
                                              // GLOBE_PRESENT, if the test process has it)
     bool withTerminal = false;               // give the process a pseudo-terminal of its own
-    bool ignoreSigint = false;               // start it with SIGINT ignored, as nohup would
+    bool cookedTerminal = false;  // that terminal as a shell leaves it (echo, ^C), not raw
+    // Bytes typed on that terminal, each this many seconds after the start.
+    std::vector<std::pair<double, std::string>> typed;
+    bool ignoreSigint = false;  // start it with SIGINT ignored, as nohup would
     // Called in the test while the process runs, with its pid; the test may signal it.
     std::function<void(int pid)> whileRunning;
     int timeoutSeconds = 60;

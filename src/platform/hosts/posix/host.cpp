@@ -44,6 +44,7 @@ struct WatchedSignal {
 };
 WatchedSignal watchedSignals[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}};
 
+// The terminal echoed the break's "^C" and nothing has been written on it since.
 volatile std::sig_atomic_t breakEchoed = 0;
 
 // Whether the terminal that is the text screen echoes control characters as ^X.
@@ -83,6 +84,17 @@ void StopWatchingBreak() {
     }
 }
 
+void WriteAll(int fd, std::string_view bytes);
+
+// Before anything more reaches the terminal where the break's "^C" was echoed: back to the start
+// of its line, so that what follows covers the echo and the break writes its "^C" after it,
+// whole (the report, a `globe:` line, then "^C", as a signal sent by other means shows them).
+void CoverEcho(int fd) {
+    if (breakEchoed == 0 || !isatty(fd)) return;
+    breakEchoed = 0;
+    WriteAll(textScreen, "\r");
+}
+
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -112,6 +124,7 @@ void HostStart() {
 }
 
 void HostWriteTextScreen(std::string_view bytes) {
+    CoverEcho(Own(textScreen));
     WriteAll(Own(textScreen), bytes);
 }
 
@@ -123,6 +136,7 @@ void HostDiagnostic(std::string_view message) {
     std::string line = "globe: ";
     line.append(message);
     line += '\n';
+    CoverEcho(Own(STDERR_FILENO));
     WriteAll(Own(STDERR_FILENO), line);
 }
 

@@ -20,6 +20,7 @@
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 #include "support/png_read.h"
+#include "support/read_back.h"
 #include "support/reference_frame.h"
 
 namespace fs = std::filesystem;
@@ -125,6 +126,53 @@ TEST(FailedStart, CtrlCTypedWhileTheDisplayNeverAnswersComesAfterTheReport) {
     EXPECT_EQ(ScreenLines(r.tty),
               (std::vector<std::string>{"Grafikus hiba: Graphics hardware not detected", "^C"}))
         << ::testing::PrintToString(r.tty);
+}
+
+// The CPU path on every depth a display may have (VNC desktops are often 16-bit), read back
+// from the window; and with no GL driver at all, automatic presenting still draws on the CPU,
+// while GL asked for by name is a failed start with one line and the report, never Xlib's own
+// exit with status 1.
+TEST(DisplayDepths, TheCpuPathOnEachAndNoGlIsAFailedStart) {
+    for (const int depth : {16, 24, 30}) {
+        XServer screen(("1600x1200x" + std::to_string(depth)).c_str());
+        ASSERT_TRUE(screen.Running()) << depth << "-bit Xvfb did not start";
+        for (const char* present : {"cpu", "auto"}) {
+            RunOptions options;
+            options.env = {{"DISPLAY", screen.Name()},
+                           {"GLOBE_PRESENT", present},
+                           {"LIBGL_DRIVERS_PATH", "/nonexistent"}};
+            options.timeoutSeconds = 30;
+            long frame = -1;
+            std::string why;
+            options.whileRunning = [&](int pid) {
+                const unsigned long w = screen.WaitForPicture("globe", 10, pid);
+                for (int attempt = 0; w != 0 && attempt < 10 && frame < 0; ++attempt) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    int width = 0, height = 0;
+                    std::vector<std::uint32_t> rgb;
+                    std::vector<std::uint8_t> indices;
+                    if (screen.Capture(w, width, height, rgb) &&
+                        ScaleBack(width, height, rgb, indices, why, 480, depth == 16 ? 8 : 0))
+                        frame = FindFrame(indices, 3000);
+                }
+                if (w == 0 || !screen.Keys(w, "Escape")) kill(pid, SIGKILL);
+            };
+            const RunResult r = RunGlobe(options);
+            EXPECT_EQ(r.exitStatus, 0) << depth << "-bit, " << present << ": " << r.err;
+            EXPECT_GE(frame, 0) << depth << "-bit, " << present << ": " << why;
+        }
+        RunOptions gl;
+        gl.env = {{"DISPLAY", screen.Name()},
+                  {"GLOBE_PRESENT", "gpu"},
+                  {"LIBGL_DRIVERS_PATH", "/nonexistent"}};
+        const RunResult r = RunGlobe(gl);
+        EXPECT_EQ(r.exitStatus, 0) << depth << "-bit, gpu without GL";
+        EXPECT_EQ(r.err,
+                  "globe: GLOBE_PRESENT=gpu: the window cannot show frames that way on "
+                  "this display\n" +
+                      kReport)
+            << depth << "-bit";
+    }
 }
 
 std::string FrameName(std::uint64_t n) {

@@ -9,7 +9,15 @@ std::uint32_t Rgb24(Rgb c) {
 }
 
 bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
-               std::vector<std::uint8_t>& indices, std::string& why, int rows) {
+               std::vector<std::uint8_t>& indices, std::string& why, int rows, int tolerance) {
+    auto near = [tolerance](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16}) {
+            const int d =
+                static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d > tolerance || d < -tolerance) return false;
+        }
+        return true;
+    };
     const int factor = std::min(width / 640, height / 480);
     if (factor < 1) {
         why = "window smaller than 640x480";
@@ -32,7 +40,7 @@ bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
             const int sx = (x - left) / factor, sy = SourceRow((y - top) / factor, rows, 480);
             int index = -1;
             for (int i = 0; i < 16; ++i)
-                if (Rgb24(kDefaultPalette[i]) == c) index = i;
+                if (near(Rgb24(kDefaultPalette[i]), c)) index = i;
             if (index < 0) {
                 why = "a colour outside the palette";
                 return false;

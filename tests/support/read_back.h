@@ -13,9 +13,11 @@ std::uint32_t Rgb24(Rgb c);
 // The picture in a width x height image of 0xRRGGBB pixels, read back as 640 x `rows` palette
 // indices; false (with the reason) if it is not 640x480 square pixels at a whole factor,
 // centred on black. Picture row t shows screen row SourceRow(t, rows, 480) (the nearest rows
-// of a 350-row EGA screen).
+// of a 350-row EGA screen). A colour is the palette's when each channel is within `tolerance`
+// of it (a 16-bit screen keeps 5 or 6 bits of each).
 bool ScaleBack(int width, int height, const std::vector<std::uint32_t>& rgb,
-               std::vector<std::uint8_t>& indices, std::string& why, int rows = 480);
+               std::vector<std::uint8_t>& indices, std::string& why, int rows = 480,
+               int tolerance = 0);
 
 // The demo's frame number (up to `upTo`) that `indices` is, or -1.
 long FindFrame(const std::vector<std::uint8_t>& indices, long upTo, int rows = 480);

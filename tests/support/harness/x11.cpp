@@ -199,10 +199,21 @@ bool XServer::Capture(unsigned long window, int& width, int& height,
     width = a.width;
     height = a.height;
     rgb.resize(static_cast<std::size_t>(width) * height);
+    // Each channel from the pixel by its mask, widened to 8 bits (16- and 30-bit screens).
+    auto channel = [](unsigned long pixel, unsigned long mask) -> std::uint32_t {
+        if (mask == 0) return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        const unsigned long top = mask >> shift;
+        return static_cast<std::uint32_t>((((pixel & mask) >> shift) * 255 + top / 2) / top);
+    };
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rgb[static_cast<std::size_t>(y) * width + x] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            rgb[static_cast<std::size_t>(y) * width + x] = channel(p, image->red_mask) << 16 |
+                                                           channel(p, image->green_mask) << 8 |
+                                                           channel(p, image->blue_mask);
+        }
     XDestroyImage(image);
     return true;
 }

@@ -5,23 +5,38 @@
 #include "platform/adapters/window/changes.h"
 
 bool WindowSurface::Open(SDL_Window* w, const ScreenMode& mode) {
+    FreeCanvas();
     window = w;
     mode_ = &mode;
     rows = SquareRows(mode);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr || surface->format->BytesPerPixel != 4) {
-        surface = nullptr;
-        return false;
+    if (surface == nullptr) return false;
+    canvas = surface;
+    if (surface->format->BytesPerPixel != 4) {
+        canvas =
+            SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+        if (canvas == nullptr) {
+            surface = nullptr;
+            return false;
+        }
     }
-    for (int i = 0; i < 16; ++i)
-        colours[i] = SDL_MapRGB(surface->format, kDefaultPalette[i].r, kDefaultPalette[i].g,
-                                kDefaultPalette[i].b);
+    for (int i = 0; i < 16; ++i) {
+        const Rgb c = kDefaultPalette[i];
+        colours[i] = SDL_MapRGB(canvas->format, c.r, c.g, c.b);
+        windowColours[i] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
+    }
     shown.clear();  // nothing of ours on it yet: the first frame is drawn whole
     return true;
 }
 
+void WindowSurface::FreeCanvas() {
+    if (canvas != nullptr && canvas != surface) SDL_FreeSurface(canvas);
+    canvas = nullptr;
+}
+
 void WindowSurface::Close() {
+    FreeCanvas();
     surface = nullptr;
     window = nullptr;
     shown.clear();
@@ -35,74 +50,104 @@ bool WindowSurface::Current(const Framebuffer& screen) const {
     return surface != nullptr && shown.size() == screen.Size() && Fitted().factor > 0;
 }
 
+void WindowSurface::Send(const SDL_Rect* rects, int count) {
+    if (canvas != surface)
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect to = rects[i];
+            SDL_BlitSurface(canvas, &rects[i], surface, &to);
+        }
+    SDL_UpdateWindowSurfaceRects(window, rects, count);
+}
+
 void WindowSurface::ShowWhole(const Framebuffer& screen) {
     if (surface == nullptr) return;
     const Fit fit = Fitted();
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    auto* base = static_cast<std::uint8_t*>(surface->pixels);
-    SDL_memset(base, 0, static_cast<std::size_t>(surface->h) * surface->pitch);
+    if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
+    auto* base = static_cast<std::uint8_t*>(canvas->pixels);
+    SDL_memset(base, 0, static_cast<std::size_t>(canvas->h) * canvas->pitch);
     auto* picture =
-        reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(fit.y) * surface->pitch +
+        reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(fit.y) * canvas->pitch +
                                          static_cast<std::size_t>(fit.x) * 4);
     if (fit.factor == 0)
         Shrink(screen, fit.w, fit.h, picture);
     else
         ScaleToPixels(screen, rows, fit.factor, PixelRect{0, 0, screen.width - 1, rows - 1},
-                      colours, picture, surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+                      colours, picture, canvas->pitch);
+    if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+    if (canvas != surface) SDL_BlitSurface(canvas, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window);
     shown.assign(screen.pixels, screen.pixels + screen.Size());
 }
 
-// A window smaller than the picture: nearest pixels, keeping the shape.
 void WindowSurface::Shrink(const Framebuffer& screen, int fitW, int fitH, std::uint32_t* picture) {
+    ShrinkToPixels(screen, rows, fitW, fitH, colours, picture, canvas->pitch);
+}
+
+void ShrinkToPixels(const Framebuffer& screen, int rows, int fitW, int fitH,
+                    const std::uint32_t colours[16], std::uint32_t* dst, int pitch) {
     for (int y = 0; y < fitH; ++y) {
         const int t = static_cast<int>(static_cast<long long>(y) * rows / fitH);
         const std::uint8_t* src =
             screen.pixels +
             static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
-        auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(picture) +
-                                                     static_cast<std::size_t>(y) * surface->pitch);
+        auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(dst) +
+                                                     static_cast<std::size_t>(y) * pitch);
         for (int x = 0; x < fitW; ++x)
             row[x] = colours[src[static_cast<long long>(x) * screen.width / fitW] & 0x0F];
     }
 }
 
 bool X11FillsPresenter::Open(SDL_Window* window, const ScreenMode& mode, bool) {
+    window_ = window;
     mode_ = &mode;
-    if (!surface_.Open(window, mode) || !x11_.Open(window)) {
-        Close();
-        return false;
-    }
+    rows_ = SquareRows(mode);
+    shown_.clear();
+    if (!x11_.Open(window)) return false;
+    for (int i = 0; i < 16; ++i) colours_[i] = x11_.Pixel(kDefaultPalette[i]);
     return true;
 }
 
 void X11FillsPresenter::Close() {
     x11_.Close();
-    surface_.Close();
+    shown_.clear();
+    window_ = nullptr;
 }
 
-void X11FillsPresenter::Resized() {
-    surface_.Open(surface_.window, *mode_);  // the old surface is gone: drawn whole next
-}
-
-// Only what changed, straight on the window; the surface keeps the frame it was last drawn
-// whole with, so a whole redraw rewrites it all.
+// Only what changed, straight on the window, over the frame it shows; after a resize or an
+// expose, all of it.
 void X11FillsPresenter::Show(const Framebuffer& screen) {
-    if (!surface_.Current(screen)) {
-        surface_.ShowWhole(screen);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const Fit fit = FitPicture(width, height, *mode_);
+    if (shown_.size() != screen.Size() || width != shownWidth_ || height != shownHeight_ ||
+        fit.factor == 0) {
+        ShowWhole(screen, width, height, fit);
         return;
     }
-    ChangedFills(surface_.shown.data(), screen,
-                 PixelRect{0, 0, screen.width - 1, screen.height - 1}, surface_.rows,
-                 surface_.Fitted(), fills_);
+    ChangedFills(shown_.data(), screen, PixelRect{0, 0, screen.width - 1, screen.height - 1}, rows_,
+                 fit, fills_);
     if (fills_.Empty()) return;
     for (std::size_t c = 0; c < 16; ++c) {
         const auto points = fills_.Points(static_cast<int>(c));
-        x11_.Draw(surface_.colours[c], points.data(), static_cast<int>(points.size()),
+        x11_.Draw(colours_[c], points.data(), static_cast<int>(points.size()),
                   fills_.rects[c].data(), static_cast<int>(fills_.rects[c].size()));
     }
     x11_.Flush();
+}
+
+void X11FillsPresenter::ShowWhole(const Framebuffer& screen, int width, int height,
+                                  const Fit& fit) {
+    picture_.resize(static_cast<std::size_t>(fit.w) * fit.h);
+    if (fit.factor == 0)
+        ShrinkToPixels(screen, rows_, fit.w, fit.h, colours_, picture_.data(), fit.w * 4);
+    else
+        ScaleToPixels(screen, rows_, fit.factor, PixelRect{0, 0, screen.width - 1, rows_ - 1},
+                      colours_, picture_.data(), fit.w * 4);
+    x11_.PutWhole(width, height, picture_, fit.x, fit.y, fit.w, fit.h);
+    x11_.Flush();
+    shown_.assign(screen.pixels, screen.pixels + screen.Size());
+    shownWidth_ = width;
+    shownHeight_ = height;
 }
 
 bool SurfaceTilesPresenter::Open(SDL_Window* window, const ScreenMode& mode, bool) {
@@ -121,7 +166,7 @@ void SurfaceTilesPresenter::Show(const Framebuffer& screen) {
         surface_.ShowWhole(screen);
         return;
     }
-    SDL_Surface* s = surface_.surface;
+    SDL_Surface* s = surface_.canvas;
     const Fit fit = surface_.Fitted();
     const int f = fit.factor;
     const int across = (screen.width + kTile - 1) / kTile;
@@ -164,5 +209,5 @@ void SurfaceTilesPresenter::Show(const Framebuffer& screen) {
             tx = end;
         }
     }
-    SDL_UpdateWindowSurfaceRects(surface_.window, sent_.data(), static_cast<int>(sent_.size()));
+    surface_.Send(sent_.data(), static_cast<int>(sent_.size()));
 }

@@ -14,11 +14,14 @@
 #include "platform/adapters/window/x11.h"
 #include "platform/fit.h"
 
-// The window surface and the frame it was last drawn with, shared by both presenters.
+// The window surface and the frame it was last drawn with, shared by both presenters. Frames
+// are drawn in 32-bit pixels: straight into the window's surface where it has them, else into a
+// canvas of the window's size that is copied onto it, SDL converting (a 16-bit display, and any
+// other SDL offers).
 class WindowSurface {
   public:
     // Takes the window's surface, which SDL must not back with a texture of its own; false if
-    // there is none with 32-bit pixels. Called again after a resize (the old surface is gone).
+    // there is none. Called again after a resize (the old surface is gone).
     bool Open(SDL_Window* window, const ScreenMode& mode);
     void Close();
     // Whether the window shows a frame of ours that the changes can be drawn over; the fit.
@@ -27,33 +30,52 @@ class WindowSurface {
     // The whole window drawn from the frame and sent.
     void ShowWhole(const Framebuffer& screen);
     void Forget() { shown.clear(); }
+    // Sends these parts of what was drawn to the window.
+    void Send(const SDL_Rect* rects, int count);
 
     SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-    int rows = 0;                     // the picture's square-pixel rows
-    std::uint32_t colours[16] = {};   // the palette in the surface's pixel format
-    std::vector<std::uint8_t> shown;  // the frame the window shows; empty: draw it whole
+    SDL_Surface* surface = nullptr;        // the window's
+    SDL_Surface* canvas = nullptr;         // where frames are drawn: `surface`, or a 32-bit copy
+    int rows = 0;                          // the picture's square-pixel rows
+    std::uint32_t colours[16] = {};        // the palette in the canvas's pixel format
+    std::uint32_t windowColours[16] = {};  // and in the window's, as its X11 drawing takes it
+    std::vector<std::uint8_t> shown;       // the frame the window shows; empty: draw it whole
 
   private:
     void Shrink(const Framebuffer& screen, int fitW, int fitH, std::uint32_t* picture);
+    void FreeCanvas();
     const ScreenMode* mode_ = nullptr;
 };
 
-// X11: the pixels that changed as points and rectangles on the window (one request a colour).
+// X11: the pixels that changed as points and rectangles on the window (one request a colour),
+// whole pictures as an image in the window's pixel format: no SDL surface, so any depth the X
+// server has.
 class X11FillsPresenter final : public Presenter {
   public:
     bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) override;
     void Close() override;
     void Show(const Framebuffer& screen) override;
-    void Resized() override;
-    void Exposed() override { surface_.Forget(); }
+    void Resized() override { shown_.clear(); }
+    void Exposed() override { shown_.clear(); }
 
   private:
-    WindowSurface surface_;
+    void ShowWhole(const Framebuffer& screen, int width, int height, const Fit& fit);
+
+    SDL_Window* window_ = nullptr;
     const ScreenMode* mode_ = nullptr;
+    int rows_ = 0;
     X11Drawing x11_;
+    std::uint32_t colours_[16] = {};        // the palette as the window's pixel values
+    std::vector<std::uint8_t> shown_;       // the frame the window shows; empty: draw it whole
+    int shownWidth_ = 0, shownHeight_ = 0;  // the window's size when it was drawn whole
+    std::vector<std::uint32_t> picture_;
     WindowFills fills_;  // what this frame sends
 };
+
+// The picture shrunk to fitW x fitH (a window smaller than it): nearest pixels, keeping the
+// shape, in `colours`; rows `pitch` bytes apart.
+void ShrinkToPixels(const Framebuffer& screen, int rows, int fitW, int fitH,
+                    const std::uint32_t colours[16], std::uint32_t* dst, int pitch);
 
 // Elsewhere: the changed pixels drawn into the surface, the 64x64 tiles that hold them sent,
 // merged along each row of tiles.

@@ -80,10 +80,14 @@ class Window final : public Adapter {
             SDL_SetWindowMinimumSize(window_, roomy ? mode.width : mode.width / 2,
                                      roomy ? rows_ : rows_ / 2);
             for (PresenterKind way : ways) {
-                if (PresenterOf(way).Open(window_, mode, pace_.paced)) {
-                    presenter_ = &PresenterOf(way);
+                Presenter& candidate = PresenterOf(way);
+                const int errors = X11ProtocolErrors(window_);
+                if (!candidate.Open(window_, mode, pace_.paced)) continue;
+                if (X11ProtocolErrors(window_) == errors) {
+                    presenter_ = &candidate;
                     break;
                 }
+                candidate.Close();  // the X server refused part of it (a GL context, say)
             }
         }
         if (x11) EndX11CreationGuard();

@@ -8,6 +8,7 @@
 // clang-format off
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -16,6 +17,8 @@
 // clang-format on
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -73,7 +76,31 @@ void WatchX11Connection() {
     XSetIOErrorHandler(OnDisplayLost);
 }
 
+namespace {
+
+// Protocol errors while the window and its renderer are made (a GL driver that cannot make a
+// context on this display: BadValue in X_GLXCreateContext). Xlib's own handler would print its
+// message on the silenced standard error and exit with 1.
+int protocolErrors = 0;
+XErrorHandler previousErrorHandler = nullptr;
+int OnProtocolError(Display*, XErrorEvent*) {
+    ++protocolErrors;
+    return 0;
+}
+
+}  // namespace
+
+int X11ProtocolErrors(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    // Errors come with the replies: wait for those to all that was sent.
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        XSync(info.info.x11.display, False);
+    return protocolErrors;
+}
+
 void GuardX11Creation() {
+    previousErrorHandler = XSetErrorHandler(OnProtocolError);
     connection = -1;
     for (int fd = 3; fd < 1024 && connection < 0; ++fd)
         if (IsXConnection(fd)) connection = fd;
@@ -105,6 +132,7 @@ bool X11Composited(const char* display) {
 }
 
 void EndX11CreationGuard() {
+    XSetErrorHandler(previousErrorHandler);
     if (guarding) sigaction(SIGSEGV, &previousSegv, nullptr);
     guarding = false;
 }
@@ -122,10 +150,73 @@ bool X11Drawing::Open(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    // Pixel values made from the visual's channel masks (a DirectColor visual, as Xvfb's 30-bit
+    // one, is taken with its default ramp).
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) ||
+        attributes.visual == nullptr ||
+        (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor))
+        return false;
     display_ = info.info.x11.display;
     window_ = info.info.x11.window;
+    visual_ = attributes.visual;
+    depth_ = attributes.depth;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     return gc_ != nullptr;
+}
+
+namespace {
+
+// An 8-bit channel placed in `mask` (a run of bits), rounded to its width.
+unsigned long Channel(std::uint8_t value, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long top = mask >> shift;
+    return ((value * top + 127) / 255) << shift;
+}
+
+}  // namespace
+
+std::uint32_t X11Drawing::Pixel(Rgb c) const {
+    const auto* visual = static_cast<const Visual*>(visual_);
+    if (visual == nullptr) return 0;
+    return static_cast<std::uint32_t>(Channel(c.r, visual->red_mask) |
+                                      Channel(c.g, visual->green_mask) |
+                                      Channel(c.b, visual->blue_mask));
+}
+
+void X11Drawing::PutWhole(int windowWidth, int windowHeight,
+                          const std::vector<std::uint32_t>& picture, int x, int y, int width,
+                          int height) {
+    if (gc_ == nullptr || lost) return;
+    XSetForeground(display_, gc_, Pixel(Rgb{0, 0, 0}));
+    XFillRectangle(display_, window_, gc_, 0, 0, static_cast<unsigned>(windowWidth),
+                   static_cast<unsigned>(windowHeight));
+    if (width <= 0 || height <= 0) return;
+    XImage* image = XCreateImage(
+        display_, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+        static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (image == nullptr) return;
+    // Xlib frees the data with the image.
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) *
+                                                 static_cast<std::size_t>(height)));
+    if (image->data == nullptr) {
+        XDestroyImage(image);
+        return;
+    }
+    for (int row = 0; row < height; ++row) {
+        const std::uint32_t* from = picture.data() + static_cast<std::size_t>(row) * width;
+        if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
+            std::memcpy(image->data + static_cast<std::size_t>(row) * image->bytes_per_line, from,
+                        static_cast<std::size_t>(width) * 4);
+        } else {
+            for (int col = 0; col < width; ++col) XPutPixel(image, col, row, from[col]);
+        }
+    }
+    XPutImage(display_, window_, gc_, image, 0, 0, x, y, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    XDestroyImage(image);
 }
 
 void X11Drawing::Draw(std::uint32_t pixel, const WindowPoint* points, int pointCount,
@@ -152,4 +243,5 @@ void X11Drawing::Close() {
     gc_ = nullptr;
     display_ = nullptr;
     window_ = 0;
+    visual_ = nullptr;
 }

@@ -7,8 +7,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/adapters/window/fills.h"
+#include "platform/framebuffer.h"
 
 // From now on a lost X connection prints "globe: the display went away ..." and ends with 4,
 // after the exit hooks have finished what the sinks were writing.
@@ -20,8 +22,11 @@ bool X11DisplayLost();
 // While the window and its renderer are created: the GL driver crashes (SIGSEGV) when the X
 // server dies in the middle. A crash in that stretch once the server has closed the program's
 // connection is the display going away — the same line and status 4; any other crash stays one.
+// Protocol errors in that stretch are counted instead of ending the process (Xlib's default):
+// a way of presenting that caused one has failed to start.
 void GuardX11Creation();
 void EndX11CreationGuard();
+int X11ProtocolErrors(SDL_Window* window);
 
 // Whether a compositing manager runs on the X server (it owns _NET_WM_CM_Sn), which shows each
 // present whole even without vsync. False when it cannot tell.
@@ -36,16 +41,23 @@ struct _XGC;
 
 // Points and rectangles drawn in one colour straight on an X11 window, through SDL's own
 // connection (so they keep their order with what SDL sends): the CPU path shows the few pixels
-// that changed this way (fills.h), rather than copying the picture around them. Owns its
-// graphics context.
+// that changed this way (fills.h), rather than copying the picture around them; whole pictures
+// go as one image in the window's own pixel format, whatever its depth (16, 24, 30 bits). Owns
+// its graphics context.
 class X11Drawing {
   public:
     ~X11Drawing() { Close(); }
     // False where the window is not an X11 one (Wayland, Windows): then nothing is drawn.
     bool Open(SDL_Window* window);
     void Close();
+    // A colour as the window's pixel value.
+    std::uint32_t Pixel(Rgb colour) const;
     void Draw(std::uint32_t pixel, const WindowPoint* points, int pointCount,
               const WindowRect* rects, int rectCount);
+    // The whole window black but for `picture`, width x height pixel values row after row, at
+    // (x, y).
+    void PutWhole(int windowWidth, int windowHeight, const std::vector<std::uint32_t>& picture,
+                  int x, int y, int width, int height);
     // Sends what was drawn.
     void Flush();
 
@@ -53,4 +65,6 @@ class X11Drawing {
     _XDisplay* display_ = nullptr;  // SDL's
     unsigned long window_ = 0;
     _XGC* gc_ = nullptr;
+    void* visual_ = nullptr;  // Xlib's Visual (an unnamed struct there)
+    int depth_ = 0;
 };

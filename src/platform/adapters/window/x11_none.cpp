@@ -4,6 +4,9 @@
 void WatchX11Connection() {}
 void GuardX11Creation() {}
 void EndX11CreationGuard() {}
+int X11ProtocolErrors(SDL_Window*) {
+    return 0;
+}
 bool X11RendersDirectly(const char*) {
     return true;
 }
@@ -18,4 +21,8 @@ bool X11Drawing::Open(SDL_Window*) {
 }
 void X11Drawing::Close() {}
 void X11Drawing::Draw(std::uint32_t, const WindowPoint*, int, const WindowRect*, int) {}
+std::uint32_t X11Drawing::Pixel(Rgb) const {
+    return 0;
+}
+void X11Drawing::PutWhole(int, int, const std::vector<std::uint32_t>&, int, int, int, int) {}
 void X11Drawing::Flush() {}

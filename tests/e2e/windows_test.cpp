@@ -1,7 +1,7 @@
 // End-to-end tests of the Windows build (build/windows/globe.exe) under Wine: headless snapshots
 // byte-identical to the Linux build's, the window under a private Xvfb showing the headless
-// frames, keys typed with xdotool, Esc and the close button, and the report without a display,
-// on the console of a pseudo-terminal.
+// frames, keys typed with xdotool, Esc and the close button, recordings made in the window, and
+// the report without a display, on the console of a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/framebuffer.h"
+#include "support/gif_read.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 #include "support/reference_frame.h"
@@ -199,6 +200,54 @@ TEST_F(WindowsWindow, ShowsTheHeadlessFramesAndTakesKeys) {
     });
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(ReadKeyLog(dir + "/keys"), (std::vector<int>{0, 59, 'a', 27}));
+    fs::remove_all(dir);
+}
+
+// Whether `path` is an animation of consecutive frames of the demo, from `first` if it is
+// given (else from whichever frame it starts at), at least `least` of them.
+void ExpectTurn(const std::string& path, long first, std::size_t least) {
+    const Animation a = ReadAnimation(path);
+    ASSERT_TRUE(a.ok) << path << ": " << a.error;
+    ASSERT_GE(a.frames.size(), least) << path;
+    long k = first;
+    if (k < 0)
+        for (long f = 0; f <= 5000 && k < 0; ++f)
+            if (ReferenceFrame(static_cast<std::uint64_t>(f), 640, 480) == a.frames[0]) k = f;
+    ASSERT_GE(k, 0) << path << ": the first frame is none of the demo's";
+    for (std::size_t i = 0; i < a.frames.size(); ++i)
+        EXPECT_EQ(a.frames[i], ReferenceFrame(static_cast<std::uint64_t>(k) + i, 640, 480))
+            << path << " frame " << i;
+}
+
+// Recording in the window ends cleanly and the file decodes whole: with --record to the Esc,
+// and by Shift+PrtSc twice (a recording of its own, started and stopped in the window).
+TEST_F(WindowsWindow, RecordingsInTheWindowEndCleanly) {
+    const std::string dir = MakeTempDir("windows-record");
+    RunOptions scripted = UnderWine({{"DISPLAY", server->Name()},
+                                     {"GLOBE_KEYS", "60:esc"},
+                                     {"GLOBE_RECORD", "Z:" + dir + "/run.gif"}});
+    const RunResult run = RunGlobe(scripted);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    ExpectTurn(dir + "/run.gif", 0, 61);
+
+    RunOptions options = UnderWine({{"DISPLAY", server->Name()}});
+    options.workingDir = dir;
+    options.whileRunning = [&](int pid) {
+        const unsigned long w = server->WaitForPicture("globe", 30, 0);
+        if (w == 0) {
+            ADD_FAILURE() << "no window appeared";
+            kill(pid, SIGKILL);
+            return;
+        }
+        EXPECT_TRUE(server->Keys(w, "shift+Print"));
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(server->Keys(w, "shift+Print"));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(server->Keys(w, "Escape"));
+    };
+    const RunResult keyed = RunGlobe(options);
+    EXPECT_EQ(keyed.exitStatus, 0) << keyed.err;
+    ExpectTurn(dir + "/globe-0001.gif", -1, 2);
     fs::remove_all(dir);
 }
 

@@ -53,6 +53,9 @@ int main() {
         std::printf(".TP\n.B %s", Roff(s->option).c_str());
         if (!s->flag) std::printf(" \\fI%s\\fR", Roff(s->value).c_str());
         std::printf("\n%s (\\fB%s\\fR).\n", Roff(s->meaning).c_str(), Roff(s->name).c_str());
+        if (s->alias != nullptr)
+            std::printf(".TP\n.B %s \\fIN\\fR\nThe same as \\fB%s\\fR \\fIN\\fR.\n",
+                        Roff(s->alias).c_str(), Roff(s->option).c_str());
     }
     std::printf(".TP\n.B \\-\\-help\nPrint the options and their variables, and exit.\n");
     std::printf(".TP\n.B \\-\\-version\nPrint the version and the source revision, and exit.\n");

@@ -10,6 +10,14 @@ struct Pace {
 };
 
 // Starts the beat: the first frame may be shown at once.
+// The pace the settings ask for: paced at `fps` frames a second, or not at all.
+inline Pace PaceFor(bool paced, int fps) {
+    Pace pace;
+    pace.paced = paced;
+    pace.period = 1.0 / (fps > 0 ? fps : 60);
+    return pace;
+}
+
 void StartPace(Pace& pace, double now);
 
 // Paced: a frame was just shown at `now`; returns when the next one may follow, one period after

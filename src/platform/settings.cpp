@@ -88,16 +88,18 @@ bool ParseSize(const Setting&, std::string_view v, GraphicsSettings& s, SettingE
     return true;
 }
 
-// Whether v is one of the row's words; otherwise "NAME=VALUE is not a, b or c".
-bool IsWord(const Setting& self, std::string_view v, SettingError& error) {
-    const std::vector<std::string> words = Words(self.value);
-    if (std::find(words.begin(), words.end(), v) != words.end()) return true;
-    return Bad("is not " + Choices(words, false), error);
-}
-
-bool ParsePace(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError& error) {
-    if (!IsWord(self, v, error)) return false;
-    s.pace = v == "free" ? PaceChoice::Free : PaceChoice::Display;
+// display (60), free, or frames a second.
+bool ParsePace(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
+    int fps = 0;
+    if (v == "display" || v == "free") {
+        s.pace = v == "free" ? PaceChoice::Free : PaceChoice::Display;
+        s.fps = 60;
+    } else if (ParseWhole(v, fps) && fps >= 1 && fps <= 1000) {
+        s.pace = PaceChoice::Display;
+        s.fps = fps;
+    } else {
+        return Bad("is not display, free or frames a second from 1 to 1000", error);
+    }
     return true;
 }
 
@@ -128,9 +130,15 @@ const Setting kCardSetting{"GLOBE_CARD",
 const Setting kSizeSetting{
     "GLOBE_SIZE", "--size", false, "WxH", "a custom headless screen, each side 1 to 4096",
     ParseSize};
-const Setting kPaceSetting{
-    "GLOBE_PACE", "--pace", false, "display|free", "60 frames a second on a screen, or unpaced",
-    ParsePace};
+const Setting kPaceSetting{"GLOBE_PACE",
+                           "--pace",
+                           false,
+                           "display|free|N",
+                           "60 frames a second on a screen, unpaced, or N a second (--fps N)",
+                           ParsePace,
+                           nullptr,
+                           nullptr,
+                           "--fps"};
 const Setting kKeysSetting{
     "GLOBE_KEYS", "--keys", false, "FRAME:KEY,...", "keys typed at the start of given frames",
     ParseKeys};
@@ -142,7 +150,7 @@ bool ParseOwnWord(const Setting& self, std::string_view v, GraphicsSettings& s,
     const std::vector<std::string> words = Words(self.value);
     const auto at = std::find(words.begin(), words.end(), v);
     if (at == words.end()) return Bad("is not " + Choices(words, false), error);
-    s.own[&self] = OwnValue{std::string(v), static_cast<int>(at - words.begin()), {}};
+    s.own[&self] = OwnValue{std::string(v), static_cast<int>(at - words.begin()), 0, {}};
     return true;
 }
 
@@ -151,13 +159,29 @@ bool ParseOwnFrames(const Setting& self, std::string_view v, GraphicsSettings& s
     std::string why;
     auto frames = ParseFrameList(v, why);
     if (!frames) return BadPart(why, error);
-    s.own[&self] = OwnValue{std::string(v), 0, std::move(*frames)};
+    s.own[&self] = OwnValue{std::string(v), 0, 0, std::move(*frames)};
     return true;
 }
 
 bool ParseOwnText(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError&) {
-    s.own[&self] = OwnValue{std::string(v), 0, {}};
+    s.own[&self] = OwnValue{std::string(v), 0, 0, {}};
     return true;
+}
+
+bool ParseOwnNumber(const Setting& self, std::string_view v, GraphicsSettings& s,
+                    SettingError& error, long least, long most) {
+    long n = 0;
+    if (!ParseWhole(v, n) || n < least || n > most)
+        return Bad("is not a whole number from " + std::to_string(least) + " to " +
+                       std::to_string(most),
+                   error);
+    s.own[&self] = OwnValue{std::string(v), 0, n, {}};
+    return true;
+}
+
+long OwnNumber(const GraphicsSettings& settings, const Setting& row, long otherwise) {
+    const auto it = settings.own.find(&row);
+    return it == settings.own.end() ? otherwise : it->second.number;
 }
 
 bool OwnGiven(const GraphicsSettings& settings, const Setting& row) {

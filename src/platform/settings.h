@@ -31,6 +31,7 @@ struct Setting;
 struct OwnValue {
     std::string text;
     int word = 0;                    // a word setting: which of the row's words
+    long number = 0;                 // a number setting
     std::vector<FrameRange> frames;  // a frame list
 };
 
@@ -40,6 +41,7 @@ struct GraphicsSettings {
     bool customSize = false;   // GLOBE_SIZE given: the headless screen is width x height
     int width = 640, height = 480;
     PaceChoice pace = PaceChoice::Display;
+    int fps = 60;  // frames a second when paced (GLOBE_PACE=N; display: 60)
     std::vector<ScriptKey> keys;  // GLOBE_KEYS, ordered by frame
     std::string keyLog;           // empty: no key log
     // The adapters' and sinks' own settings that were given, by row.
@@ -66,6 +68,7 @@ struct Setting {
                   SettingError& error);
     const Setting* needs = nullptr;   // another setting this one is meaningless without
     const char* needsWhat = nullptr;  // what that other one is, for the message
+    const char* alias = nullptr;      // a second option for it, as a different word for it
 };
 
 // A table of settings: rows that live elsewhere, as named constants.
@@ -85,6 +88,9 @@ bool ParseOwnFrames(const Setting& self, std::string_view value, GraphicsSetting
 // Any text (a path):
 bool ParseOwnText(const Setting& self, std::string_view value, GraphicsSettings& settings,
                   SettingError& error);
+// A whole number from `least` to `most`, for a row's own parser to call with its range:
+bool ParseOwnNumber(const Setting& self, std::string_view value, GraphicsSettings& settings,
+                    SettingError& error, long least, long most);
 // An adapter's or sink's own setting: whether it was given; its text ("" when not); a word
 // setting's word as the enum whose values follow the row's words in order (not given: the
 // first); a frame list (not given: nullptr).
@@ -96,6 +102,8 @@ Word OwnWord(const GraphicsSettings& settings, const Setting& row) {
     return static_cast<Word>(it == settings.own.end() ? 0 : it->second.word);
 }
 const std::vector<FrameRange>* OwnFrames(const GraphicsSettings& settings, const Setting& row);
+// A number setting's value; `otherwise` when it was not given.
+long OwnNumber(const GraphicsSettings& settings, const Setting& row, long otherwise);
 
 // The rows every binary has.
 SettingRows CoreSettings();

@@ -270,7 +270,102 @@ TEST_F(Window, ShiftPrintScreenRecordsIntoANewFileEachTime) {
     fs::remove_all(dir);
 }
 
+// --scale opens the window at that factor, or at the largest that fits the desktop, with a note.
+TEST_F(Window, ScaleOpensAtThatFactorOrTheLargestThatFits) {
+    const struct {
+        const char* scale;
+        int width, height;
+        const char* note;
+    } cases[] = {{"1", 640, 480, ""},
+                 {"3", 1280, 960,
+                  "globe: --scale 3 does not fit the desktop: the window opens at 2x\n"}};
+    for (const auto& c : cases) {
+        RunOptions options = Options();
+        options.args = {"--scale", c.scale};
+        Shown shown;
+        const RunResult r = WithWindow(options, [&](unsigned long w) {
+            shown = ReadBack(w, 3000);
+            server->Keys(w, "Escape");
+        });
+        EXPECT_EQ(r.exitStatus, 0) << c.scale;
+        EXPECT_EQ(r.err, c.note) << c.scale;
+        EXPECT_EQ(shown.width, c.width) << c.scale;
+        EXPECT_EQ(shown.height, c.height) << c.scale;
+        EXPECT_GE(shown.frame, 0) << c.scale << ": " << shown.why;
+    }
+}
+
+// The pointer does not stay over the picture: hidden a second after it last moved in a window,
+// shown again when it moves; in fullscreen hidden whatever it does.
+TEST_F(Window, ThePointerHidesOverThePicture) {
+    const RunResult windowed = WithWindow(Options(), [&](unsigned long w) {
+        ASSERT_TRUE(server->MovePointer(800, 600));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(server->PointerShown()) << "just moved";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_FALSE(server->PointerShown()) << "still for a second and a half";
+        ASSERT_TRUE(server->MovePointer(820, 610));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(server->PointerShown()) << "moved again";
+        server->Keys(w, "Escape");
+    });
+    EXPECT_EQ(windowed.exitStatus, 0);
+    const RunResult full = WithWindow(Options({{"GLOBE_FULLSCREEN", "1"}}), [&](unsigned long w) {
+        ASSERT_TRUE(server->MovePointer(700, 500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(server->PointerShown()) << "fullscreen";
+        server->Keys(w, "Escape");
+    });
+    EXPECT_EQ(full.exitStatus, 0);
+}
+
 // On a small desktop the window is 1x, which keeps software rendering cheap on a busy machine.
+// --fps N: the frames the window shows, read back from two screenshots a second apart, move on
+// N a second.
+TEST(WindowPace, TheFramesShownMoveOnAtTheFpsAsked) {
+    XServer own("800x600x24");
+    ASSERT_TRUE(own.Running());
+    for (const int fps : {30, 120}) {
+        RunOptions options;
+        options.env = {{"DISPLAY", own.Name()}};
+        options.args = {"--fps", std::to_string(fps)};
+        options.timeoutSeconds = 30;
+        long first = -1, second = -1;
+        double seconds = 0;
+        options.whileRunning = [&](int pid) {
+            const unsigned long w = own.WaitForPicture("globe", 10, pid);
+            auto frame = [&](std::chrono::steady_clock::time_point& at) {
+                int width = 0, height = 0;
+                std::vector<std::uint32_t> rgb;
+                std::vector<std::uint8_t> indices;
+                std::string why;
+                kill(pid, SIGSTOP);  // one whole frame on the window while it is read
+                at = std::chrono::steady_clock::now();
+                const long k = w != 0 && own.Capture(w, width, height, rgb) &&
+                                       ScaleBack(width, height, rgb, indices, why)
+                                   ? FindFrame(indices, 3000)
+                                   : -1;
+                kill(pid, SIGCONT);
+                return k;
+            };
+            std::chrono::steady_clock::time_point a, b;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            first = frame(a);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            second = frame(b);
+            seconds = std::chrono::duration<double>(b - a).count();
+            if (w == 0 || !own.Keys(w, "Escape")) kill(pid, SIGKILL);
+        };
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 0) << fps;
+        ASSERT_GE(first, 0) << fps;
+        ASSERT_GT(second, first) << fps;
+        const double rate = static_cast<double>(second - first) / seconds;
+        EXPECT_GT(rate, fps * 0.85) << fps << " asked";
+        EXPECT_LT(rate, fps * 1.1) << fps << " asked";
+    }
+}
+
 TEST(WindowPace, SixtyFramesASecond) {
     XServer own("800x600x24");
     ASSERT_TRUE(own.Running());

@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -268,4 +269,20 @@ bool XServer::Keys(unsigned long window, const std::string& keys) {
     if (!focused) return false;
     const std::string command = display + "key --delay 30 " + keys + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+bool XServer::MovePointer(int x, int y) {
+    const std::string command = "DISPLAY=" + name_ + " xdotool mousemove " + std::to_string(x) +
+                                " " + std::to_string(y) + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+bool XServer::PointerShown() {
+    XFixesCursorImage* image = XFixesGetCursorImage(D(display_));
+    if (image == nullptr) return true;
+    bool shown = false;
+    for (int i = 0; i < image->width * image->height && !shown; ++i)
+        shown = (image->pixels[i] & 0xFF000000ul) != 0;
+    XFree(image);
+    return shown;
 }

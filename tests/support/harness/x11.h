@@ -39,6 +39,11 @@ class XServer {
     void Close(unsigned long window);
     // Focuses the window and runs `xdotool key ARGS` (X key names, e.g. "ctrl+Pause").
     bool Keys(unsigned long window, const std::string& keys);
+    // Moves the pointer to (x, y) on the screen.
+    bool MovePointer(int x, int y);
+    // Whether the pointer shows anything where it is (XFixes' cursor image): false for the
+    // blank cursor a program hides it with.
+    bool PointerShown();
 
   private:
     std::string name_;

@@ -52,7 +52,7 @@ class Canvas final : public Adapter {
     std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
                       int& height) override {
         rows_ = SquareRows(mode);
-        pace_.paced = settings.pace == PaceChoice::Display;
+        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
         width_ = mode.width;
         // ImageData bytes are R, G, B, A: as a little-endian word, A B G R.
         for (int i = 0; i < 16; ++i)

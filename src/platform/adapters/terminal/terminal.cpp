@@ -54,7 +54,7 @@ class Terminal final : public Adapter {
     std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
                       int& height) override {
         mode_ = &mode;
-        pace_.paced = settings.pace == PaceChoice::Display;
+        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
         const char* colourTerm = HostSetting("COLORTERM");
         const std::string_view ct = colourTerm != nullptr ? colourTerm : "";
         const ColourDepth depth =

@@ -34,6 +34,11 @@ namespace {
 const Setting kFullscreen{
     "GLOBE_FULLSCREEN", "--fullscreen", true, "0|1", "start the window in fullscreen",
     ParseOwnWord};
+bool ParseScale(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError& error) {
+    return ParseOwnNumber(self, v, s, error, 1, 16);
+}
+const Setting kScale{"GLOBE_SCALE", "--scale", false, "N",
+                     "open the window at N times 640x480 (resizing still refits)", ParseScale};
 const Setting kPresent{"GLOBE_PRESENT",
                        "--present",
                        false,
@@ -54,13 +59,19 @@ class Window final : public Adapter {
                       int& height) override {
         mode_ = &mode;
         rows_ = SquareRows(mode);
-        pace_.paced = settings.pace == PaceChoice::Display;
+        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
         const PresentWay present = OwnWord<PresentWay>(settings, kPresent);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
         int factor = 1;
         SDL_Rect usable{0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-            factor = WindowFactor(usable.w, usable.h, mode);
+        const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+        if (known) factor = WindowFactor(usable.w, usable.h, mode);
+        if (OwnGiven(settings, kScale)) factor = AskedFactor(settings, known, usable, mode);
+        if (settings.customSize)
+            HostDiagnostic(SettingAsGiven(kSizeSetting, std::to_string(settings.width) + "x" +
+                                                            std::to_string(settings.height)) +
+                           " sizes the headless screen only: the window shows " +
+                           std::to_string(mode.width) + "x" + std::to_string(mode.height));
         // Never smaller than the picture at 1x where the desktop has room for it; on a smaller
         // desktop, half of it.
         const bool roomy = usable.w >= mode.width && usable.h >= rows_;
@@ -99,6 +110,8 @@ class Window final : public Adapter {
             return grNotDetected;
         }
         SDL_StartTextInput();
+        lastMotion_ = HostNow();
+        HidePointerWhenIdle();
         width = mode.width;
         height = mode.height;
         StartPace(pace_, HostNow());
@@ -107,6 +120,7 @@ class Window final : public Adapter {
     }
 
     void FrameDone(const Framebuffer& screen) override {
+        HidePointerWhenIdle();
         screen_ = &screen;
         ShowTitle();
         const double refreshHz = presenter_->VsyncHz();
@@ -150,6 +164,18 @@ class Window final : public Adapter {
     }
 
   private:
+    // GLOBE_SCALE's factor, or the largest whole one that fits the usable desktop, with a note.
+    int AskedFactor(const GraphicsSettings& settings, bool known, const SDL_Rect& usable,
+                    const ScreenMode& mode) {
+        const int asked = static_cast<int>(OwnNumber(settings, kScale, 1));
+        const int fits = std::max(1, std::min(usable.w / mode.width, usable.h / rows_));
+        if (!known || asked <= fits) return asked;
+        HostDiagnostic(SettingAsGiven(kScale, OwnText(settings, kScale)) +
+                       " does not fit the desktop: the window opens at " + std::to_string(fits) +
+                       "x");
+        return fits;
+    }
+
     void DestroyWindow() {
         if (presenter_ != nullptr) presenter_->Close();
         presenter_ = nullptr;
@@ -196,6 +222,10 @@ class Window final : public Adapter {
                     presenter_->Show(*screen_);
                 }
                 break;
+            case SDL_MOUSEMOTION:
+                lastMotion_ = HostNow();
+                if (!Fullscreen()) SDL_ShowCursor(SDL_ENABLE);
+                break;
             case SDL_KEYDOWN: {
                 const MappedKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode,
                                                  event.key.keysym.mod);
@@ -220,6 +250,18 @@ class Window final : public Adapter {
                 break;
             default: break;
         }
+    }
+
+    bool Fullscreen() const {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+
+    // The pointer does not stand over the picture: hidden in fullscreen, and in a window once it
+    // has not moved for a second (a move shows it again).
+    void HidePointerWhenIdle() {
+        if (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE &&
+            (Fullscreen() || HostNow() - lastMotion_ >= kPointerIdle))
+            SDL_ShowCursor(SDL_DISABLE);
     }
 
     void ToggleFullscreen() {
@@ -248,6 +290,8 @@ class Window final : public Adapter {
     double lastVblank_ = 0;  // when the last present returned: a refresh, with vsync
     double due_ = 0;         // when the next frame is due, on the 60-a-second beat
     std::string titled_;     // the recording the title names
+    static constexpr double kPointerIdle = 1.0;  // seconds without motion that hide the pointer
+    double lastMotion_ = 0;
 };
 
 // Brings SDL's video up on `driver` (nullptr: SDL's own choice); true if that is a real display.
@@ -295,6 +339,6 @@ Adapter* ProbeWindow() {
 }
 
 SettingRows WindowSettings() {
-    static const Setting* const kRows[] = {&kFullscreen, &kPresent};
+    static const Setting* const kRows[] = {&kFullscreen, &kScale, &kPresent};
     return kRows;
 }

@@ -8,5 +8,5 @@
 
 // The window adapter if SDL reaches a real display (x11, wayland, kmsdrm, ...), else nullptr.
 Adapter* ProbeWindow();
-// GLOBE_FULLSCREEN and GLOBE_PRESENT.
+// GLOBE_FULLSCREEN, GLOBE_SCALE and GLOBE_PRESENT.
 SettingRows WindowSettings();

@@ -41,18 +41,29 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
                          "Print the version and the source revision it was built from");
     std::deque<std::string> values;
     std::deque<bool> flags;
-    std::vector<std::pair<const Setting*, CLI::Option*>> options;
+    struct Named {
+        const Setting* setting;
+        const char* name;  // the option, or its alias
+        CLI::Option* option;
+    };
+    std::vector<Named> options;
     for (const Setting* s : table) {
-        const std::string what = std::string(s->meaning) + " [" + s->name + "]";
-        CLI::Option* option = nullptr;
-        if (s->flag) {
-            flags.push_back(false);
-            option = app.add_flag(s->option, flags.back(), what);
-        } else {
-            values.emplace_back();
-            option = app.add_option(s->option, values.back(), what)->type_name(s->value);
+        for (const char* name : {s->option, s->alias}) {
+            if (name == nullptr) continue;
+            const std::string what =
+                name == s->option ? std::string(s->meaning) + " [" + s->name + "]"
+                                  : std::string("the same as ") + s->option + " N [" + s->name + "]";
+            CLI::Option* option = nullptr;
+            if (s->flag) {
+                flags.push_back(false);
+                option = app.add_flag(name, flags.back(), what);
+            } else {
+                values.emplace_back();
+                option = app.add_option(name, values.back(), what)
+                             ->type_name(name == s->option ? s->value : "N");
+            }
+            options.push_back(Named{s, name, option});
         }
-        options.emplace_back(s, option);
     }
     // The original read no command line: a word that is no option is passed over, but an
     // option that does not exist is an error.
@@ -81,10 +92,10 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
     if (!words.empty()) HostDiagnostic("not an option, ignored: " + words);
     std::map<std::string, Given, std::less<>> found;
     std::size_t value = 0;
-    for (const auto& [setting, option] : options) {
-        const bool isFlag = setting->flag;
-        if (option->count() > 0)
-            found[setting->name] = Given{isFlag ? "1" : values[value], setting->option};
+    for (const Named& n : options) {
+        const bool isFlag = n.setting->flag;
+        if (n.option->count() > 0)
+            found[n.setting->name] = Given{isFlag ? "1" : values[value], n.name};
         if (!isFlag) ++value;
     }
     return found;

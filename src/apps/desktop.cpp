@@ -11,9 +11,9 @@
 namespace {
 
 constexpr AdapterEntry kAdapters[] = {
-    {"window", true, ProbeWindow, WindowSettings},
-    {"headless", false, ProbeHeadless},
-    {"terminal", false, ProbeTerminal, TerminalSettings},
+    {"window", true, ProbeWindow, WindowSettings, DescribeWindow},
+    {"headless", false, ProbeHeadless, nullptr, DescribeHeadless},
+    {"terminal", false, ProbeTerminal, TerminalSettings, DescribeTerminal},
 };
 
 constexpr SinkEntry kSinks[] = {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr AdapterEntry kAdapters[] = {
     {"canvas", true, ProbeCanvas},
-    {"headless", false, ProbeHeadless},
+    {"headless", false, ProbeHeadless, nullptr, DescribeHeadless},
 };
 
 constexpr SinkEntry kSinks[] = {

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr AdapterEntry kAdapters[] = {
-    {"window", true, ProbeWindow, WindowSettings},
-    {"headless", false, ProbeHeadless},
+    {"window", true, ProbeWindow, WindowSettings, DescribeWindow},
+    {"headless", false, ProbeHeadless, nullptr, DescribeHeadless},
 };
 
 constexpr SinkEntry kSinks[] = {

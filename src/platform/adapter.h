@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "framebuffer.h"
 #include "modes.h"
@@ -38,6 +39,9 @@ struct AdapterEntry {
     bool detectable;                      // whether detection may pick it when GLOBE_VIDEO is unset
     Adapter* (*probe)();                  // the adapter if it can show a screen here, else nullptr
     SettingRows (*settings)() = nullptr;  // its own settings, read with the core's
+    // For --video list: "can start: HOW IT WOULD DRAW" or "cannot start: WHY", found without
+    // showing anything.
+    std::string (*describe)() = nullptr;
 };
 
 // The binary's adapters in the order detection tries them.
@@ -45,3 +49,4 @@ std::span<const AdapterEntry> Adapters();
 
 // The in-memory adapter: always there, never picked by detection.
 Adapter* ProbeHeadless();
+std::string DescribeHeadless();

@@ -123,12 +123,29 @@ void StartGraphicsWith(const GraphicsSettings& settings) {
     for (FrameSink* sink : svc.sinks) sink->FrameBegins(0);  // typed ahead
 }
 
+// --video list: each adapter of the binary, whether it can start here and how it would draw.
+[[noreturn]] void ListAdapters() {
+    std::string text;
+    HostQuietLibraries(true);
+    for (const AdapterEntry& a : Adapters()) {
+        std::string line = a.name;
+        line.resize(std::max<std::size_t>(line.size() + 1, 10), ' ');
+        line += a.describe != nullptr ? a.describe() : "can start";
+        if (!a.detectable) line += " (only when named)";
+        text += line + "\n";
+    }
+    HostQuietLibraries(false);
+    HostPrint(text);
+    Halt(0);
+}
+
 void StartGraphics() {
     const std::vector<const Setting*> table = AllSettings(Adapters(), FrameSinks());
     HostReadCommandLine(table);
     SettingError bad;
     auto settings = ReadSettings(HostSetting, table, AdapterNames(Adapters()), bad);
     if (!settings) SetupError(SettingErrorText(bad, table, HostOptionGiven));
+    if (settings->video == "list") ListAdapters();
     std::string error;
     if (!settings->keyLog.empty() && !HostOpenKeyLog(settings->keyLog, error))
         SetupError(SettingAsGiven(kKeyLogSetting, settings->keyLog) +

@@ -18,6 +18,10 @@ class Headless final : public Adapter {
 
 }  // namespace
 
+std::string DescribeHeadless() {
+    return "can start: draws into memory only (snapshots, recordings)";
+}
+
 Adapter* ProbeHeadless() {
     static Headless adapter;
     return &adapter;

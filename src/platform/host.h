@@ -24,6 +24,9 @@ void HostWriteTextScreen(std::string_view bytes);
 // there raises the signal — so that only the line end is left to write.
 bool HostBreakEchoed();
 
+// Called by the graphics service for --video list: text on standard output, as it is.
+void HostPrint(std::string_view text);
+
 // Called by any part of the platform: one line "globe: MESSAGE" on standard error.
 void HostDiagnostic(std::string_view message);
 // The same from a signal handler: only async-signal-safe calls.

@@ -118,9 +118,13 @@ bool ParseKeyLog(const Setting&, std::string_view v, GraphicsSettings& s, Settin
 
 }  // namespace
 
-const Setting kVideoSetting{
-    "GLOBE_VIDEO", "--video", false, "ADAPTER", "how the screen is shown (unset: detect a display)",
-    ParseVideo};
+const Setting kVideoSetting{"GLOBE_VIDEO",
+                            "--video",
+                            false,
+                            "ADAPTER|list",
+                            "how the screen is shown (unset: detect a display; list: what can "
+                            "show it here)",
+                            ParseVideo};
 const Setting kCardSetting{"GLOBE_CARD",
                            "--card",
                            false,
@@ -150,7 +154,7 @@ bool ParseOwnWord(const Setting& self, std::string_view v, GraphicsSettings& s,
     const std::vector<std::string> words = Words(self.value);
     const auto at = std::find(words.begin(), words.end(), v);
     if (at == words.end()) return Bad("is not " + Choices(words, false), error);
-    s.own[&self] = OwnValue{std::string(v), static_cast<int>(at - words.begin()), 0, {}};
+    s.own[&self] = OwnValue{std::string(v), static_cast<int>(at - words.begin()), 0, {}, {}};
     return true;
 }
 
@@ -159,12 +163,12 @@ bool ParseOwnFrames(const Setting& self, std::string_view v, GraphicsSettings& s
     std::string why;
     auto frames = ParseFrameList(v, why);
     if (!frames) return BadPart(why, error);
-    s.own[&self] = OwnValue{std::string(v), 0, 0, std::move(*frames)};
+    s.own[&self] = OwnValue{std::string(v), 0, 0, {}, std::move(*frames)};
     return true;
 }
 
 bool ParseOwnText(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError&) {
-    s.own[&self] = OwnValue{std::string(v), 0, 0, {}};
+    s.own[&self] = OwnValue{std::string(v), 0, 0, {}, {}};
     return true;
 }
 
@@ -172,11 +176,24 @@ bool ParseOwnNumber(const Setting& self, std::string_view v, GraphicsSettings& s
                     SettingError& error, long least, long most) {
     long n = 0;
     if (!ParseWhole(v, n) || n < least || n > most)
-        return Bad("is not a whole number from " + std::to_string(least) + " to " +
-                       std::to_string(most),
-                   error);
-    s.own[&self] = OwnValue{std::string(v), 0, n, {}};
+        return Bad(
+            "is not a whole number from " + std::to_string(least) + " to " + std::to_string(most),
+            error);
+    s.own[&self] = OwnValue{std::string(v), 0, n, {}, {}};
     return true;
+}
+
+bool ParseOwnKey(const Setting& self, std::string_view v, GraphicsSettings& s,
+                 SettingError& error) {
+    const auto key = ParseKeyName(v);
+    if (!key || key->isBreak) return Bad("is not a key name as in GLOBE_KEYS", error);
+    s.own[&self] = OwnValue{std::string(v), 0, 0, *key, {}};
+    return true;
+}
+
+const PcKey* OwnKey(const GraphicsSettings& settings, const Setting& row) {
+    const auto it = settings.own.find(&row);
+    return it == settings.own.end() ? nullptr : &it->second.key;
 }
 
 long OwnNumber(const GraphicsSettings& settings, const Setting& row, long otherwise) {
@@ -251,7 +268,7 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
         error = SettingError{row, value, "", true};
         if (!row->parse(*row, value, s, error)) return std::nullopt;
     }
-    if (!s.video.empty() &&
+    if (!s.video.empty() && s.video != "list" &&
         std::find(adapters.begin(), adapters.end(), s.video) == adapters.end()) {
         error = SettingError{&kVideoSetting, s.video, "", true};
         Bad("is not an adapter; use " + Choices(adapters), error);
@@ -259,9 +276,7 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
     }
     for (const Setting* row : table) {
         if (row->needs == nullptr || !set(row) || set(row->needs)) continue;
-        error = SettingError{
-            nullptr, "",
-            std::string(row->name) + " needs " + row->needs->name + ", " + row->needsWhat, false};
+        error = SettingError{row, "", row->needsWhat, false, row->needs};
         return std::nullopt;
     }
     if (s.customSize && s.card == "ega") {
@@ -286,10 +301,14 @@ std::string SettingErrorText(const SettingError& error, const std::vector<const 
     const bool anyOption = std::any_of(table.begin(), table.end(), [&](const Setting* row) {
         return optionGiven(row->name) != nullptr;
     });
-    const std::string text = error.setting == nullptr
-                                 ? error.why
-                                 : SettingNamed(*error.setting, error.value, error.showValue,
-                                                optionGiven(error.setting->name)) +
-                                       " " + error.why;
+    const char* option = error.setting != nullptr ? optionGiven(error.setting->name) : nullptr;
+    std::string text;
+    if (error.setting == nullptr)
+        text = error.why;
+    else if (error.needs != nullptr)  // the other named the way this one was given
+        text = std::string(option != nullptr ? option : error.setting->name) + " needs " +
+               (option != nullptr ? error.needs->option : error.needs->name) + ", " + error.why;
+    else
+        text = SettingNamed(*error.setting, error.value, error.showValue, option) + " " + error.why;
     return anyOption ? text + " (see globe --help)" : text;
 }

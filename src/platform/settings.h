@@ -32,6 +32,7 @@ struct OwnValue {
     std::string text;
     int word = 0;                    // a word setting: which of the row's words
     long number = 0;                 // a number setting
+    PcKey key;                       // a key setting
     std::vector<FrameRange> frames;  // a frame list
 };
 
@@ -41,7 +42,7 @@ struct GraphicsSettings {
     bool customSize = false;   // GLOBE_SIZE given: the headless screen is width x height
     int width = 640, height = 480;
     PaceChoice pace = PaceChoice::Display;
-    int fps = 60;  // frames a second when paced (GLOBE_PACE=N; display: 60)
+    int fps = 60;                 // frames a second when paced (GLOBE_PACE=N; display: 60)
     std::vector<ScriptKey> keys;  // GLOBE_KEYS, ordered by frame
     std::string keyLog;           // empty: no key log
     // The adapters' and sinks' own settings that were given, by row.
@@ -54,7 +55,8 @@ struct SettingError {
     const Setting* setting = nullptr;  // nullptr: settings that do not go together
     std::string value;
     std::string why;
-    bool showValue = true;  // "NAME=VALUE why"; otherwise "NAME: why"
+    bool showValue = true;           // "NAME=VALUE why"; otherwise "NAME: why"
+    const Setting* needs = nullptr;  // "NAME needs OTHER, why": named as NAME was given
 };
 
 struct Setting {
@@ -88,6 +90,9 @@ bool ParseOwnFrames(const Setting& self, std::string_view value, GraphicsSetting
 // Any text (a path):
 bool ParseOwnText(const Setting& self, std::string_view value, GraphicsSettings& settings,
                   SettingError& error);
+// A key, named as in GLOBE_KEYS (not the break):
+bool ParseOwnKey(const Setting& self, std::string_view value, GraphicsSettings& settings,
+                 SettingError& error);
 // A whole number from `least` to `most`, for a row's own parser to call with its range:
 bool ParseOwnNumber(const Setting& self, std::string_view value, GraphicsSettings& settings,
                     SettingError& error, long least, long most);
@@ -102,6 +107,8 @@ Word OwnWord(const GraphicsSettings& settings, const Setting& row) {
     return static_cast<Word>(it == settings.own.end() ? 0 : it->second.word);
 }
 const std::vector<FrameRange>* OwnFrames(const GraphicsSettings& settings, const Setting& row);
+// A key setting's key; nullptr when it was not given.
+const PcKey* OwnKey(const GraphicsSettings& settings, const Setting& row);
 // A number setting's value; `otherwise` when it was not given.
 long OwnNumber(const GraphicsSettings& settings, const Setting& row, long otherwise);
 

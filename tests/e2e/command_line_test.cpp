@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "platform/adapter.h"
 #include "platform/frame_sink.h"
@@ -36,6 +37,35 @@ TEST(CommandLine, HelpNamesEverySettingWithItsOption) {
     for (const char* own : {"--fullscreen", "--present", "--terminal", "--snapshots", "--record"})
         EXPECT_NE(r.out.find(own), std::string::npos) << own;
     EXPECT_NE(r.out.find("--version"), std::string::npos);
+    EXPECT_NE(r.out.find("--video terminal"), std::string::npos) << "named for SSH sessions";
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << "wider than a terminal: " << line;
+}
+
+// What a setting needs is named the way the user gave the setting.
+TEST(CommandLine, WhatASettingNeedsIsNamedAsTyped) {
+    const RunResult r = RunWith({"--frames", "0-3"});
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(
+        r.err,
+        "globe: --frames needs --snapshots, the folder to write them to (see globe --help)\n");
+}
+
+// What can show the screen here: without a display or a terminal, only the headless adapter;
+// the report of a run without a display is unchanged by it.
+TEST(CommandLine, VideoListSaysWhatCanStartHere) {
+    const RunResult r = RunWith({"--video", "list"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "window    cannot start: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
+              "headless  can start: draws into memory only (snapshots, recordings) (only when "
+              "named)\n"
+              "terminal  cannot start: no terminal to draw on (No such device or address) (only "
+              "when named)\n");
+    EXPECT_EQ(RunWith({}).err,
+              "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n");
 }
 
 TEST(CommandLine, VersionAndRevision) {
@@ -70,8 +100,9 @@ TEST(CommandLine, BadCommandLinesEndWithTwoAndDrawNothing) {
         {{"--card", "ega", "--size", "320x200"}, "GLOBE_SIZE"},
         {{"--size", "0x0"}, "--size 0x0 is not WIDTHxHEIGHT"},
         {{"--keys", "1:nope"}, "--keys: unknown key 'nope'"},
-        {{"--pace", "\x1b[2J"}, "--pace \\x1B[2J is not display or free"},
+        {{"--pace", "\x1b[2J"}, "--pace \\x1B[2J is not display, free or frames a second"},
         {{"stray", "--bogus"}, "unknown option --bogus"},
+        {{"--vidoe", "x"}, "unknown option --vidoe; did you mean --video?"},
         {{"--fullscreen=maybe"}, "--fullscreen"},
     };
     for (const auto& [args, named] : cases) {

@@ -174,6 +174,17 @@ TEST_F(Window, NoCardGivesTheReportEvenOnADesktop) {
     EXPECT_EQ(server->WaitForWindow("globe", 0), 0u) << "no window opened";
 }
 
+// On a desktop the window can start, and says on which display and how it would draw.
+TEST_F(Window, VideoListNamesTheDisplay) {
+    RunOptions options = Options();
+    options.args = {"--video", "list"};
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out.rfind("window    can start: a window on x11 display " + server->Name(), 0), 0u)
+        << r.out;
+    EXPECT_EQ(server->WaitForWindow("globe", 0), 0u) << "nothing is shown";
+}
+
 TEST_F(Window, EscAndCtrlBracketEndWithZero) {
     for (const char* key : {"Escape", "ctrl+bracketleft"}) {
         const RunResult r =
@@ -233,6 +244,27 @@ TEST_F(Window, KeysArriveAsPcCharactersAndScanCodes) {
     fs::remove_all(dir);
 }
 
+// Where the desktop takes PrtSc for itself (openbox, GNOME), keys of the user's choosing save
+// and record instead, and are no longer delivered.
+TEST_F(Window, ChosenKeysSaveAndRecord) {
+    const std::string dir = MakeTempDir("chosen");
+    RunOptions options = Options({{"GLOBE_KEYLOG", dir + "/keys"}});
+    options.args = {"--save-key", "f11", "--record-key", "ctrl+r"};
+    options.workingDir = dir;
+    const RunResult r = WithWindow(options, [&](unsigned long w) {
+        server->Keys(w, "F11 ctrl+r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        server->Keys(w, "ctrl+r a Escape");
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadAll(dir + "/keys"), "97\n27\n") << "the chosen keys are not the demo's";
+    EXPECT_TRUE(ReadPalettePng(dir + "/globe-0001.png").ok);
+    const Animation a = ReadAnimation(dir + "/globe-0001.gif");
+    ASSERT_TRUE(a.ok) << a.error << "\n" << r.err;
+    EXPECT_GE(a.frames.size(), 2u);
+    fs::remove_all(dir);
+}
+
 TEST_F(Window, ShiftPrintScreenRecordsIntoANewFileEachTime) {
     const std::string dir = MakeTempDir("record");
     {
@@ -276,9 +308,9 @@ TEST_F(Window, ScaleOpensAtThatFactorOrTheLargestThatFits) {
         const char* scale;
         int width, height;
         const char* note;
-    } cases[] = {{"1", 640, 480, ""},
-                 {"3", 1280, 960,
-                  "globe: --scale 3 does not fit the desktop: the window opens at 2x\n"}};
+    } cases[] = {
+        {"1", 640, 480, ""},
+        {"3", 1280, 960, "globe: --scale 3 does not fit the desktop: the window opens at 2x\n"}};
     for (const auto& c : cases) {
         RunOptions options = Options();
         options.args = {"--scale", c.scale};

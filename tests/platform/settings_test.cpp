@@ -128,18 +128,24 @@ TEST(Settings, BadValuesNameTheOptionThatGaveThem) {
     } cases[] = {
         {{{"GLOBE_PACE", "fast"}},
          {{"GLOBE_PACE", "--pace"}},
-         "--pace fast is not display or free (see globe --help)"},
+         "--pace fast is not display, free or frames a second from 1 to 1000 (see globe --help)"},
         {{{"GLOBE_KEYS", "1:nope"}},
          {{"GLOBE_KEYS", "--keys"}},
          "--keys: unknown key 'nope' (see globe --help)"},
         {{{"GLOBE_PACE", "fast"}, {"GLOBE_CARD", "vga"}},
          {{"GLOBE_CARD", "--card"}},
-         "GLOBE_PACE=fast is not display or free (see globe --help)"},
+         "GLOBE_PACE=fast is not display, free or frames a second from 1 to 1000 (see globe "
+         "--help)"},
+        // What it needs is named the way the user named it.
         {{{"GLOBE_SNAPSHOT_FRAMES", "1"}},
          {{"GLOBE_SNAPSHOT_FRAMES", "--frames"}},
-         "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to (see globe "
-         "--help)"},
-        {{{"GLOBE_PACE", "\x1b[2J"}}, {}, "GLOBE_PACE=\\x1B[2J is not display or free"},
+         "--frames needs --snapshots, the folder to write them to (see globe --help)"},
+        {{{"GLOBE_SNAPSHOT_FRAMES", "1"}},
+         {},
+         "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to"},
+        {{{"GLOBE_PACE", "\x1b[2J"}},
+         {},
+         "GLOBE_PACE=\\x1B[2J is not display, free or frames a second from 1 to 1000"},
     };
     for (const auto& c : cases) {
         std::string error;

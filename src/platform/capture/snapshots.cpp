@@ -14,14 +14,17 @@
 
 namespace {
 
-const Setting kDir{
-    "GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "write frames there as palette PNGs",
-    ParseOwnText};
+const Setting kDir{"GLOBE_SNAPSHOT_DIR",
+                   "--snapshots",
+                   false,
+                   "DIR",
+                   "write frames there as palette PNGs: the last frame, and those --frames lists",
+                   ParseOwnText};
 const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
                       "--frames",
                       false,
                       "LIST",
-                      "which frames to write, e.g. 0-9,90",
+                      "which frames to write besides the last, e.g. 0-9,90 (default: none)",
                       ParseOwnFrames,
                       &kDir,
                       "the folder to write them to"};

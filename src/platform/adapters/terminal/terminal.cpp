@@ -49,6 +49,33 @@ CellGrid GridOf(const TtySize& size, int askedWidth, int askedHeight) {
     return grid;
 }
 
+// Writes `bytes` whole unless the terminal takes none for `seconds`.
+bool WriteWithin(std::string_view bytes, double seconds) {
+    const double end = HostNow() + seconds;
+    while (!bytes.empty()) {
+        bytes.remove_prefix(TtyWriteSome(bytes));
+        if (bytes.empty()) break;
+        if (TtyGone() || HostNow() >= end || !TtyWaitWritable(end - HostNow())) return false;
+    }
+    return true;
+}
+
+// Asks the questions and reads the answers until the device attributes (the last) arrive.
+TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
+    TerminalAnswers answers;
+    const std::string questions = TerminalQuestions(kitty, pixels, graphics);
+    if (!WriteWithin(questions, kAnswerWait)) return answers;
+    std::string pending;
+    const double end = HostNow() + kAnswerWait;
+    while (!answers.attributes) {
+        const double left = end - HostNow();
+        if (left <= 0) break;
+        ReadAnswers(TtyRead(left), pending, answers);
+    }
+    answers.rest += pending;
+    return answers;
+}
+
 class Terminal final : public Adapter {
   public:
     std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
@@ -113,22 +140,6 @@ class Terminal final : public Adapter {
     }
 
   private:
-    // Asks the questions and reads the answers until the device attributes (the last) arrive.
-    TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
-        TerminalAnswers answers;
-        const std::string questions = TerminalQuestions(kitty, pixels, graphics);
-        if (!WriteWithin(questions, kAnswerWait)) return answers;
-        std::string pending;
-        const double end = HostNow() + kAnswerWait;
-        while (!answers.attributes) {
-            const double left = end - HostNow();
-            if (left <= 0) break;
-            ReadAnswers(TtyRead(left), pending, answers);
-        }
-        answers.rest += pending;
-        return answers;
-    }
-
     // The alternate screen, cursor hidden, no line wrap, black everywhere; then the layout.
     void Enter() {
         std::string bytes = "\033[?1049h\033[?25l\033[?7l";
@@ -205,17 +216,6 @@ class Terminal final : public Adapter {
         if (TtyGone()) out_.clear();
     }
 
-    // Writes `bytes` whole unless the terminal takes none for `seconds`.
-    bool WriteWithin(std::string_view bytes, double seconds) {
-        const double end = HostNow() + seconds;
-        while (!bytes.empty()) {
-            bytes.remove_prefix(TtyWriteSome(bytes));
-            if (bytes.empty()) break;
-            if (TtyGone() || HostNow() >= end || !TtyWaitWritable(end - HostNow())) return false;
-        }
-        return true;
-    }
-
     // Keys from the bytes read, and an Esc whose wait is over.
     void Deliver(std::string_view bytes, double now) {
         keys_.clear();
@@ -278,6 +278,19 @@ class Terminal final : public Adapter {
 };
 
 }  // namespace
+
+std::string DescribeTerminal() {
+    std::string error;
+    if (!TtyOpen(error)) return "cannot start: no terminal to draw on (" + error + ")";
+    TtyRaw();
+    const TtySize size = TtyGetSize();
+    const TerminalAnswers answers = Ask(true, size.width == 0 || size.height == 0, true);
+    TtyCooked();
+    TtyClose();
+    if (answers.kitty) return "can start: kitty graphics, this terminal says";
+    if (answers.sixel) return "can start: sixel, this terminal says";
+    return "can start: text (braille); this terminal shows no pixels that it says";
+}
 
 Adapter* ProbeTerminal() {
     static Terminal adapter;

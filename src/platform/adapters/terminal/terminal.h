@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "platform/adapter.h"
 #include "platform/settings.h"
@@ -10,5 +11,7 @@
 // The terminal adapter; only ever named (GLOBE_VIDEO=terminal), never detected. Without a
 // controlling terminal it ends the process with a `globe:` line and status 2.
 Adapter* ProbeTerminal();
+// For --video list: whether there is a terminal, and how it would draw there (it is asked).
+std::string DescribeTerminal();
 // GLOBE_TERMINAL.
 SettingRows TerminalSettings();

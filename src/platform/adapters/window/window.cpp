@@ -37,8 +37,26 @@ const Setting kFullscreen{
 bool ParseScale(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError& error) {
     return ParseOwnNumber(self, v, s, error, 1, 16);
 }
-const Setting kScale{"GLOBE_SCALE", "--scale", false, "N",
-                     "open the window at N times 640x480 (resizing still refits)", ParseScale};
+const Setting kScale{"GLOBE_SCALE",
+                     "--scale",
+                     false,
+                     "N",
+                     "open the window at N times 640x480 (resizing still refits)",
+                     ParseScale};
+// Keys of the user's choosing that save and record, for desktops that take PrtSc themselves.
+const Setting kSaveKey{"GLOBE_SAVE_KEY",
+                       "--save-key",
+                       false,
+                       "KEY",
+                       "a key that saves the screen as PrtSc does (named as in --keys; no "
+                       "longer delivered)",
+                       ParseOwnKey};
+const Setting kRecordKey{"GLOBE_RECORD_KEY",
+                         "--record-key",
+                         false,
+                         "KEY",
+                         "a key that starts and stops recording as Shift+PrtSc does",
+                         ParseOwnKey};
 const Setting kPresent{"GLOBE_PRESENT",
                        "--present",
                        false,
@@ -110,6 +128,9 @@ class Window final : public Adapter {
             return grNotDetected;
         }
         SDL_StartTextInput();
+        saveKey_ = OwnKey(settings, kSaveKey) != nullptr ? *OwnKey(settings, kSaveKey) : PcKey{};
+        recordKey_ =
+            OwnKey(settings, kRecordKey) != nullptr ? *OwnKey(settings, kRecordKey) : PcKey{};
         lastMotion_ = HostNow();
         HidePointerWhenIdle();
         width = mode.width;
@@ -227,8 +248,9 @@ class Window final : public Adapter {
                 if (!Fullscreen()) SDL_ShowCursor(SDL_ENABLE);
                 break;
             case SDL_KEYDOWN: {
-                const MappedKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode,
-                                                 event.key.keysym.mod);
+                MappedKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode,
+                                           event.key.keysym.mod);
+                if (key.action == KeyAction::Deliver) key.action = Bound(key);
                 switch (key.action) {
                     case KeyAction::Deliver: QueueKey(key); break;
                     case KeyAction::Break: NoteBreak(); break;
@@ -245,11 +267,28 @@ class Window final : public Adapter {
             }
             case SDL_TEXTINPUT:
                 if (TextInputDelivered(SDL_GetModState()))
-                    for (char code : Utf8ToCp437(event.text.text))
-                        QueueKey(static_cast<unsigned char>(code));
+                    for (char code : Utf8ToCp437(event.text.text)) {
+                        const PcKey typed = PcChar(static_cast<unsigned char>(code));
+                        switch (Bound(typed)) {
+                            case KeyAction::SaveScreen: RequestScreenSave(); break;
+                            case KeyAction::ToggleRecording: RequestRecordingToggle(); break;
+                            default: QueueKey(typed); break;
+                        }
+                    }
                 break;
             default: break;
         }
+    }
+
+    // What a key that would be delivered does instead: save or record, if it is chosen for that.
+    KeyAction Bound(const PcKey& key) const {
+        auto same = [&](const PcKey& chosen) {
+            return chosen.count == key.count && chosen.count > 0 &&
+                   chosen.codes[0] == key.codes[0] && chosen.codes[1] == key.codes[1];
+        };
+        if (same(saveKey_)) return KeyAction::SaveScreen;
+        if (same(recordKey_)) return KeyAction::ToggleRecording;
+        return KeyAction::Deliver;
     }
 
     bool Fullscreen() const {
@@ -292,6 +331,7 @@ class Window final : public Adapter {
     std::string titled_;     // the recording the title names
     static constexpr double kPointerIdle = 1.0;  // seconds without motion that hide the pointer
     double lastMotion_ = 0;
+    PcKey saveKey_, recordKey_;  // chosen to save and record besides PrtSc; count 0: none
 };
 
 // Brings SDL's video up on `driver` (nullptr: SDL's own choice); true if that is a real display.
@@ -338,7 +378,25 @@ Adapter* ProbeWindow() {
     return nullptr;
 }
 
+std::string DescribeWindow() {
+    if (ProbeWindow() == nullptr) {
+        if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
+            return "cannot start: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return "cannot start: the display the environment names cannot be reached";
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    std::string text = "can start: a window on " + driver;
+    if (driver == "x11") {
+        text += std::string(" display ") + HostSetting("DISPLAY");
+        if (!X11RendersDirectly(HostSetting("DISPLAY")))
+            text += ", drawn on the CPU (the X server renders nothing directly)";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return text;
+}
+
 SettingRows WindowSettings() {
-    static const Setting* const kRows[] = {&kFullscreen, &kScale, &kPresent};
+    static const Setting* const kRows[] = {&kFullscreen, &kScale, &kPresent, &kSaveKey,
+                                           &kRecordKey};
     return kRows;
 }

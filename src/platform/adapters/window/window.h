@@ -2,11 +2,14 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "platform/adapter.h"
 #include "platform/settings.h"
 
 // The window adapter if SDL reaches a real display (x11, wayland, kmsdrm, ...), else nullptr.
 Adapter* ProbeWindow();
+// For --video list: whether a display can be reached, which, and the way frames would go.
+std::string DescribeWindow();
 // GLOBE_FULLSCREEN, GLOBE_SCALE and GLOBE_PRESENT.
 SettingRows WindowSettings();

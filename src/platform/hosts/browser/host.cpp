@@ -70,6 +70,11 @@ bool HostBreakEchoed() {
     return false;
 }
 
+void HostPrint(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 void HostDiagnostic(std::string_view message) {
     const std::string line = "globe: " + std::string(message);
     JsDiagnostic(line.c_str());

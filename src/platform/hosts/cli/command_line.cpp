@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/hosts/cli/version.h"
@@ -30,12 +33,92 @@ void Print(const std::string& text) {
     }
 }
 
+// `text` wrapped at 80 columns, each line indented by `indent` spaces.
+std::string Wrapped(std::string_view text, std::size_t indent) {
+    constexpr std::size_t kColumns = 80;
+    std::string out, line(indent, ' ');
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        const std::string_view word =
+            text.substr(at, space == std::string_view::npos ? text.npos : space - at);
+        at = space == std::string_view::npos ? text.size() : space + 1;
+        if (line.size() > indent && line.size() + 1 + word.size() > kColumns) {
+            out += line + "\n";
+            line.assign(indent, ' ');
+        }
+        if (line.size() > indent) line += ' ';
+        line += word;
+    }
+    return out + line + "\n";
+}
+
+#ifdef _WIN32
+constexpr char kMore[] = "Keys, exit statuses and files: README.md beside globe.exe.";
+#else
+constexpr char kMore[] = "Keys, exit statuses and files: man 6 globe.";
+#endif
+
+// --help, within 80 columns: each option on a line of its own, what it does wrapped under it.
+std::string Help(const std::vector<const Setting*>& table) {
+    std::string text = "Usage: globe [OPTION]...\n";
+    text += Wrapped(
+        "A classic PC graphics demo: a globe of 3,600 coloured dots, turned one degree more every "
+        "frame until Esc. Each option stands for the environment variable in brackets and wins "
+        "over it.",
+        0);
+    text += "Over SSH or on a console: globe --video terminal\n";
+    text += "What can show the screen here: globe --video list\n";
+    text += Wrapped(kMore, 0) + "\nOptions:\n";
+    for (const Setting* s : table) {
+        text += "  " + std::string(s->option) + (s->flag ? "" : std::string(" ") + s->value) + "\n";
+        text += Wrapped(std::string(s->meaning) + " [" + s->name + "]", 6);
+        if (s->alias != nullptr) {
+            text += "  " + std::string(s->alias) + " N\n";
+            text += Wrapped(std::string("the same as ") + s->option + " N", 6);
+        }
+    }
+    text += "  --help\n" + Wrapped("print this and exit", 6);
+    text +=
+        "  --version\n" + Wrapped("print the version and the source revision it was built from", 6);
+    return text;
+}
+
+// The edit distance between two words: letters inserted, removed or changed, or two swapped.
+std::size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// "unknown option --vidoe; did you mean --video?": the nearest of `known`, if it is near.
+std::string Unknown(std::string_view typed, const std::vector<std::string>& known) {
+    const std::string_view name = typed.substr(0, typed.find('='));
+    std::string nearest;
+    std::size_t best = 3;  // at most two edits away
+    for (const std::string& k : known)
+        if (const std::size_t d = Distance(name, k); d < best) {
+            best = d;
+            nearest = k;
+        }
+    std::string text = "unknown option " + Printable(name, 200);
+    if (!nearest.empty()) text += "; did you mean " + nearest + "?";
+    return text + " (see globe --help)";
+}
+
 std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& args,
                                                 const std::vector<const Setting*>& table) {
     CLI::App app{
         "A classic PC graphics demo: a globe of 3,600 coloured dots, turned one degree more "
-        "every frame until Esc.\nEach option stands for the environment variable in brackets "
-        "and wins over it. Keys, exit statuses and files: man 6 globe.",
+        "every frame until Esc.",
         "globe"};
     app.set_version_flag("--version", kVersionLine,
                          "Print the version and the source revision it was built from");
@@ -51,8 +134,9 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
         for (const char* name : {s->option, s->alias}) {
             if (name == nullptr) continue;
             const std::string what =
-                name == s->option ? std::string(s->meaning) + " [" + s->name + "]"
-                                  : std::string("the same as ") + s->option + " N [" + s->name + "]";
+                name == s->option
+                    ? std::string(s->meaning) + " [" + s->name + "]"
+                    : std::string("the same as ") + s->option + " N [" + s->name + "]";
             CLI::Option* option = nullptr;
             if (s->flag) {
                 flags.push_back(false);
@@ -72,7 +156,7 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
-        Print(app.help());
+        Print(Help(table));
         std::exit(0);
     } catch (const CLI::CallForVersion& version) {
         Print(std::string(version.what()) + "\n");
@@ -84,7 +168,9 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
     std::string words;
     for (const std::string& extra : app.remaining()) {
         if (extra.size() > 1 && extra[0] == '-') {
-            HostDiagnostic("unknown option " + Printable(extra, 200) + " (see globe --help)");
+            std::vector<std::string> known = {"--help", "--version"};
+            for (const Named& n : options) known.emplace_back(n.name);
+            HostDiagnostic(Unknown(extra, known));
             std::exit(2);
         }
         words += (words.empty() ? "" : " ") + Printable(extra, 200);
@@ -106,6 +192,10 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
 void ReadCommandLine(const std::vector<std::string>& args,
                      const std::vector<const Setting*>& table) {
     if (!args.empty()) given = Parse(args, table);
+}
+
+void HostPrint(std::string_view text) {
+    Print(std::string(text));
 }
 
 const char* HostOptionGiven(const char* name) {

@@ -32,8 +32,8 @@ TEST(DomKeys, EventsBecomeThePcCodesTheWindowGives) {
         {"Tab", "Tab", kDomShift, {0, 15}},
         {"Backspace", "Backspace", 0, {8}},
         {"Escape", "Escape", 0, {27}},
-        {"Shift+Escape", "Escape", kDomShift, {27}},
-        {"Alt+Escape", "Escape", kDomAlt, {0, 1}},
+        {"Escape", "Escape", kDomShift, {27}},
+        {"Escape", "Escape", kDomAlt, {0, 1}},  // Alt+Esc: Esc's scan code
         {"F1", "F1", 0, {0, 59}},
         {"F1", "F1", kDomShift, {0, 84}},
         {"F10", "F10", kDomCtrl, {0, 103}},

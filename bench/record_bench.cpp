@@ -1,4 +1,5 @@
-// The animated GIF recording: one turn's file against what gifsicle -O3 makes of it; encode time
+// The recordings: one turn as a GIF against what gifsicle -O3 makes of it, and as an animated PNG
+// against apngasm -z1; encode time
 // and bytes per frame over a 720-frame turn on one encoder and on the pool; the headless frame
 // rate while recording against not recording, on all processors and on two; the window's paced
 // CPU while recording against not recording. Run by `make bench`.
@@ -16,7 +17,7 @@
 #include "demo/startup.h"
 #include "demo/tilt.h"
 #include "headless.h"
-#include "platform/capture/gif_recorder.h"
+#include "platform/capture/recorder.h"
 #include "platform/graphics.h"
 #include "platform/graphics_test_access.h"
 #include "platform/host.h"
@@ -35,7 +36,7 @@ double Seconds(Clock::duration d) {
 // encoders set the pace. Returns frames a second.
 double EncodeATurn(const std::string& path, unsigned threads) {
     OpenHeadlessForBench();
-    GifRecorder recorder;
+    Recorder recorder;
     std::string error;
     if (!recorder.Open(path, error)) {
         std::fprintf(stderr, "record_bench: %s\n", error.c_str());
@@ -83,6 +84,36 @@ void AgainstGifsicle(const std::string& dir) {
         static_cast<double>(ours) / static_cast<double>(theirs));
 }
 
+// One turn as an animated PNG, against what apngasm -z1 (its 7-Zip deflate) makes of the same
+// 360 frames given as PNG snapshots, each 1/60 s.
+void AgainstApngasm(const std::string& dir) {
+    const std::string frames = dir + "/apng-frames", ours = dir + "/one-turn.png";
+    std::filesystem::create_directories(frames);
+    const auto start = Clock::now();
+    WaitForExit(Spawn({GLOBE_BINARY},
+                      {"GLOBE_VIDEO=headless", "GLOBE_KEYS=359:esc", "GLOBE_RECORD=" + ours}),
+                600);
+    const double encode = Seconds(Clock::now() - start);
+    WaitForExit(
+        Spawn({GLOBE_BINARY}, {"GLOBE_VIDEO=headless", "GLOBE_KEYS=359:esc",
+                               "GLOBE_SNAPSHOT_DIR=" + frames, "GLOBE_SNAPSHOT_FRAMES=0-359"}),
+        600);
+    const std::string theirs = dir + "/one-turn-apngasm.png";
+    const std::string command = "cd '" + frames + "' && rm -f frame-000360.png && apngasm '" +
+                                theirs + "' frame-*.png 1 60 -z1 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(theirs)) {
+        std::printf("one turn as APNG: %ju bytes; apngasm -z1 did not run\n",
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(ours)));
+        return;
+    }
+    const auto a = std::filesystem::file_size(ours), b = std::filesystem::file_size(theirs);
+    std::printf(
+        "one turn as APNG (360 frames, 1/60 s each): %ju bytes in %.2f s, apngasm -z1 %ju bytes: "
+        "ratio %.3f (target <= 1.00)\n",
+        static_cast<std::uintmax_t>(a), encode, static_cast<std::uintmax_t>(b),
+        static_cast<double>(a) / static_cast<double>(b));
+}
+
 // Frames a second of a headless run, on the processors `cpus` names (taskset), all if empty.
 double HeadlessRun(int frames, const std::string& record, const std::string& cpus = "") {
     std::vector<std::string> env = {"GLOBE_VIDEO=headless",
@@ -100,6 +131,7 @@ double HeadlessRun(int frames, const std::string& record, const std::string& cpu
 int main() {
     const std::string dir = MakeTempDir("bench");
     AgainstGifsicle(dir);
+    AgainstApngasm(dir);
     const double one = EncodeATurn(dir + "/turn.gif", 1);
     const double pool = EncodeATurn(dir + "/turn.gif", HostProcessors());
     std::printf("encoding on %u encoders against one: %.2fx\n", HostProcessors(), pool / one);

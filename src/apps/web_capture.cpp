@@ -1,4 +1,5 @@
-// The page's capture module: the desktop's PNG and GIF writers (capture/) built for WebAssembly
+// The page's capture module: the desktop's PNG, GIF and animated PNG writers (capture/) built for
+// WebAssembly
 // as a binary of its own, fetched only when the page first saves or records, and run in a worker
 // (adapters/canvas/page/capture_worker.js), which hands it the screens the page's sink sent. The
 // files are written in the module's memory file system for the worker to read back.
@@ -8,17 +9,19 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/capture/gif_recorder.h"
 #include "platform/capture/png_writer.h"
+#include "platform/capture/recorder.h"
 #include "platform/framebuffer.h"
 #include "platform/host.h"
 
 namespace {
 
 constexpr const char* kPicture = "/capture.png";
-constexpr const char* kRecording = "/capture.gif";
+// The recording's file, its name saying the format: byte for byte what GLOBE_RECORD writes.
+constexpr const char* kGifRecording = "/recording.gif";
+constexpr const char* kPngRecording = "/recording.png";
 
-GifRecorder recorder;
+Recorder recorder;
 int recordWidth = 0, recordHeight = 0;
 
 }  // namespace
@@ -32,10 +35,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int capture_png(std::uint8_t* pixels, int width,
     return 0;
 }
 
-// A recording into kRecording of frames this size, encoded as each is added.
-extern "C" EMSCRIPTEN_KEEPALIVE int capture_gif_start(int width, int height) {
+// A recording of frames this size, an animated PNG if `png` else a GIF, encoded as each is added.
+extern "C" EMSCRIPTEN_KEEPALIVE int capture_record_start(int width, int height, int png) {
     std::string error;
-    if (!recorder.Open(kRecording, error)) {
+    if (!recorder.Open(png != 0 ? kPngRecording : kGifRecording, error)) {
         HostDiagnostic("cannot record: " + error);
         return 0;
     }
@@ -45,11 +48,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int capture_gif_start(int width, int height) {
     return 1;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int capture_gif_frame(std::uint8_t* pixels) {
+extern "C" EMSCRIPTEN_KEEPALIVE int capture_record_frame(std::uint8_t* pixels) {
     return recorder.Add(Framebuffer{recordWidth, recordHeight, recordWidth, pixels}) ? 1 : 0;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int capture_gif_finish() {
+extern "C" EMSCRIPTEN_KEEPALIVE int capture_record_finish() {
     std::string error;
     if (recorder.Finish(error)) return 1;
     HostDiagnostic("record: " + error);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -303,6 +304,63 @@ TEST_F(Recording, AFrameRangeAndTheAngleWrap) {
     r = Run({{"GLOBE_KEYS", "65537:esc"}, {"GLOBE_RECORD_FRAMES", "65534-65600"}});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(ExpectFrames(65534), 4u) << "the last frame, 65537, is the run's last";
+}
+
+// An animated PNG: every frame as drawn, each shown exactly 1/60 s (its frame controls say
+// 1/60), decoded back by Debian's Pillow and compared with snapshots of the same run.
+TEST_F(Recording, AnAnimatedPngAtSixtyFramesASecond) {
+    const std::string path = dir + "/run.png";
+    const RunResult r = Run({{"GLOBE_KEYS", "10:esc"},
+                             {"GLOBE_RECORD", path},
+                             {"GLOBE_SNAPSHOT_DIR", dir},
+                             {"GLOBE_SNAPSHOT_FRAMES", "0-10"}});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    // Every frame control's delay, read from the chunks.
+    const std::string bytes = ReadAll(path);
+    int controls = 0;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        auto u32 = [&](std::size_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 24 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8 |
+                   static_cast<unsigned char>(bytes[i + 3]);
+        };
+        const std::uint32_t length = u32(at);
+        if (bytes.compare(at + 4, 4, "fcTL") == 0) {
+            ++controls;
+            const int num = static_cast<unsigned char>(bytes[at + 28]) << 8 |
+                            static_cast<unsigned char>(bytes[at + 29]);
+            const int den = static_cast<unsigned char>(bytes[at + 30]) << 8 |
+                            static_cast<unsigned char>(bytes[at + 31]);
+            EXPECT_EQ(num * 60, den) << "frame " << controls - 1 << ": " << num << "/" << den;
+        }
+        at += 12 + length;
+    }
+    EXPECT_EQ(controls, 11);
+    const std::string script =
+        "import sys\n"
+        "from PIL import Image, ImageSequence\n"
+        "im = Image.open(sys.argv[1])\n"
+        "assert im.format == 'PNG' and im.n_frames == 11, im.n_frames\n"
+        "for k, f in enumerate(ImageSequence.Iterator(im)):\n"
+        "    ref = Image.open(sys.argv[2] + '/frame-%06d.png' % k).convert('RGB')\n"
+        "    assert f.convert('RGB').tobytes() == ref.tobytes(), 'frame %d differs' % k\n"
+        "    assert abs(f.info['duration'] - 1000 / 60) < 0.01, f.info['duration']\n"
+        "print('ok')\n";
+    {
+        std::ofstream out(dir + "/check.py");
+        out << script;
+    }
+    EXPECT_EQ(ShellOutput("/usr/bin/python3 " + dir + "/check.py " + path + " " + dir + " 2>&1"),
+              "ok\n");
+}
+
+TEST(Settings, ARecordingOfAnotherKindIsRefused) {
+    RunOptions options;
+    options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", "run.bmp"}};
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err, "globe: GLOBE_RECORD=run.bmp does not end in .gif, .png or .apng\n");
 }
 
 // A list that none of the frames drawn is on: no file (a GIF without an image is refused by

@@ -78,14 +78,14 @@ function nativeLastFrame(frame, extra = {}) {
   return { ...readPng(bytes), bytes };
 }
 
-// The native recording of frames first..last, the break at `last`.
-function nativeRecording(first, last) {
+// The native recording of frames first..last, the break at `last`; a GIF, or an animated PNG.
+function nativeRecording(first, last, ending = ".gif") {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "globe-web-"));
   spawnSync(nativeGlobe, [], {
     env: { PATH: "/usr/bin:/bin", GLOBE_VIDEO: "headless", GLOBE_PACE: "free", GLOBE_KEYS: last + ":break",
-           GLOBE_RECORD: path.join(dir, "native.gif"), GLOBE_RECORD_FRAMES: first + "-" + last },
+           GLOBE_RECORD: path.join(dir, "native" + ending), GLOBE_RECORD_FRAMES: first + "-" + last },
   });
-  const bytes = fs.readFileSync(path.join(dir, "native.gif"));
+  const bytes = fs.readFileSync(path.join(dir, "native" + ending));
   fs.rmSync(dir, { recursive: true, force: true });
   return bytes;
 }
@@ -380,6 +380,30 @@ test("Record gives the native GIF of the frames it covered byte for byte", async
   assert.ok(frames > 10 && frames < 130, frames + " frames");
   assert.deepEqual(gif, nativeRecording(150 - frames + 1, 150), "frames " + (150 - frames + 1) + "-150");
   assert.equal(await page.evaluate(() => document.getElementById("record").textContent), "Record");
+  files.done();
+  await page.close();
+});
+
+// The number of frames in an animated PNG: its frame controls.
+function apngFrames(png) {
+  let frames = 0;
+  for (let at = 8; at + 12 <= png.length; at += 12 + png.readUInt32BE(at))
+    if (png.toString("latin1", at + 4, at + 8) === "fcTL") frames++;
+  return frames;
+}
+
+test("Record as an animated PNG gives the native one of the frames it covered byte for byte", async (browser, base) => {
+  const page = await open(browser, base, "?GLOBE_KEYS=150:break");
+  const files = await downloads(page);
+  await page.waitForFunction(() => (window.globeFrames || 0) > 20);
+  await page.select("#record-as", "apng");
+  await page.click("#record");
+  await page.waitForFunction(() => document.getElementById("record").textContent === "Stop recording");
+  assert.equal(await ended(page), 255, "the run's end stops the recording");
+  const png = await files.next("globe-animation.png");
+  const frames = apngFrames(png);
+  assert.ok(frames > 10 && frames < 130, frames + " frames");
+  assert.deepEqual(png, nativeRecording(150 - frames + 1, 150, ".png"), "frames " + (150 - frames + 1) + "-150");
   files.done();
   await page.close();
 });

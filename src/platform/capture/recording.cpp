@@ -1,5 +1,5 @@
 // The recording sink: every frame drawn (or those GLOBE_RECORD_FRAMES lists), the last one
-// included however the run ends, into one animated GIF.
+// included however the run ends, into one animated GIF or PNG.
 #include "platform/capture/recording.h"
 
 #include "platform/console.h"
@@ -10,9 +10,23 @@
 
 namespace {
 
-const Setting kRecord{
-    "GLOBE_RECORD", "--record", false, "FILE.gif", "record the frames as an animated GIF",
-    ParseOwnText};
+// A file whose name says the format: .gif, .png or .apng.
+bool ParseRecordFile(const Setting& self, std::string_view v, GraphicsSettings& s,
+                     SettingError& error) {
+    Recorder::Format format;
+    if (!RecordingFormatOf(std::string(v), format)) {
+        error.why = "does not end in .gif, .png or .apng";
+        return false;
+    }
+    return ParseOwnText(self, v, s, error);
+}
+
+const Setting kRecord{"GLOBE_RECORD",
+                      "--record",
+                      false,
+                      "FILE.gif|FILE.png",
+                      "record the frames as an animated GIF, or PNG at exactly 60 a second",
+                      ParseRecordFile};
 const Setting kFrames{"GLOBE_RECORD_FRAMES",
                       "--record-frames",
                       false,
@@ -65,12 +79,12 @@ class Recording final : public FrameSink {
     bool every_ = true;
     std::vector<FrameRange> frames_;
     std::string frameList_;  // as given, for the message
-    GifRecorder recorder_;
+    Recorder recorder_;
 };
 
 }  // namespace
 
-bool FinishRecording(GifRecorder& recorder) {
+bool FinishRecording(Recorder& recorder) {
     std::string error;
     if (recorder.Finish(error)) return true;
     HostDiagnostic("record: " + Printable(error, 1000));

@@ -2,7 +2,7 @@
 // that it shares with Shift+PrtSc (screen_saves.h). Listed in a binary's sink table.
 #pragma once
 
-#include "platform/capture/gif_recorder.h"
+#include "platform/capture/recorder.h"
 #include "platform/frame_sink.h"
 #include "platform/settings.h"
 
@@ -12,4 +12,4 @@ FrameSink* MakeRecording(const GraphicsSettings& settings);
 SettingRows RecordingSettings();
 
 // Finishes the file; a failed write is reported once ("record: WHY") and gives false.
-bool FinishRecording(GifRecorder& recorder);
+bool FinishRecording(Recorder& recorder);

@@ -2,9 +2,9 @@
 // completed; a recording started there holds that frame and every one after it until stopped.
 #include "platform/capture/screen_saves.h"
 
-#include "platform/capture/gif_recorder.h"
 #include "platform/capture/numbered_file.h"
 #include "platform/capture/png_writer.h"
+#include "platform/capture/recorder.h"
 #include "platform/capture/recording.h"
 #include "platform/capture_requests.h"
 #include "platform/host.h"
@@ -64,7 +64,7 @@ class ScreenSaves final : public FrameSink {
         SetRecordingInto("");
     }
 
-    GifRecorder recorder_;
+    Recorder recorder_;
 };
 
 }  // namespace

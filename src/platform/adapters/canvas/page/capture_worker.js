@@ -1,5 +1,6 @@
 // The page's capture worker: loads the capture module (capture.js, from src/apps/web_capture.cpp)
-// and encodes what page.js sends it — a screen as a PNG, a recording's frames as a GIF — off the
+// and encodes what page.js sends it — a screen as a PNG, a recording's frames as a GIF or an
+// animated PNG — off the
 // page's main thread, answering with the file's bytes. Started by page.js when first needed.
 "use strict";
 
@@ -32,14 +33,15 @@ self.onmessage = (event) => {
       const ok = call(m.pixels, (at) => Module._capture_png(at, m.width, m.height));
       const bytes = ok ? file("/capture.png") : null;
       self.postMessage({ what: "png", bytes }, bytes ? [bytes.buffer] : []);
-    } else if (m.what === "gif-start") {
-      self.recording = Module._capture_gif_start(m.width, m.height) === 1;
-    } else if (m.what === "gif-frame") {
-      if (self.recording) self.recording = call(m.pixels, (at) => Module._capture_gif_frame(at)) === 1;
-    } else if (m.what === "gif-end") {
-      const ok = Module._capture_gif_finish() === 1;
-      const bytes = ok ? file("/capture.gif") : null;
-      self.postMessage({ what: "gif", bytes }, bytes ? [bytes.buffer] : []);
+    } else if (m.what === "record-start") {
+      self.format = m.format;
+      self.recording = Module._capture_record_start(m.width, m.height, m.format === "apng" ? 1 : 0) === 1;
+    } else if (m.what === "record-frame") {
+      if (self.recording) self.recording = call(m.pixels, (at) => Module._capture_record_frame(at)) === 1;
+    } else if (m.what === "record-end") {
+      const ok = Module._capture_record_finish() === 1;
+      const bytes = ok ? file(self.format === "apng" ? "/recording.png" : "/recording.gif") : null;
+      self.postMessage({ what: self.format, bytes }, bytes ? [bytes.buffer] : []);
     }
   });
 };

@@ -15,6 +15,7 @@
   const breakButton = document.getElementById("break");
   const saveButton = document.getElementById("save");
   const recordButton = document.getElementById("record");
+  const recordAs = document.getElementById("record-as");  // GIF, or animated PNG at 60 a second
   const typing = document.getElementById("typing");
   const asked = new Set();  // the settings the program read
   // A touch screen: the on-screen Esc and Keys buttons are shown, and the status names them.
@@ -46,7 +47,9 @@
       worker.onmessage = (event) => {
         const { what, bytes } = event.data;
         if (bytes === null) { note.textContent = "the " + what.toUpperCase() + " could not be written"; return; }
-        download(bytes, what === "png" ? "globe.png" : "globe.gif", what === "png" ? "image/png" : "image/gif");
+        const files = { png: ["globe.png", "image/png"], gif: ["globe.gif", "image/gif"],
+                        apng: ["globe-animation.png", "image/apng"] };
+        download(bytes, files[what][0], files[what][1]);
       };
       worker.onerror = (e) => {
         e.preventDefault();
@@ -158,10 +161,12 @@
     },
     recording(on, w, h) {
       recordButton.textContent = on ? "Stop recording" : "Record";
-      capture().postMessage({ what: on ? "gif-start" : "gif-end", width: w, height: h });
+      recordAs.disabled = on;
+      capture().postMessage({ what: on ? "record-start" : "record-end", width: w, height: h,
+                              format: recordAs.value });
     },
     recordFrame(pixels) {
-      capture().postMessage({ what: "gif-frame", pixels }, [pixels.buffer]);
+      capture().postMessage({ what: "record-frame", pixels }, [pixels.buffer]);
     },
     lastScreen(pixels, w, h) {
       last = { pixels, w, h };

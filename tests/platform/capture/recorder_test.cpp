@@ -1,7 +1,7 @@
 // Unit tests of the GIF recording, read back with giflib: every frame exact whatever is in it
 // (colours past the file's table, transparency where it is the smaller way, no change at all),
 // and the file byte for byte the same on one encoder thread as on several.
-#include "platform/capture/gif_recorder.h"
+#include "platform/capture/recorder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 
 using Frame = std::vector<std::uint8_t>;
 
-std::string TempPath(const std::string& name) {
+std::string TempPath(const std::string& name, const char* ending = ".gif") {
     return (fs::temp_directory_path() /
-            ("globe-gif-" + std::to_string(getpid()) + "-" + name + ".gif"))
+            ("globe-record-" + std::to_string(getpid()) + "-" + name + ending))
         .string();
 }
 
@@ -37,9 +37,9 @@ std::string Bytes(const std::string& path) {
 
 // Records `frames` (width x height) on `threads` encoders; the file's path.
 std::string Record(const std::vector<Frame>& frames, int width, int height, unsigned threads,
-                   const std::string& name) {
-    const std::string path = TempPath(name);
-    GifRecorder recorder;
+                   const std::string& name, const char* ending = ".gif") {
+    const std::string path = TempPath(name, ending);
+    Recorder recorder;
     std::string error;
     EXPECT_TRUE(recorder.Open(path, error)) << error;
     recorder.Start(width, height, threads);
@@ -110,13 +110,32 @@ TEST(GifRecording, TheFileIsTheSameOnOneThreadAsOnMany) {
     std::vector<Frame> frames;
     for (std::uint64_t k = 0; k < 40; ++k) frames.push_back(ReferenceFrame(k, 320, 200));
     for (const Frame& f : Awkward(320, 200)) frames.push_back(f);
-    const std::string one = Record(frames, 320, 200, 1, "one");
-    for (unsigned threads : {0u, 2u, 5u, 16u}) {
-        const std::string many = Record(frames, 320, 200, threads, "many");
-        EXPECT_EQ(Bytes(many), Bytes(one)) << threads << " threads";
-        fs::remove(many);
+    for (const char* ending : {".gif", ".png"}) {
+        const std::string one = Record(frames, 320, 200, 1, "one", ending);
+        for (unsigned threads : {0u, 2u, 5u, 16u}) {
+            const std::string many = Record(frames, 320, 200, threads, "many", ending);
+            EXPECT_EQ(Bytes(many), Bytes(one)) << ending << " on " << threads << " threads";
+            fs::remove(many);
+        }
+        fs::remove(one);
     }
-    fs::remove(one);
+}
+
+// The name's ending picks the format; any other ending is refused before anything is made.
+TEST(Recording, TheEndingPicksTheFormat) {
+    const std::pair<const char*, bool> cases[] = {
+        {"a.gif", true},  {"a.GIF", true}, {"a.png", true},     {"dir.x/a.apng", true},
+        {"a.bmp", false}, {"a", false},    {"dir.gif/a", false}};
+    for (const auto& [name, ok] : cases) {
+        Recorder::Format format;
+        EXPECT_EQ(RecordingFormatOf(name, format), ok) << name;
+    }
+    Recorder recorder;
+    std::string error;
+    const std::string path = TempPath("refused", ".bmp");
+    EXPECT_FALSE(recorder.Open(path, error));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_NE(error.find("a recording is a .gif, .png or .apng file"), std::string::npos) << error;
 }
 
 }  // namespace

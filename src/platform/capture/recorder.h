@@ -1,5 +1,6 @@
-// An animated GIF being recorded: frames are copied into a ring at the frame boundary and
-// encoded on a pool of threads, each frame against the one before it (gif_frames.h), then
+// A recording being made, an animated GIF or PNG as the file's name says: frames are copied into
+// a ring at the frame boundary and encoded on a pool of threads, each frame against the one
+// before it (gif_frames.h, apng_frames.h), then
 // written to the file in order, so the frame loop waits only when the ring is full (the
 // encoders or the disk behind); with no threads, each frame is encoded as it is added. The file
 // is the same whatever the number of threads. Used by the recording sink (GLOBE_RECORD),
@@ -14,17 +15,19 @@
 #include <thread>
 #include <vector>
 
+#include "platform/capture/apng_frames.h"
 #include "platform/capture/gif_frames.h"
 #include "platform/framebuffer.h"
 
-class GifRecorder {
+class Recorder {
   public:
-    GifRecorder() = default;
-    GifRecorder(const GifRecorder&) = delete;
-    GifRecorder& operator=(const GifRecorder&) = delete;
-    ~GifRecorder();
+    Recorder() = default;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    ~Recorder();
 
-    // Opens (creates or empties) the file; nothing is written until Start. False with the reason.
+    // Opens (creates or empties) the file; nothing is written until Start. The name's ending
+    // picks the format: .gif, or .png and .apng (RecordingFormatOf). False with the reason.
     bool Open(const std::string& path, std::string& error);
     // Writes the file's start for frames of this size and starts `threads` encoders (at most 16;
     // none where threads cannot be had: Add encodes); once per Open.
@@ -42,6 +45,8 @@ class GifRecorder {
     // The frames added since Open.
     std::uint64_t Frames() const { return added_; }
 
+    enum class Format { Gif, Apng };
+
   private:
     struct Slot {
         std::vector<std::uint8_t> pixels;  // frame n, for n = the slot's place mod the ring
@@ -54,7 +59,12 @@ class GifRecorder {
     bool Write(const void* bytes, std::size_t count);
     void Fail(const std::string& why);
 
+    bool Encode(const std::uint8_t* previous, const std::uint8_t* frame, std::uint64_t n,
+                std::vector<std::uint8_t>& bytes, std::string& error) const;
+    void End(std::FILE* file, std::uint64_t frames) const;
+
     std::string path_;
+    Format format_ = Format::Gif;
     std::FILE* file_ = nullptr;
     int width_ = 0, height_ = 0;
     bool started_ = false;
@@ -73,3 +83,7 @@ class GifRecorder {
     std::string failure_;  // why recording stopped; set under the mutex
     std::vector<std::thread> workers_;
 };
+
+// The format a recording's file name asks for: .gif, or .png and .apng (an animated PNG, any
+// case); false for any other ending.
+bool RecordingFormatOf(const std::string& path, Recorder::Format& format);

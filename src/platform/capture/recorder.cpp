@@ -1,19 +1,60 @@
 // The ring holds consecutive frames: frame n is in slot n mod its size and stays there until
 // frame n + 1 has been encoded against it and written. Whichever encoder finishes the oldest
 // frame not yet written writes every frame that is ready, in order.
-#include "platform/capture/gif_recorder.h"
+#include "platform/capture/recorder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
-GifRecorder::~GifRecorder() {
+Recorder::~Recorder() {
     std::string ignored;
     Finish(ignored);
 }
 
-bool GifRecorder::Open(const std::string& path, std::string& error) {
+bool RecordingFormatOf(const std::string& path, Recorder::Format& format) {
+    std::string ending = path.substr(
+        path.find_last_of("./") == std::string::npos ? path.size() : path.find_last_of("./"));
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ending == ".gif")
+        format = Recorder::Format::Gif;
+    else if (ending == ".png" || ending == ".apng")
+        format = Recorder::Format::Apng;
+    else
+        return false;
+    return true;
+}
+
+bool Recorder::Encode(const std::uint8_t* previous, const std::uint8_t* frame, std::uint64_t n,
+                      std::vector<std::uint8_t>& bytes, std::string& error) const {
+    if (format_ == Format::Apng)
+        return ApngFrame(previous, frame, width_, height_, n, bytes, error);
+    return GifFrame(previous, frame, width_, height_, bytes, error);
+}
+
+// The file's end after `frames` whole frames: the trailer, and for an animated PNG the frame
+// count in its animation control.
+void Recorder::End(std::FILE* file, std::uint64_t frames) const {
+    if (format_ == Format::Gif) {
+        std::fputc(kGifTrailer, file);
+        return;
+    }
+    const std::vector<std::uint8_t> trailer = ApngTrailer();
+    std::fwrite(trailer.data(), 1, trailer.size(), file);
+    const std::vector<std::uint8_t> count = ApngFrameCount(static_cast<std::uint32_t>(frames));
+    if (std::fseek(file, kApngControlOffset, SEEK_SET) == 0)
+        std::fwrite(count.data(), 1, count.size(), file);
+    std::fseek(file, 0, SEEK_END);
+}
+
+bool Recorder::Open(const std::string& path, std::string& error) {
+    if (!RecordingFormatOf(path, format_)) {
+        error = path + ": a recording is a .gif, .png or .apng file";
+        return false;
+    }
     path_ = path;
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
@@ -25,7 +66,7 @@ bool GifRecorder::Open(const std::string& path, std::string& error) {
     return true;
 }
 
-void GifRecorder::Start(int width, int height, unsigned threads) {
+void Recorder::Start(int width, int height, unsigned threads) {
     if (Recording() || file_ == nullptr) return;  // already recording, or nothing open
     width_ = width;
     height_ = height;
@@ -41,16 +82,17 @@ void GifRecorder::Start(int width, int height, unsigned threads) {
 
     std::vector<std::uint8_t> start;
     std::string error;
-    if (!GifFileStart(width, height, start, error))
+    if (!(format_ == Format::Apng ? ApngFileStart(width, height, start, error)
+                                  : GifFileStart(width, height, start, error)))
         Fail(error);
     else if (!Write(start.data(), start.size()) || std::fflush(file_) != 0)
         Fail(std::strerror(errno));
     else
         goodSize_ = std::ftell(file_);
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&GifRecorder::Work, this);
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&Recorder::Work, this);
 }
 
-bool GifRecorder::Add(const Framebuffer& screen) {
+bool Recorder::Add(const Framebuffer& screen) {
     std::unique_lock lock(mutex_);
     // Frame n goes where frame n - size was, which frame n - size + 1 is encoded against.
     space_.wait(lock, [&] { return added_ + 1 < written_ + ring_.size() || !failure_.empty(); });
@@ -69,7 +111,7 @@ bool GifRecorder::Add(const Framebuffer& screen) {
     return true;
 }
 
-void GifRecorder::Work() {
+void Recorder::Work() {
     std::unique_lock lock(mutex_);
     while (true) {
         work_.wait(lock, [&] { return claimed_ < added_ || finishing_ || !failure_.empty(); });
@@ -79,14 +121,14 @@ void GifRecorder::Work() {
 }
 
 // Encodes the oldest frame not yet taken and writes what is ready; false once failed.
-bool GifRecorder::EncodeNext(std::unique_lock<std::mutex>& lock) {
+bool Recorder::EncodeNext(std::unique_lock<std::mutex>& lock) {
     const std::uint64_t n = claimed_++;
     Slot& slot = ring_[n % ring_.size()];
     const std::uint8_t* previous = n == 0 ? nullptr : ring_[(n - 1) % ring_.size()].pixels.data();
     lock.unlock();
     std::vector<std::uint8_t> bytes;
     std::string error;
-    const bool ok = GifFrame(previous, slot.pixels.data(), width_, height_, bytes, error);
+    const bool ok = Encode(previous, slot.pixels.data(), n, bytes, error);
     lock.lock();
     if (!ok) {
         if (failure_.empty()) failure_ = error.empty() ? "the GIF encoder failed" : error;
@@ -102,7 +144,7 @@ bool GifRecorder::EncodeNext(std::unique_lock<std::mutex>& lock) {
 
 // Writes the frames that are encoded, from the oldest not yet written, in order; one encoder at
 // a time, outside the lock so the others go on encoding.
-void GifRecorder::WriteReady(std::unique_lock<std::mutex>& lock) {
+void Recorder::WriteReady(std::unique_lock<std::mutex>& lock) {
     if (writing_) return;  // the one writing will find this frame too
     writing_ = true;
     while (failure_.empty() && written_ < added_ && ring_[written_ % ring_.size()].encoded) {
@@ -124,18 +166,18 @@ void GifRecorder::WriteReady(std::unique_lock<std::mutex>& lock) {
     writing_ = false;
 }
 
-bool GifRecorder::Write(const void* bytes, std::size_t count) {
+bool Recorder::Write(const void* bytes, std::size_t count) {
     return std::fwrite(bytes, 1, count, file_) == count;
 }
 
-void GifRecorder::Fail(const std::string& why) {
+void Recorder::Fail(const std::string& why) {
     std::lock_guard lock(mutex_);
     failure_ = why.empty() ? "write failed" : why;
     work_.notify_all();
     space_.notify_all();
 }
 
-bool GifRecorder::Finish(std::string& error) {
+bool Recorder::Finish(std::string& error) {
     if (Recording()) {
         {
             std::lock_guard lock(mutex_);
@@ -147,7 +189,8 @@ bool GifRecorder::Finish(std::string& error) {
         recording_ = false;
     }
     if (file_ == nullptr) return true;
-    bool ok = failure_.empty() && Write(&kGifTrailer, 1) && std::fflush(file_) == 0;
+    if (failure_.empty()) End(file_, written_);
+    bool ok = failure_.empty() && !std::ferror(file_) && std::fflush(file_) == 0;
     if (!ok && failure_.empty()) failure_ = std::strerror(errno);
     if (std::fclose(file_) != 0 && ok) {
         ok = false;
@@ -167,8 +210,9 @@ bool GifRecorder::Finish(std::string& error) {
     } else {
         // Cut back to the last whole frame and end the file there.
         std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(goodSize_), ec);
-        if (std::FILE* f = std::fopen(path_.c_str(), "ab")) {
-            std::fputc(kGifTrailer, f);
+        if (std::FILE* f = std::fopen(path_.c_str(), "r+b")) {
+            std::fseek(f, 0, SEEK_END);
+            End(f, written_);
             std::fclose(f);
         }
     }

@@ -102,6 +102,22 @@ TEST(Windows, HeadlessSnapshotsAreByteIdenticalToTheLinuxBuilds) {
     fs::remove_all(windows);
 }
 
+// What --help and --version say is true on Windows: the source revision, and where to read more.
+TEST(Windows, HelpAndVersionSayWhatIsTrueThere) {
+    RunOptions version = UnderWine();
+    version.args = {"--version"};
+    const RunResult v = RunGlobe(version);
+    EXPECT_EQ(v.exitStatus, 0);
+    EXPECT_EQ(v.out.find("(revision windows)"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("(revision "), std::string::npos) << v.out;
+    RunOptions help = UnderWine();
+    help.args = {"--help"};
+    const RunResult h = RunGlobe(help);
+    EXPECT_EQ(h.exitStatus, 0);
+    EXPECT_NE(h.out.find("README.md beside globe.exe"), std::string::npos) << h.out;
+    EXPECT_EQ(h.out.find("man 6"), std::string::npos) << h.out;
+}
+
 TEST(Windows, WithoutADisplayTheReportReachesTheConsole) {
     RunOptions options = UnderWine();
     options.withTerminal = true;

@@ -43,6 +43,14 @@ install(FILES ${GLOBE_SHARE}/globe.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
 install(FILES data/local.globe.Globe.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/local.globe.Globe.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${GLOBE_SHARE}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+# As a screensaver's hack, where Debian's xscreensaver looks (the program itself, by a link, and
+# its description), and the entry the savers that list screensavers by desktop file read.
+file(CREATE_LINK ../../bin/globe ${GLOBE_SHARE}/xscreensaver-hack SYMBOLIC)
+install(FILES ${GLOBE_SHARE}/xscreensaver-hack DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
+        RENAME globe)
+install(FILES data/globe.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(FILES data/globe-screensaver.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers RENAME globe.desktop)
 install(FILES README.md data/copyright ${GLOBE_SHARE}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe)
 

@@ -2,6 +2,7 @@
 // frame sinks. The graphics service reads these tables; each row brings its own settings.
 #include "platform/adapter.h"
 #include "platform/adapters/terminal/terminal.h"
+#include "platform/adapters/window/saver.h"
 #include "platform/adapters/window/window.h"
 #include "platform/capture/recording.h"
 #include "platform/capture/screen_saves.h"
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr AdapterEntry kAdapters[] = {
+    // Only when --root or --window-id asks for it: a screensaver's hack.
+    {"saver", true, ProbeSaver, SaverSettings, DescribeSaver},
     {"window", true, ProbeWindow, WindowSettings, DescribeWindow},
     {"headless", false, ProbeHeadless, nullptr, DescribeHeadless},
     {"terminal", false, ProbeTerminal, TerminalSettings, DescribeTerminal},

@@ -25,6 +25,19 @@ share="$work/stage/share"
 desktop-file-validate "$share/applications/local.globe.Globe.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$share/metainfo/local.globe.Globe.metainfo.xml" >/dev/null ||
     fail "metainfo"
+# The screensaver's hack: the program under xscreensaver's folder, its description (well-formed,
+# the command with --root) and the savers' desktop entry.
+hack="$work/stage/libexec/xscreensaver/globe"
+[ -L "$hack" ] && "$hack" --version >/dev/null || fail "the hack is not the program"
+python3 -c "
+import sys, xml.etree.ElementTree as t
+s = t.parse(sys.argv[1]).getroot()
+assert s.tag == 'screensaver' and s.get('name') == 'globe', s.tag
+assert s.find('command').get('arg') == '--root'
+" "$share/xscreensaver/config/globe.xml" || fail "the hack's description"
+desktop-file-validate "$share/applications/screensavers/globe.desktop" || fail "screensaver entry"
+grep -qx 'Categories=Screensaver;' "$share/applications/screensavers/globe.desktop" ||
+    fail "the screensaver entry's category"
 for size in 16 22 24 32 48 64 128 256; do
     [ -s "$share/icons/hicolor/${size}x${size}/apps/globe.png" ] || fail "no ${size}px icon"
 done
@@ -52,7 +65,9 @@ for f in ./usr/bin/globe ./usr/share/man/man6/globe.6.gz \
          ./usr/share/applications/local.globe.Globe.desktop \
          ./usr/share/metainfo/local.globe.Globe.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/globe.png ./usr/share/doc/globe/copyright \
-         ./usr/share/doc/globe/README.md; do
+         ./usr/share/doc/globe/README.md ./usr/libexec/xscreensaver/globe \
+         ./usr/share/xscreensaver/config/globe.xml \
+         ./usr/share/applications/screensavers/globe.desktop; do
     grep -qx "$f" "$work/files" || fail "$deb lacks $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "dependencies not computed from the binary"

@@ -3,8 +3,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,4 +285,23 @@ bool XServer::PointerShown() {
         shown = (image->pixels[i] & 0xFF000000ul) != 0;
     XFree(image);
     return shown;
+}
+
+unsigned long XServer::MakeWindow(int width, int height) {
+    Display* d = D(display_);
+    const Window w =
+        XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, 0, 0);
+    XMapWindow(d, w);
+    XSync(d, False);
+    return w;
+}
+
+void XServer::DestroyWindow(unsigned long window) {
+    XDestroyWindow(D(display_), window);
+    XSync(D(display_), False);
+}
+
+unsigned long XServer::Root() {
+    return DefaultRootWindow(D(display_));
 }

@@ -35,6 +35,12 @@ class XServer {
     bool MinimumSize(unsigned long window, int& width, int& height);
     // Resizes the window as a window manager would (there is none on this server).
     void Resize(unsigned long window, int width, int height);
+    // A plain window of the test's own, mapped at the top left, as a screensaver daemon makes
+    // one for its hack; and its end.
+    unsigned long MakeWindow(int width, int height);
+    void DestroyWindow(unsigned long window);
+    // The root window.
+    unsigned long Root();
     // What the window manager's close button sends: WM_DELETE_WINDOW.
     void Close(unsigned long window);
     // Focuses the window and runs `xdotool key ARGS` (X key names, e.g. "ctrl+Pause").

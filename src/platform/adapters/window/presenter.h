@@ -11,8 +11,9 @@
 class Presenter {
   public:
     virtual ~Presenter() = default;
-    // Starts on `window` for screens of `mode`; `paced`: frames are held to their pace, so
-    // presents may wait for the display. False if it cannot here; then it holds nothing.
+    // Starts on `window` for screens of `mode`; `paced`: frames are held to a pace the display
+    // can show (at most its refresh rate), so presents may wait for it. False if it cannot
+    // here; then it holds nothing.
     virtual bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) = 0;
     virtual void Close() = 0;
     // Puts the frame on the window.

@@ -111,7 +111,8 @@ class Window final : public Adapter {
             for (PresenterKind way : ways) {
                 Presenter& candidate = PresenterOf(way);
                 const int errors = X11ProtocolErrors(window_);
-                if (!candidate.Open(window_, mode, pace_.paced)) continue;
+                if (!candidate.Open(window_, mode, pace_.paced && InStepPossible(settings)))
+                    continue;
                 if (X11ProtocolErrors(window_) == errors) {
                     presenter_ = &candidate;
                     break;
@@ -195,6 +196,17 @@ class Window final : public Adapter {
                        " does not fit the desktop: the window opens at " + std::to_string(fits) +
                        "x");
         return fits;
+    }
+
+    // Whether the pace asked for can be kept in step with the display: not faster than its
+    // refresh (60 when it does not say), where each present would wait for a refresh and the
+    // loop could go no faster.
+    bool InStepPossible(const GraphicsSettings& settings) const {
+        SDL_DisplayMode display;
+        const int hz = SDL_GetCurrentDisplayMode(0, &display) == 0 && display.refresh_rate > 0
+                           ? display.refresh_rate
+                           : 60;
+        return settings.fps <= hz;
     }
 
     void DestroyWindow() {

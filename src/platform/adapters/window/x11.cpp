@@ -150,15 +150,19 @@ bool X11Drawing::Open(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    return OpenOn(info.info.x11.display, info.info.x11.window);
+}
+
+bool X11Drawing::OpenOn(Display* display, unsigned long window) {
+    Close();
     // Pixel values made from the visual's channel masks (a DirectColor visual, as Xvfb's 30-bit
     // one, is taken with its default ramp).
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) ||
-        attributes.visual == nullptr ||
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.visual == nullptr ||
         (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor))
         return false;
-    display_ = info.info.x11.display;
-    window_ = info.info.x11.window;
+    display_ = display;
+    window_ = window;
     visual_ = attributes.visual;
     depth_ = attributes.depth;
     gc_ = XCreateGC(display_, window_, 0, nullptr);

@@ -49,6 +49,8 @@ class X11Drawing {
     ~X11Drawing() { Close(); }
     // False where the window is not an X11 one (Wayland, Windows): then nothing is drawn.
     bool Open(SDL_Window* window);
+    // On a window of the program's own connection (a screensaver's, not made by SDL).
+    bool OpenOn(_XDisplay* display, unsigned long window);
     void Close();
     // A colour as the window's pixel value.
     std::uint32_t Pixel(Rgb colour) const;

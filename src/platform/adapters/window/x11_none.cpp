@@ -19,6 +19,9 @@ bool X11DisplayLost() {
 bool X11Drawing::Open(SDL_Window*) {
     return false;
 }
+bool X11Drawing::OpenOn(_XDisplay*, unsigned long) {
+    return false;
+}
 void X11Drawing::Close() {}
 void X11Drawing::Draw(std::uint32_t, const WindowPoint*, int, const WindowRect*, int) {}
 std::uint32_t X11Drawing::Pixel(Rgb) const {

@@ -191,7 +191,16 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
 
 void ReadCommandLine(const std::vector<std::string>& args,
                      const std::vector<const Setting*>& table) {
-    if (!args.empty()) given = Parse(args, table);
+    if (args.empty()) return;
+    // A long option with one dash, as xscreensaver's hacks take theirs (-root, -window-id ID).
+    std::vector<std::string> words = args;
+    for (std::string& word : words) {
+        if (word.size() < 3 || word[0] != '-' || word[1] == '-') continue;
+        const std::string name = "-" + word.substr(0, word.find('='));
+        for (const Setting* s : table)
+            if (name == s->option) word = "-" + word;
+    }
+    given = Parse(words, table);
 }
 
 void HostPrint(std::string_view text) {

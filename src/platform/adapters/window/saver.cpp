@@ -1,0 +1,243 @@
+// The picture fills the given window as the desktop window's does (largest whole factor,
+// centred on black), a window smaller than it (a settings dialog's preview) the largest 4:3
+// picture that fits with every dot kept. It refits when the window changes size and ends with
+// status 0, writing nothing, when the window goes away or on SIGTERM, SIGINT or SIGHUP (the
+// daemon ends its hacks so). It reads no input: the window is not the program's, and the
+// daemon owns the keyboard and the pointer. Drawing is the window's CPU path on X11: only what
+// changed (fills.h), the whole picture as one image.
+#include "platform/adapters/window/saver.h"
+
+#include <algorithm>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/adapters/window/fills.h"
+#include "platform/adapters/window/x11.h"
+#include "platform/console.h"
+#include "platform/fit.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/pacing.h"
+// Xlib last: it defines names (Status, None) that the headers above use.
+#include <X11/Xlib.h>
+
+namespace {
+
+bool ParseWindowId(const Setting& self, std::string_view v, GraphicsSettings& s,
+                   SettingError& error) {
+    const bool hex = v.starts_with("0x") || v.starts_with("0X");
+    const std::string_view digits = hex ? v.substr(2) : v;
+    unsigned long id = 0;
+    auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), id, hex ? 16 : 10);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || id == 0) {
+        error.why = "is not an X window id (decimal, or hexadecimal from 0x)";
+        return false;
+    }
+    s.own[&self] = OwnValue{std::string(v), 0, static_cast<long>(id), {}, {}};
+    return true;
+}
+
+const Setting kRoot{"GLOBE_ROOT",
+                    "--root",
+                    true,
+                    "0|1",
+                    "as a screensaver: draw on the window XSCREENSAVER_WINDOW names, else the "
+                    "root window",
+                    ParseOwnWord};
+const Setting kWindowId{"GLOBE_WINDOW_ID",
+                        "--window-id",
+                        false,
+                        "ID",
+                        "as a screensaver: draw on this X window (decimal or 0x hex)",
+                        ParseWindowId};
+
+volatile std::sig_atomic_t quit = 0;
+extern "C" void OnQuit(int) {
+    quit = 1;
+}
+
+// A window that went away under the drawing: its requests fail with these.
+bool gone = false;
+int OnError(Display*, XErrorEvent* e) {
+    if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch)
+        gone = true;
+    return 0;
+}
+
+// The window an ID names: decimal, or hexadecimal from 0x (as xscreensaver writes it).
+unsigned long WindowOf(const char* text) {
+    if (text == nullptr) return 0;
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(text, &end, 0);
+    return end != text && *end == '\0' ? id : 0;
+}
+
+class Saver final : public Adapter {
+  public:
+    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+                      int& height) override {
+        mode_ = &mode;
+        rows_ = SquareRows(mode);
+        display_ = XOpenDisplay(nullptr);
+        if (display_ == nullptr) return grNotDetected;
+        XSetErrorHandler(OnError);
+        window_ = static_cast<unsigned long>(OwnNumber(settings, kWindowId, 0));
+        if (window_ == 0) window_ = WindowOf(HostSetting("XSCREENSAVER_WINDOW"));
+        if (window_ == 0) window_ = DefaultRootWindow(display_);
+        XWindowAttributes attributes;
+        // Told when it changes size or goes; no input is asked for.
+        if (!XGetWindowAttributes(display_, window_, &attributes) ||
+            !x11_.OpenOn(display_, window_)) {
+            Close();
+            return grNotDetected;
+        }
+        XSelectInput(display_, window_, StructureNotifyMask);
+        width_ = attributes.width;
+        height_ = attributes.height;
+        for (int i = 0; i < 16; ++i) colours_[i] = x11_.Pixel(kDefaultPalette[i]);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, OnQuit);
+        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
+        StartPace(pace_, HostNow());
+        width = mode.width;
+        height = mode.height;
+        return grOk;
+    }
+
+    void FrameDone(const Framebuffer& screen) override {
+        Events();
+        ShowAtPace(
+            pace_, HostNow, [&] { Show(screen); }, [&](double deadline) { WaitUntil(deadline); });
+    }
+
+    void ShowLast(const Framebuffer& screen) override {
+        if (!gone) Show(screen);
+    }
+
+    void Close() override {
+        x11_.Close();
+        if (display_ != nullptr) XCloseDisplay(display_);
+        display_ = nullptr;
+        shown_.clear();
+    }
+
+  private:
+    // Size changes and the window's going; a signal or a window gone ends the run quietly.
+    void Events() {
+        if (display_ != nullptr) {
+            XSync(display_, False);  // errors of what was sent arrive now
+            while (!gone && XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == ConfigureNotify) {
+                    width_ = event.xconfigure.width;
+                    height_ = event.xconfigure.height;
+                } else if (event.type == DestroyNotify) {
+                    gone = true;
+                }
+            }
+        }
+        if (quit || gone) Halt(0);
+    }
+
+    void WaitUntil(double deadline) {
+        while (true) {
+            const double left = deadline - HostNow();
+            if (left <= 0) break;
+            HostSleep(std::min(left, 0.01));
+            Events();
+        }
+    }
+
+    void Show(const Framebuffer& screen) {
+        const Fit fit = FitPicture(width_, height_, *mode_);
+        if (fit.factor == 0) {  // smaller than the picture: drawn whole, every dot kept
+            Shrunk(screen, fit);
+            x11_.PutWhole(width_, height_, picture_, fit.x, fit.y, fit.w, fit.h);
+            x11_.Flush();
+            shown_.clear();
+            return;
+        }
+        if (shown_.size() != screen.Size() || width_ != shownWidth_ || height_ != shownHeight_) {
+            picture_.resize(static_cast<std::size_t>(fit.w) * fit.h);
+            ScaleToPixels(screen, rows_, fit.factor, PixelRect{0, 0, screen.width - 1, rows_ - 1},
+                          colours_, picture_.data(), fit.w * 4);
+            x11_.PutWhole(width_, height_, picture_, fit.x, fit.y, fit.w, fit.h);
+            x11_.Flush();
+            shown_.assign(screen.pixels, screen.pixels + screen.Size());
+            shownWidth_ = width_;
+            shownHeight_ = height_;
+            return;
+        }
+        ChangedFills(shown_.data(), screen, PixelRect{0, 0, screen.width - 1, screen.height - 1},
+                     rows_, fit, fills_);
+        if (fills_.Empty()) return;
+        for (std::size_t c = 0; c < 16; ++c) {
+            const auto points = fills_.Points(static_cast<int>(c));
+            x11_.Draw(colours_[c], points.data(), static_cast<int>(points.size()),
+                      fills_.rects[c].data(), static_cast<int>(fills_.rects[c].size()));
+        }
+        x11_.Flush();
+    }
+
+    // The picture at fit.w x fit.h: each pixel the highest colour of the screen pixels it
+    // covers, so that no dot is lost.
+    void Shrunk(const Framebuffer& screen, const Fit& fit) {
+        picture_.assign(static_cast<std::size_t>(fit.w) * fit.h, colours_[0]);
+        for (int y = 0; y < fit.h; ++y) {
+            const int t0 = y * rows_ / fit.h, t1 = std::max(t0 + 1, (y + 1) * rows_ / fit.h);
+            for (int x = 0; x < fit.w; ++x) {
+                const int x0 = x * screen.width / fit.w;
+                const int x1 = std::max(x0 + 1, (x + 1) * screen.width / fit.w);
+                std::uint8_t top = 0;
+                for (int t = t0; t < t1; ++t) {
+                    const std::uint8_t* row =
+                        screen.pixels +
+                        static_cast<std::size_t>(SourceRow(t, screen.height, rows_)) * screen.pitch;
+                    for (int sx = x0; sx < x1; ++sx)
+                        top = std::max<std::uint8_t>(top, row[sx] & 0x0F);
+                }
+                picture_[static_cast<std::size_t>(y) * fit.w + x] = colours_[top];
+            }
+        }
+    }
+
+    const ScreenMode* mode_ = nullptr;
+    int rows_ = 0;
+    Display* display_ = nullptr;  // the program's own connection
+    unsigned long window_ = 0;
+    int width_ = 0, height_ = 0;
+    X11Drawing x11_;
+    std::uint32_t colours_[16] = {};
+    std::vector<std::uint8_t> shown_;
+    int shownWidth_ = 0, shownHeight_ = 0;
+    std::vector<std::uint32_t> picture_;
+    WindowFills fills_;
+    Pace pace_;
+};
+
+bool Asked() {
+    const char* root = HostSetting(kRoot.name);
+    const char* id = HostSetting(kWindowId.name);
+    return (root != nullptr && std::string_view(root) == "1") || (id != nullptr && *id != '\0');
+}
+
+}  // namespace
+
+Adapter* ProbeSaver() {
+    static Saver adapter;
+    return Asked() ? &adapter : nullptr;
+}
+
+std::string DescribeSaver() {
+    if (!Asked()) return "not asked for (--root or --window-id, as a screensaver runs it)";
+    return "can start: draws on the window it is given";
+}
+
+SettingRows SaverSettings() {
+    static const Setting* const kRows[] = {&kRoot, &kWindowId};
+    return kRows;
+}

@@ -1,0 +1,178 @@
+// End-to-end tests of the screensaver mode under a private Xvfb: the picture on a window the
+// test makes (--window-id, and -window-id as xscreensaver writes it), refitted when that window
+// changes size, a preview smaller than the picture with every dot kept, the root window and
+// XSCREENSAVER_WINDOW (--root), and the quiet ends: SIGTERM, SIGINT, SIGHUP and the window gone.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/framebuffer.h"
+#include "support/harness/process.h"
+#include "support/harness/x11.h"
+#include "support/read_back.h"
+#include "support/reference_frame.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+XServer* server = nullptr;
+
+class Saver : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = new XServer("1600x1200x24"); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->Running()) << "Xvfb did not start"; }
+
+    static RunOptions Options(std::vector<std::string> args,
+                              std::map<std::string, std::string> env = {}) {
+        RunOptions options;
+        options.args = std::move(args);
+        options.env = std::move(env);
+        options.env["DISPLAY"] = server->Name();
+        options.timeoutSeconds = 30;
+        return options;
+    }
+
+    // The demo's frame that `window` shows at a whole factor (-1 if none), the demo held still
+    // while it is read; and the window's size.
+    static long FrameOn(unsigned long window, int pid, int& width, int& height) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            kill(pid, SIGSTOP);
+            std::vector<std::uint32_t> rgb;
+            std::vector<std::uint8_t> indices;
+            std::string why;
+            const bool read = server->Capture(window, width, height, rgb) &&
+                              ScaleBack(width, height, rgb, indices, why);
+            kill(pid, SIGCONT);
+            if (read) {
+                const long k = FindFrame(indices, 3000);
+                if (k >= 0) return k;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(Saver, DrawsOnTheWindowItIsGivenAndRefitsAndEndsQuietly) {
+    const unsigned long window = server->MakeWindow(800, 600);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        RunOptions options = Options({"-window-id", std::to_string(window)});
+        long at1x = -1, at2x = -1;
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+        options.whileRunning = [&](int pid) {
+            at1x = FrameOn(window, pid, w1, h1);
+            server->Resize(window, 1400, 1000);
+            std::this_thread::sleep_for(200ms);
+            at2x = FrameOn(window, pid, w2, h2);
+            server->Resize(window, 800, 600);
+            kill(pid, sig);
+        };
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 0) << "signal " << sig;
+        EXPECT_EQ(r.err, "") << "signal " << sig << ": nothing written";
+        EXPECT_EQ(r.out, "");
+        EXPECT_GE(at1x, 0) << "no frame at 1x on the 800x600 window";
+        EXPECT_GE(at2x, 0) << "no frame at 2x once the window is 1400x1000";
+        EXPECT_EQ(w2, 1400);
+        if (sig != SIGTERM) continue;
+        EXPECT_GT(at2x, at1x) << "the picture moves on";
+    }
+    server->DestroyWindow(window);
+}
+
+// The settings dialog's preview, smaller than the picture: the largest 4:3 picture that fits,
+// each pixel the highest colour of the screen pixels it covers, so that no dot is lost.
+TEST_F(Saver, APreviewKeepsEveryDot) {
+    const unsigned long window = server->MakeWindow(320, 200);
+    RunOptions options = Options({"--window-id", "0x" + [&] {
+                                      char hex[32];
+                                      std::snprintf(hex, sizeof hex, "%lx", window);
+                                      return std::string(hex);
+                                  }()});
+    long match = -1;
+    options.whileRunning = [&](int pid) {
+        for (int attempt = 0; attempt < 20 && match < 0; ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            kill(pid, SIGSTOP);
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> rgb;
+            const bool read = server->Capture(window, width, height, rgb);
+            kill(pid, SIGCONT);
+            if (!read) continue;
+            // 320x200 holds a 266x200 picture at 4:3, centred.
+            const int w = 266, h = 200, left = (320 - w) / 2;
+            for (long k = 0; k <= 3000 && match < 0; ++k) {
+                const std::vector<std::uint8_t> frame = ReferenceFrame(k, 640, 480);
+                bool same = true;
+                for (int y = 0; y < h && same; ++y)
+                    for (int x = 0; x < w && same; ++x) {
+                        std::uint8_t top = 0;
+                        for (int t = y * 480 / h; t < std::max(y * 480 / h + 1, (y + 1) * 480 / h);
+                             ++t)
+                            for (int sx = x * 640 / w;
+                                 sx < std::max(x * 640 / w + 1, (x + 1) * 640 / w); ++sx)
+                                top = std::max(top, frame[static_cast<std::size_t>(t) * 640 + sx]);
+                        same = rgb[static_cast<std::size_t>(y) * 320 + left + x] ==
+                               Rgb24(kDefaultPalette[top]);
+                    }
+                if (same) match = k;
+            }
+        }
+        kill(pid, SIGTERM);
+    };
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_GE(match, 0) << "no frame shrunk with every dot kept";
+    server->DestroyWindow(window);
+}
+
+// --root: the window XSCREENSAVER_WINDOW names (as xscreensaver sets it), else the root window.
+TEST_F(Saver, RootDrawsOnTheSaverWindowOrTheRoot) {
+    int width = 0, height = 0;
+    {
+        RunOptions options = Options({"--root"});
+        long frame = -1;
+        options.whileRunning = [&](int pid) {
+            frame = FrameOn(server->Root(), pid, width, height);
+            kill(pid, SIGTERM);
+        };
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_GE(frame, 0) << "no frame on the root window";
+        EXPECT_EQ(width, 1600);
+    }
+    const unsigned long window = server->MakeWindow(700, 500);
+    RunOptions options = Options({"-root"}, {{"XSCREENSAVER_WINDOW", std::to_string(window)}});
+    long frame = -1;
+    options.whileRunning = [&](int pid) {
+        frame = FrameOn(window, pid, width, height);
+        kill(pid, SIGTERM);
+    };
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_GE(frame, 0) << "no frame on XSCREENSAVER_WINDOW's window";
+    server->DestroyWindow(window);
+}
+
+// The window going away ends the hack: status 0, nothing written.
+TEST_F(Saver, AWindowThatGoesEndsIt) {
+    const unsigned long window = server->MakeWindow(640, 480);
+    RunOptions options = Options({"--window-id", std::to_string(window)});
+    options.whileRunning = [&](int pid) {
+        int width = 0, height = 0;
+        EXPECT_GE(FrameOn(window, pid, width, height), 0);
+        server->DestroyWindow(window);
+    };
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace

@@ -59,6 +59,8 @@ TEST(CommandLine, VideoListSaysWhatCanStartHere) {
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
+              "saver     cannot start: not asked for (--root or --window-id, as a screensaver "
+              "runs it)\n"
               "window    cannot start: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
               "headless  can start: draws into memory only (snapshots, recordings) (only when "
               "named)\n"

@@ -233,7 +233,8 @@ Adapter* ProbeSaver() {
 }
 
 std::string DescribeSaver() {
-    if (!Asked()) return "not asked for (--root or --window-id, as a screensaver runs it)";
+    if (!Asked())
+        return "cannot start: not asked for (--root or --window-id, as a screensaver runs it)";
     return "can start: draws on the window it is given";
 }
 

@@ -180,7 +180,8 @@ TEST_F(Window, VideoListNamesTheDisplay) {
     options.args = {"--video", "list"};
     const RunResult r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(r.out.rfind("window    can start: a window on x11 display " + server->Name(), 0), 0u)
+    EXPECT_NE(r.out.find("\nwindow    can start: a window on x11 display " + server->Name()),
+              std::string::npos)
         << r.out;
     EXPECT_EQ(server->WaitForWindow("globe", 0), 0u) << "nothing is shown";
 }

@@ -1,11 +1,15 @@
 // End-to-end tests of the screensaver mode under a private Xvfb: the picture on a window the
 // test makes (--window-id, and -window-id as xscreensaver writes it), refitted when that window
 // changes size, a preview smaller than the picture with every dot kept, the root window and
-// XSCREENSAVER_WINDOW (--root), and the quiet ends: SIGTERM, SIGINT, SIGHUP and the window gone.
+// XSCREENSAVER_WINDOW (--root), the quiet ends: SIGTERM, SIGINT, SIGHUP and the window gone;
+// and Debian's xscreensaver daemon itself starting and ending the hack.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/framebuffer.h"
@@ -173,6 +177,88 @@ TEST_F(Saver, AWindowThatGoesEndsIt) {
     const RunResult r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// Debian's xscreensaver runs the hack when told to activate, and the picture on the screen
+// moves on; told to deactivate, it ends the hack, and its log holds nothing the hack wrote. The
+// daemon refuses to run hacks as root, so as root it and its commands run as nobody.
+TEST(XScreensaver, TheDaemonStartsAndEndsTheHack) {
+    XServer screen("1024x768x24", "", true);
+    ASSERT_TRUE(screen.Running());
+    namespace fs = std::filesystem;
+    const std::string home = MakeTempDir("xscreensaver");
+    // A copy of the program in that home, which nobody can reach wherever the build is.
+    const std::string hack = home + "/globe";
+    fs::copy_file(GLOBE_BINARY, hack);
+    {
+        std::ofstream config(home + "/.xscreensaver");
+        config << "timeout: 0:30:00\nlock: False\nmode: one\nselected: 0\nfade: False\n"
+                  "unfade: False\nsplash: False\nprograms: "
+               << hack << " --root \\n\\\n\n";
+    }
+    std::vector<std::string> as = {};
+    if (getuid() == 0) {
+        as = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        ASSERT_EQ(
+            std::system(("chown -R nobody:nogroup " + home + " && chmod 755 " + home).c_str()), 0);
+    }
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home,
+                                          "DISPLAY=" + screen.Name()};
+    auto command = [&](const std::string& what) {
+        std::vector<std::string> argv = as;
+        argv.insert(argv.end(), {"/usr/bin/xscreensaver-command", what});
+        return WaitForExit(Spawn(argv, env), 20).status;
+    };
+    std::vector<std::string> daemon = as;
+    daemon.insert(daemon.end(), {"/bin/sh", "-c",
+                                 "exec /usr/bin/xscreensaver -no-splash -verbose "
+                                 "> " +
+                                     home + "/log 2>&1"});
+    const int pid = Spawn(daemon, env);
+    bool up = false;
+    for (int i = 0; i < 50 && !up; ++i) {
+        std::this_thread::sleep_for(100ms);
+        up = command("-version") == 0;
+    }
+    ASSERT_TRUE(up) << "the daemon did not answer";
+    ASSERT_EQ(command("-activate"), 0);
+    long first = -1, later = -1;
+    for (int i = 0; i < 50 && later <= first; ++i) {
+        std::this_thread::sleep_for(200ms);
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        std::vector<std::uint8_t> indices;
+        std::string why;
+        if (!screen.Capture(screen.Root(), width, height, rgb) ||
+            !ScaleBack(width, height, rgb, indices, why))
+            continue;
+        const long k = FindFrame(indices, 3000);
+        if (first < 0)
+            first = k;
+        else
+            later = k;
+    }
+    EXPECT_GE(first, 0) << "the screen never showed a frame of the demo";
+    EXPECT_GT(later, first) << "the picture does not move on";
+    ASSERT_EQ(command("-deactivate"), 0);
+    std::this_thread::sleep_for(1s);
+    command("-exit");
+    WaitForExit(pid, 10);
+    std::ifstream log(home + "/log");
+    std::string all, line;
+    // What the hack could have written: a message of its own, the break's ^C, the report, an
+    // X error; none of it is there.
+    while (std::getline(log, line)) {
+        all += line + "\n";
+        for (const char* of : {"globe:", "^C", "Grafikus", "X Error"})
+            EXPECT_EQ(line.find(of), std::string::npos) << "from the hack: " << line;
+        // The daemon says so when a hack ends on its own (an error, a crash).
+        if (line.find("globe") != std::string::npos) {
+            EXPECT_EQ(line.find("exited"), std::string::npos) << "the hack ended early: " << line;
+        }
+    }
+    EXPECT_NE(all.find("forked \"" + hack + " --root\""), std::string::npos) << all;
+    fs::remove_all(home);
 }
 
 }  // namespace

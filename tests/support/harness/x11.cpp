@@ -81,7 +81,7 @@ Window FindNamed(Display* d, Window w, const std::string& title, int pid) {
 
 }  // namespace
 
-XServer::XServer(const char* geometry, const std::string& authFile) {
+XServer::XServer(const char* geometry, const std::string& authFile, bool anyone) {
     XSetErrorHandler(QuietErrors);
     for (int n = 90 + getpid() % 50; n < 400; ++n) {
         if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
@@ -103,7 +103,10 @@ XServer::XServer(const char* geometry, const std::string& authFile) {
     }
     pid_ = fork();
     if (pid_ == 0) {
-        if (authFile.empty())
+        if (anyone)
+            execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", geometry, "-nolisten", "tcp",
+                   "-noreset", "-ac", static_cast<char*>(nullptr));
+        else if (authFile.empty())
             execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", geometry, "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
         else

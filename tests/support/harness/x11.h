@@ -10,8 +10,10 @@
 class XServer {
   public:
     // Starts Xvfb on a free display with a screen of `geometry` and waits until it answers.
-    // With `authFile` (an X authority file, see xauth) it admits only clients with its cookie.
-    explicit XServer(const char* geometry = "1600x1200x24", const std::string& authFile = "");
+    // With `authFile` (an X authority file, see xauth) it admits only clients with its cookie;
+    // `anyone`: every client, of any user (-ac).
+    explicit XServer(const char* geometry = "1600x1200x24", const std::string& authFile = "",
+                     bool anyone = false);
     ~XServer();
     const std::string& Name() const { return name_; }  // ":N"
     int Pid() const { return pid_; }

@@ -89,6 +89,18 @@ bool Encode(png_structp png, png_infop info, WriteContext& ctx, const Framebuffe
     return true;
 }
 
+// The PNG's bytes in `out`.
+bool EncodeInMemory(const Framebuffer& image, Packing packing, std::string& out) {
+    out.clear();
+    WriteContext ctx;
+    ctx.memory = &out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool ok = png != nullptr && info != nullptr && Encode(png, info, ctx, image, packing);
+    png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
 // A new file beside `path` for the image to be written into, never one that was there before.
 std::optional<std::string> CreatePartial(const std::string& path, std::string& error) {
     for (int n = 0; n < 100; ++n) {
@@ -107,16 +119,7 @@ std::optional<std::string> CreatePartial(const std::string& path, std::string& e
 
 bool EncodePaletteImageData(const Framebuffer& image, std::string& out) {
     std::string png;
-    {
-        WriteContext ctx;
-        ctx.memory = &png;
-        png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
-        png_infop info = p ? png_create_info_struct(p) : nullptr;
-        const bool ok =
-            p != nullptr && info != nullptr && Encode(p, info, ctx, image, Packing::Dense);
-        png_destroy_write_struct(&p, &info);
-        if (!ok) return false;
-    }
+    if (!EncodeInMemory(image, Packing::Dense, png)) return false;
     // The chunks after the signature: length, type, data, CRC; the IDAT data joined.
     out.clear();
     for (std::size_t at = 8; at + 12 <= png.size();) {
@@ -173,13 +176,5 @@ bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::st
 }
 
 bool EncodePalettePng(const Framebuffer& image, std::string& out) {
-    out.clear();
-    WriteContext ctx;
-    ctx.memory = &out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool ok =
-        png != nullptr && info != nullptr && Encode(png, info, ctx, image, Packing::Fast);
-    png_destroy_write_struct(&png, &info);
-    return ok;
+    return EncodeInMemory(image, Packing::Fast, out);
 }

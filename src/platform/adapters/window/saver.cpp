@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adapters/window/fills.h"
+#include "platform/adapters/window/surface.h"
 #include "platform/adapters/window/x11.h"
 #include "platform/console.h"
 #include "platform/fit.h"
@@ -80,8 +80,6 @@ class Saver final : public Adapter {
   public:
     std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
                       int& height) override {
-        mode_ = &mode;
-        rows_ = SquareRows(mode);
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) return grNotDetected;
         XSetErrorHandler(OnError);
@@ -98,7 +96,7 @@ class Saver final : public Adapter {
         XSelectInput(display_, window_, StructureNotifyMask);
         width_ = attributes.width;
         height_ = attributes.height;
-        for (int i = 0; i < 16; ++i) colours_[i] = x11_.Pixel(kDefaultPalette[i]);
+        picture_.Start(x11_, mode);
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, OnQuit);
         pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
         StartPace(pace_, HostNow());
@@ -121,7 +119,7 @@ class Saver final : public Adapter {
         x11_.Close();
         if (display_ != nullptr) XCloseDisplay(display_);
         display_ = nullptr;
-        shown_.clear();
+        picture_.Forget();
     }
 
   private:
@@ -152,70 +150,13 @@ class Saver final : public Adapter {
         }
     }
 
-    void Show(const Framebuffer& screen) {
-        const Fit fit = FitPicture(width_, height_, *mode_);
-        if (fit.factor == 0) {  // smaller than the picture: drawn whole, every dot kept
-            Shrunk(screen, fit);
-            x11_.PutWhole(width_, height_, picture_, fit.x, fit.y, fit.w, fit.h);
-            x11_.Flush();
-            shown_.clear();
-            return;
-        }
-        if (shown_.size() != screen.Size() || width_ != shownWidth_ || height_ != shownHeight_) {
-            picture_.resize(static_cast<std::size_t>(fit.w) * fit.h);
-            ScaleToPixels(screen, rows_, fit.factor, PixelRect{0, 0, screen.width - 1, rows_ - 1},
-                          colours_, picture_.data(), fit.w * 4);
-            x11_.PutWhole(width_, height_, picture_, fit.x, fit.y, fit.w, fit.h);
-            x11_.Flush();
-            shown_.assign(screen.pixels, screen.pixels + screen.Size());
-            shownWidth_ = width_;
-            shownHeight_ = height_;
-            return;
-        }
-        ChangedFills(shown_.data(), screen, PixelRect{0, 0, screen.width - 1, screen.height - 1},
-                     rows_, fit, fills_);
-        if (fills_.Empty()) return;
-        for (std::size_t c = 0; c < 16; ++c) {
-            const auto points = fills_.Points(static_cast<int>(c));
-            x11_.Draw(colours_[c], points.data(), static_cast<int>(points.size()),
-                      fills_.rects[c].data(), static_cast<int>(fills_.rects[c].size()));
-        }
-        x11_.Flush();
-    }
+    void Show(const Framebuffer& screen) { picture_.Show(screen, width_, height_, true); }
 
-    // The picture at fit.w x fit.h: each pixel the highest colour of the screen pixels it
-    // covers, so that no dot is lost.
-    void Shrunk(const Framebuffer& screen, const Fit& fit) {
-        picture_.assign(static_cast<std::size_t>(fit.w) * fit.h, colours_[0]);
-        for (int y = 0; y < fit.h; ++y) {
-            const int t0 = y * rows_ / fit.h, t1 = std::max(t0 + 1, (y + 1) * rows_ / fit.h);
-            for (int x = 0; x < fit.w; ++x) {
-                const int x0 = x * screen.width / fit.w;
-                const int x1 = std::max(x0 + 1, (x + 1) * screen.width / fit.w);
-                std::uint8_t top = 0;
-                for (int t = t0; t < t1; ++t) {
-                    const std::uint8_t* row =
-                        screen.pixels +
-                        static_cast<std::size_t>(SourceRow(t, screen.height, rows_)) * screen.pitch;
-                    for (int sx = x0; sx < x1; ++sx)
-                        top = std::max<std::uint8_t>(top, row[sx] & 0x0F);
-                }
-                picture_[static_cast<std::size_t>(y) * fit.w + x] = colours_[top];
-            }
-        }
-    }
-
-    const ScreenMode* mode_ = nullptr;
-    int rows_ = 0;
     Display* display_ = nullptr;  // the program's own connection
     unsigned long window_ = 0;
     int width_ = 0, height_ = 0;
     X11Drawing x11_;
-    std::uint32_t colours_[16] = {};
-    std::vector<std::uint8_t> shown_;
-    int shownWidth_ = 0, shownHeight_ = 0;
-    std::vector<std::uint32_t> picture_;
-    WindowFills fills_;
+    X11Picture picture_;
     Pace pace_;
 };
 

@@ -47,24 +47,26 @@ class WindowSurface {
     const ScreenMode* mode_ = nullptr;
 };
 
-// X11: the pixels that changed as points and rectangles on the window (one request a colour),
-// whole pictures as an image in the window's pixel format: no SDL surface, so any depth the X
-// server has.
-class X11FillsPresenter final : public Presenter {
+// What an X11 window shows of the screen, kept so: the pixels that changed as points and
+// rectangles (one request a colour), the whole picture as an image in the window's pixel
+// format after a resize or an expose: no SDL surface, so any depth the X server has. Shared by
+// the X11 presenter and the screensaver (saver.cpp).
+class X11Picture {
   public:
-    bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) override;
-    void Close() override;
-    void Show(const Framebuffer& screen) override;
-    void Resized() override { shown_.clear(); }
-    void Exposed() override { shown_.clear(); }
+    // Draws through `x11` (open on the window) screens of `mode`.
+    void Start(X11Drawing& x11, const ScreenMode& mode);
+    void Forget() { shown_.clear(); }
+    // The frame on the window, now width x height. Smaller than the picture it is drawn whole,
+    // shrunk to nearest pixels, or with `keepDots` each pixel the highest colour of those it
+    // covers (a screensaver's preview, where no dot may be lost).
+    void Show(const Framebuffer& screen, int width, int height, bool keepDots = false);
 
   private:
-    void ShowWhole(const Framebuffer& screen, int width, int height, const Fit& fit);
+    void ShowWhole(const Framebuffer& screen, int width, int height, const Fit& fit, bool keepDots);
 
-    SDL_Window* window_ = nullptr;
+    X11Drawing* x11_ = nullptr;
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
-    X11Drawing x11_;
     std::uint32_t colours_[16] = {};        // the palette as the window's pixel values
     std::vector<std::uint8_t> shown_;       // the frame the window shows; empty: draw it whole
     int shownWidth_ = 0, shownHeight_ = 0;  // the window's size when it was drawn whole
@@ -72,10 +74,29 @@ class X11FillsPresenter final : public Presenter {
     WindowFills fills_;  // what this frame sends
 };
 
+// X11: an X11Picture on the SDL window.
+class X11FillsPresenter final : public Presenter {
+  public:
+    bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) override;
+    void Close() override;
+    void Show(const Framebuffer& screen) override;
+    void Resized() override { picture_.Forget(); }
+    void Exposed() override { picture_.Forget(); }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    X11Drawing x11_;
+    X11Picture picture_;
+};
+
 // The picture shrunk to fitW x fitH (a window smaller than it): nearest pixels, keeping the
 // shape, in `colours`; rows `pitch` bytes apart.
 void ShrinkToPixels(const Framebuffer& screen, int rows, int fitW, int fitH,
                     const std::uint32_t colours[16], std::uint32_t* dst, int pitch);
+// The same with each pixel the highest colour of the screen pixels it covers, so that no dot is
+// lost; rows fitW pixels apart.
+void ShrinkKeepingDots(const Framebuffer& screen, int rows, int fitW, int fitH,
+                       const std::uint32_t colours[16], std::uint32_t* dst);
 
 // Elsewhere: the changed pixels drawn into the surface, the 64x64 tiles that hold them sent,
 // merged along each row of tiles.

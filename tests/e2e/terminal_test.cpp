@@ -520,6 +520,39 @@ TEST(XtermLarge, ThePictureFitsTheLargestImageItShows) {
     }
 }
 
+// Resizing refits for real: xterm started at its default 80x24 shows only part of the picture
+// (its largest sixel image is no larger than its window); made larger, it is asked again and
+// shows the whole picture.
+TEST(XtermGrown, ShowsTheWholePictureOnceLargeEnough) {
+    XServer large("1600x1200x24");
+    ASSERT_TRUE(large.Running());
+    DemoRun run;
+    const TerminalOn terminal(
+        large, {"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T",
+                "globe-xterm-grown", "-geometry", "80x24+0+0", "-e", "sh", "-c", run.Command("")});
+    const unsigned long w = large.WaitForWindow("globe-xterm-grown", 20);
+    ASSERT_NE(w, 0u) << "xterm did not start";
+    const int demo = run.Pid();
+    ASSERT_GT(demo, 0);
+    std::this_thread::sleep_for(500ms);
+    const std::string resize = "DISPLAY=" + large.Name() + " xdotool windowsize " +
+                               std::to_string(w) + " 1300 1000 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(resize.c_str()), 0);
+    Shown shown;
+    for (int attempt = 0; attempt < 15 && shown.frame < 0; ++attempt) {
+        std::this_thread::sleep_for(200ms);
+        kill(demo, SIGSTOP);  // one whole frame on the screen
+        std::this_thread::sleep_for(300ms);
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        if (large.Capture(w, width, height, rgb)) shown = MatchFrame(rgb, width, height, 3000);
+        kill(demo, SIGCONT);
+    }
+    EXPECT_GE(shown.frame, 0) << "no whole frame after the xterm was made larger";
+    ASSERT_TRUE(large.Keys(w, "Escape"));
+    EXPECT_EQ(run.Status(), "0");
+}
+
 // Screenshots at random moments while the demo runs on, and after the window is resized: each
 // shows a whole frame of the demo, never an empty window. A large window, so that each frame is
 // a large image (2x) that takes the terminal a while to receive.

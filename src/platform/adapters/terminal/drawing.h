@@ -32,6 +32,14 @@ class TerminalDrawing {
     virtual std::string LeaveBytes() const { return ""; }
     // The terminal was put back: nothing of ours is on it any more.
     virtual void Left() {}
+    // Whether the drawing is bound by the largest image the terminal shows, which it says when
+    // asked and which can change with its size (xterm answers the smaller of its cap and its
+    // window); and that limit, answered anew.
+    virtual bool Limited() const { return false; }
+    virtual void Limit(int width, int height) {
+        (void)width;
+        (void)height;
+    }
 };
 
 // kitty's graphics protocol: the picture pixel for pixel, whole frames under alternating ids,
@@ -59,6 +67,11 @@ class SixelDrawing final : public TerminalDrawing {
   public:
     SixelDrawing(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {}
     StatusState Fit(const CellGrid& grid, int usableRows, const ScreenMode& mode) override;
+    bool Limited() const override { return true; }
+    void Limit(int width, int height) override {
+        maxWidth_ = width;
+        maxHeight_ = height;
+    }
     void Encode(const Framebuffer& screen, bool whole, const PixelRect& changed,
                 std::string& out) override;
 

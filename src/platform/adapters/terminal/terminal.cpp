@@ -236,12 +236,31 @@ class Terminal final : public Adapter {
             // Stopped by some other means: the shell may have changed the modes meanwhile.
             Reenter();
         } else if (events & kTtyResized) {
+            Drain();  // no question in the middle of a frame
+            Reask();
             Layout();
         }
     }
 
+    // What the terminal can show now, asked anew after a resize or a resume, as both change
+    // with it: its size in pixels where the kernel does not know it, and the largest image.
+    void Reask() {
+        const TtySize size = TtyGetSize();
+        const bool pixels = size.width == 0 || size.height == 0;
+        if (!pixels && !drawing_->Limited()) return;
+        const TerminalAnswers answers = Ask(false, pixels, drawing_->Limited());
+        if (answers.width > 0 && answers.height > 0) {
+            askedWidth_ = answers.width;
+            askedHeight_ = answers.height;
+        }
+        if (answers.graphicsWidth > 0 && answers.graphicsHeight > 0)
+            drawing_->Limit(answers.graphicsWidth, answers.graphicsHeight);
+        Deliver(answers.rest, HostNow());
+    }
+
     void Reenter() {
         TtyRaw();
+        Reask();
         TtyWatchSignals(LeaveBytes());
         Enter();
         StartPace(pace_, HostNow());

@@ -221,8 +221,12 @@ TEST_F(Tmux, SuspendPutsTheTerminalBackAndFgResumesThePicture) {
     Type(run.Command(""));
     ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
     Send({"C-z"});
-    ASSERT_TRUE(WaitForPane("before", 5)) << "the main screen is back:\n" << Pane();
-    EXPECT_EQ(CountBraille(Pane()), 0u);
+    // The line `echo before` printed on the main screen: the job's command, which the shell
+    // names as it stops, holds "before" too, and the shell may say so on the alternate screen
+    // before the demo has put the terminal back (the subshell of the command stops at once).
+    ASSERT_TRUE(WaitForPane("\nbefore\n", 5)) << "the main screen is back:\n" << Pane();
+    const std::string shell = Pane();
+    EXPECT_EQ(CountBraille(shell), 0u) << shell;
     Type("fg");
     EXPECT_TRUE(WaitForBraille(500, 10)) << Pane();
     Send({"Escape"});

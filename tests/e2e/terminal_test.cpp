@@ -234,6 +234,19 @@ TEST_F(Tmux, SuspendPutsTheTerminalBackAndFgResumesThePicture) {
     EXPECT_TRUE(run.ModesRestored());
 }
 
+// No question of ours lands in tmux's state: tmux takes the kitty graphics query for a pane
+// title, so inside tmux it is not asked.
+TEST_F(Tmux, ThePaneTitleIsLeftAsItWas) {
+    const std::string title = "tmux -L " + socket_ + " display -p -t 0 '#{pane_title}'";
+    const std::string before = ShellOutput(title);
+    DemoRun run;
+    Type(run.Command("TMUX=" + socket_));
+    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    Send({"Escape"});
+    EXPECT_EQ(run.Status(), "0");
+    EXPECT_EQ(ShellOutput(title), before);
+}
+
 TEST_F(Tmux, AResizeRefitsThePicture) {
     DemoRun run;
     Type(run.Command(""));
@@ -271,7 +284,8 @@ TEST(TerminalChoice, ASilentTerminalGetsTextAfterAShortWait) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_GT(CountBraille(r.tty), 100u);
-    EXPECT_EQ(r.tty.find("\033_G"), 0u) << "asked for kitty graphics first";
+    EXPECT_EQ(r.tty.find("\033[>0q"), 0u) << "asked who the terminal is first";
+    EXPECT_EQ(r.tty.find("\033_G"), std::string::npos) << "no second round for a silent one";
     EXPECT_LT(seconds, 5.0) << "20 frames and one short wait for answers";
     // The screen is put back last: main screen, cursor shown.
     EXPECT_NE(r.tty.rfind("\033[?25h\033[?1049l"), std::string::npos);

@@ -1,5 +1,5 @@
-// Recognises ESC _ G ... ESC \, CSI ? ... c, CSI 4 ; h ; w t and CSI ? 2 ; 0 ; w ; h S among
-// the bytes read.
+// Recognises ESC _ G ... ESC \, ESC P > | ... ESC \, CSI ? ... c, CSI 4 ; h ; w t,
+// CSI ? 2 ; 0 ; w ; h S and CSI ? 2026 ; n $ y among the bytes read.
 #include "platform/adapters/terminal/answers.h"
 
 #include <charconv>
@@ -24,6 +24,19 @@ std::vector<int> Numbers(std::string_view params) {
 
 }  // namespace
 
+std::string TerminalIdentityQuestions() {
+    return "\033[>0q\033[?2026$p\033[c";  // XTVERSION, DECRQM for mode 2026, device attributes
+}
+
+bool IsMultiplexer(const TerminalAnswers& identity, bool tmuxInEnvironment) {
+    const std::string_view v = identity.version;
+    return tmuxInEnvironment || v.starts_with("tmux") || v.starts_with("screen");
+}
+
+bool IsKitty(const TerminalAnswers& identity) {
+    return std::string_view(identity.version).starts_with("kitty");
+}
+
 std::string TerminalQuestions(bool kitty, bool pixels, bool graphics) {
     std::string q;
     if (kitty) q += KittyQuery();
@@ -43,7 +56,18 @@ void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& 
             continue;
         }
         if (i + 1 >= s.size()) break;  // the rest of it comes later
-        if (s[i + 1] == '_') {         // an application program command: the kitty answer
+        if (s[i + 1] == 'P') {         // a device control string: XTVERSION's answer is ">|NAME"
+            const std::size_t end = s.find("\033\\", i + 2);
+            if (end == std::string_view::npos) break;
+            const std::string_view body = s.substr(i + 2, end - i - 2);
+            if (body.starts_with(">|"))
+                answers.version = std::string(body.substr(2));
+            else
+                answers.rest.append(s.substr(i, end + 2 - i));
+            i = end + 2;
+            continue;
+        }
+        if (s[i + 1] == '_') {  // an application program command: the kitty answer
             const std::size_t end = s.find("\033\\", i + 2);
             if (end == std::string_view::npos) break;
             const std::string_view body = s.substr(i + 2, end - i - 2);
@@ -76,6 +100,15 @@ void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& 
                         answers.graphicsWidth = list[2];
                         answers.graphicsHeight = list[3];
                     }
+                    i = end + 1;
+                    continue;
+                }
+            }
+            if (final == 'y' && params.size() > 1 && params[0] == '?' && params.back() == '$') {
+                const std::vector<int> list = Numbers(params.substr(1, params.size() - 2));
+                // 1 set, 2 reset: the mode is known; 0 unknown, 3 and 4 fixed.
+                if (list.size() == 2 && list[0] == 2026) {
+                    answers.synchronized = list[1] == 1 || list[1] == 2;
                     i = end + 1;
                     continue;
                 }

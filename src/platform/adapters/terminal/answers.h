@@ -1,6 +1,7 @@
-// What a terminal answers to the adapter's start-up questions: the kitty graphics query, the
-// primary device attributes (sixel is attribute 4), the text area's size in pixels and the
-// largest sixel image. Called
+// What a terminal answers to the adapter's start-up questions: who it is (XTVERSION), whether
+// it shows frames whole (synchronized output, mode 2026), the kitty graphics query, the primary
+// device attributes (sixel is attribute 4), the text area's size in pixels and the largest
+// sixel image. Called
 // by the terminal adapter on the bytes it reads while it waits; unit-tested on byte strings.
 #pragma once
 
@@ -15,13 +16,31 @@ struct TerminalAnswers {
     // XTSMGRAPHICS: the largest sixel image the terminal shows, when answered (xterm drops a
     // larger one whole)
     int graphicsWidth = 0, graphicsHeight = 0;
-    std::string rest;  // everything else (keys typed meanwhile), in order
+    std::string version;        // XTVERSION: the terminal's name and version, "kitty(0.26.5)"
+    bool synchronized = false;  // mode 2026 is known to it: frames can be shown whole
+    std::string rest;           // everything else (keys typed meanwhile), in order
 };
+
+// The first questions, asked alone so that the rest can be chosen by the answers: who the
+// terminal is and whether it knows synchronized output, then the device attributes.
+std::string TerminalIdentityQuestions();
+
+// Whether the terminal is tmux (or GNU screen), by its name or by the environment it set:
+// questions meant for the terminal outside do not reach it, and tmux takes some of them (the
+// kitty query, an application program command) for a pane title.
+bool IsMultiplexer(const TerminalAnswers& identity, bool tmuxInEnvironment);
+
+// Whether the terminal is kitty, which shows no sixel and does not know the question for the
+// largest sixel image (it logs it as a parse error).
+bool IsKitty(const TerminalAnswers& identity);
 
 // The questions, in the order asked; the device attributes go last, as every terminal answers
 // them and answers in order. `pixels`: ask for the text area's size too; `graphics`: for the
 // largest sixel image.
 std::string TerminalQuestions(bool kitty, bool pixels, bool graphics);
+
+// The bytes that make a frame show whole where the terminal knows synchronized output.
+inline constexpr char kBeginFrame[] = "\033[?2026h", kEndFrame[] = "\033[?2026l";
 
 // Takes the answers in `bytes` (read so far; a sequence split across reads is kept whole in
 // `pending` until it ends).

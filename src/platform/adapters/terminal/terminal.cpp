@@ -60,10 +60,10 @@ bool WriteWithin(std::string_view bytes, double seconds) {
     return true;
 }
 
-// Asks the questions and reads the answers until the device attributes (the last) arrive.
-TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
-    TerminalAnswers answers;
-    const std::string questions = TerminalQuestions(kitty, pixels, graphics);
+// Asks `questions` and reads the answers into `answers` until the device attributes (the last)
+// arrive.
+TerminalAnswers Round(const std::string& questions, TerminalAnswers answers) {
+    answers.attributes = false;
     if (!WriteWithin(questions, kAnswerWait)) return answers;
     std::string pending;
     const double end = HostNow() + kAnswerWait;
@@ -74,6 +74,17 @@ TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
     }
     answers.rest += pending;
     return answers;
+}
+
+// Who the terminal is first, then what it can show, asking only what is worth asking of it:
+// inside tmux (or screen) the kitty query would become the pane's title and never reach the
+// terminal outside; kitty does not know the question for the largest sixel image.
+TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
+    TerminalAnswers answers = Round(TerminalIdentityQuestions(), TerminalAnswers{});
+    if (!answers.attributes) return answers;  // a terminal that answers nothing: no more waits
+    const bool multiplexer = IsMultiplexer(answers, HostSetting("TMUX") != nullptr);
+    return Round(TerminalQuestions(kitty && !multiplexer, pixels, graphics && !IsKitty(answers)),
+                 answers);
 }
 
 class Terminal final : public Adapter {
@@ -105,6 +116,7 @@ class Terminal final : public Adapter {
             drawing_ = std::make_unique<TextDrawing>(depth);
         askedWidth_ = answers.width;
         askedHeight_ = answers.height;
+        synchronized_ = answers.synchronized;
         TtyWatchSignals(LeaveBytes());
         Enter();
         // Keys typed while the terminal answered are the first keys.
@@ -159,6 +171,7 @@ class Terminal final : public Adapter {
         if (!on_) return;
         on_ = false;
         Drain();
+        layout_.clear();
         WriteWithin(LeaveBytes(), kDrainWait);
         drawing_->Left();
         TtyCooked();
@@ -176,16 +189,16 @@ class Terminal final : public Adapter {
         out_.clear();
     }
 
-    // Fits the picture to the terminal's size now and clears the screen; the next frame is
-    // drawn whole. The last row is the status line: how it draws and how to leave (grey: the
-    // default may be black).
+    // Fits the picture to the terminal's size now; the screen is cleared and the status line
+    // written with the next frame, drawn whole (one synchronized update, where the terminal
+    // knows them, so nothing shows between). The last row is the status line: how it draws and
+    // how to leave (grey: the default may be black).
     void Layout() {
         Drain();
         const CellGrid grid = GridOf(TtyGetSize(), askedWidth_, askedHeight_);
         const StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
-        WriteWithin(drawing_->Background() + drawing_->Clear(grid.rows) +
-                        CursorTo(grid.rows - 1, 0) + "\033[37m" + StatusLine(status, grid.cols - 1),
-                    kDrainWait);
+        layout_ = drawing_->Background() + drawing_->Clear(grid.rows) + CursorTo(grid.rows - 1, 0) +
+                  "\033[37m" + StatusLine(status, grid.cols - 1);
         sent_.clear();
     }
 
@@ -203,7 +216,12 @@ class Terminal final : public Adapter {
                 ChangedRect(sent_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
             if (changed.Empty()) return;
         }
+        // Shown whole where the terminal can hold a frame back until it has all of it.
+        if (synchronized_) out_ += kBeginFrame;
+        out_ += layout_;
+        layout_.clear();
         drawing_->Encode(screen, whole, changed, out_);
+        if (synchronized_) out_ += kEndFrame;
         sent_.assign(screen.pixels, screen.pixels + screen.Size());
         Flush();
     }
@@ -288,7 +306,9 @@ class Terminal final : public Adapter {
     const ScreenMode* mode_ = nullptr;
     bool on_ = false;
     std::unique_ptr<TerminalDrawing> drawing_;  // kitty, sixel or text
-    int askedWidth_ = 0, askedHeight_ = 0;      // the text area in pixels, as answered at start
+    bool synchronized_ = false;  // frames are sent inside a synchronized update (mode 2026)
+    std::string layout_;         // the clearing and status line the next frame goes out with
+    int askedWidth_ = 0, askedHeight_ = 0;  // the text area in pixels, as answered at start
     Pace pace_;
     std::string out_;                 // bytes encoded and not yet taken by the terminal
     std::vector<std::uint8_t> sent_;  // the frame last encoded; empty: draw the next whole

@@ -70,4 +70,39 @@ TEST(TerminalAnswers, KittySixelAndThePixelSizeArePickedOutOfTheKeys) {
     EXPECT_EQ((std::pair{limit.graphicsWidth, limit.graphicsHeight}), (std::pair{2000, 1500}));
 }
 
+// Who the terminal is and whether it shows frames whole, from the first questions' answers; a
+// key typed meanwhile (Alt+P is ESC P) stays a key.
+TEST(TerminalAnswers, TheTerminalsNameAndSynchronizedOutput) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string version;
+        bool synchronized, multiplexer, kitty;
+        std::string rest;
+    } cases[] = {
+        {"kitty", "\x1BP>|kitty(0.26.5)\x1B\\\x1B[?2026;2$y\x1B[?62;c", "kitty(0.26.5)", true,
+         false, true, ""},
+        {"tmux", "\x1BP>|tmux 3.3a\x1B\\\x1B[?2026;0$y\x1B[?1;2c", "tmux 3.3a", false, true, false,
+         ""},
+        {"screen", "\x1BP>|screen\x1B\\\x1B[?1;2c", "screen", false, true, false, ""},
+        {"xterm, set", "\x1BP>|XTerm(379)\x1B\\\x1B[?2026;1$y\x1B[?63;4c", "XTerm(379)", true,
+         false, false, ""},
+        {"no name, a key", "a\x1B[?2026;4$y\x1B[?1;2c", "", false, false, false, "a"},
+    };
+    for (const auto& c : cases) {
+        TerminalAnswers answers;
+        std::string pending;
+        ReadAnswers(c.bytes, pending, answers);
+        EXPECT_TRUE(answers.attributes) << c.name;
+        EXPECT_EQ(answers.version, c.version) << c.name;
+        EXPECT_EQ(answers.synchronized, c.synchronized) << c.name;
+        EXPECT_EQ(IsMultiplexer(answers, false), c.multiplexer) << c.name;
+        EXPECT_EQ(IsKitty(answers), c.kitty) << c.name;
+        EXPECT_EQ(answers.rest, c.rest) << c.name;
+    }
+    EXPECT_TRUE(IsMultiplexer(TerminalAnswers{}, true)) << "TMUX in the environment";
+    EXPECT_EQ(TerminalIdentityQuestions().substr(0, 5), "\x1B[>0q");
+    EXPECT_EQ(TerminalQuestions(false, false, false), "\x1B[c") << "nothing but the attributes";
+}
+
 }  // namespace

@@ -367,18 +367,23 @@ TEST(WindowPace, TheFramesShownMoveOnAtTheFpsAsked) {
         double seconds = 0;
         options.whileRunning = [&](int pid) {
             const unsigned long w = own.WaitForPicture("globe", 10, pid);
+            // A few tries: stopped in the middle of a present (an image sent in several
+            // requests), the window shows part of two frames.
             auto frame = [&](std::chrono::steady_clock::time_point& at) {
-                int width = 0, height = 0;
-                std::vector<std::uint32_t> rgb;
-                std::vector<std::uint8_t> indices;
-                std::string why;
-                kill(pid, SIGSTOP);  // one whole frame on the window while it is read
-                at = std::chrono::steady_clock::now();
-                const long k = w != 0 && own.Capture(w, width, height, rgb) &&
-                                       ScaleBack(width, height, rgb, indices, why)
-                                   ? FindFrame(indices, 3000)
-                                   : -1;
-                kill(pid, SIGCONT);
+                long k = -1;
+                for (int attempt = 0; attempt < 5 && k < 0; ++attempt) {
+                    int width = 0, height = 0;
+                    std::vector<std::uint32_t> rgb;
+                    std::vector<std::uint8_t> indices;
+                    std::string why;
+                    kill(pid, SIGSTOP);  // one whole frame on the window while it is read
+                    at = std::chrono::steady_clock::now();
+                    if (w != 0 && own.Capture(w, width, height, rgb) &&
+                        ScaleBack(width, height, rgb, indices, why))
+                        k = FindFrame(indices, 3000);
+                    kill(pid, SIGCONT);
+                    if (k < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
                 return k;
             };
             std::chrono::steady_clock::time_point a, b;

@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets; see README for what each target does.
-.PHONY: all build run test check bench format clean install package web serve-web windows deps-run deps-test deps-bench deps-package deps-web deps-windows
+.PHONY: all build run test check bench uninstall format clean install package web serve-web windows deps-run deps-test deps-bench deps-package deps-web deps-windows
 
 PREFIX ?= /usr/local
 
@@ -56,6 +56,11 @@ install:
 	cmake --preset package >/dev/null
 	cmake --build --preset package --target globe globe_share
 	cmake --install build/package --prefix $(PREFIX)
+
+# What the last `make install` put there, by the list cmake --install keeps.
+uninstall:
+	@[ -f build/package/install_manifest.txt ] || { echo "nothing installed from this tree"; exit 1; }
+	xargs -d '\n' rm -fv < build/package/install_manifest.txt
 
 package: deps-package
 	cmake --preset package >/dev/null

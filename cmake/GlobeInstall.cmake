@@ -51,7 +51,7 @@ install(FILES ${GLOBE_SHARE}/xscreensaver-hack DESTINATION ${CMAKE_INSTALL_LIBEX
 install(FILES data/globe.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES data/globe-screensaver.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers RENAME globe.desktop)
-install(FILES README.md data/copyright ${GLOBE_SHARE}/changelog.gz
+install(FILES README.md LICENSE data/copyright ${GLOBE_SHARE}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe)
 
 set(CPACK_GENERATOR DEB)

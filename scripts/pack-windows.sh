@@ -1,9 +1,10 @@
 #!/bin/sh
-# Packs globe.exe and the README into DIR/globe-windows-x86_64.zip; called by `make windows`.
+# Packs globe.exe, the README and the licence into DIR/globe-windows-x86_64.zip; called by `make windows`.
 set -eu
 dir=$1
 top=$(cd "$(dirname "$0")/.." && pwd)
 cp "$top/README.md" "$dir/README.md"
+cp "$top/LICENSE" "$dir/LICENSE.txt"
 rm -f "$dir/globe-windows-x86_64.zip"
-(cd "$dir" && zip -q -9 globe-windows-x86_64.zip globe.exe README.md)
+(cd "$dir" && zip -q -9 globe-windows-x86_64.zip globe.exe README.md LICENSE.txt)
 echo "pack-windows: $dir/globe-windows-x86_64.zip"

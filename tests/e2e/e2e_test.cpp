@@ -363,6 +363,19 @@ TEST(Settings, ARecordingOfAnotherKindIsRefused) {
     EXPECT_EQ(r.err, "globe: GLOBE_RECORD=run.bmp does not end in .gif, .png or .apng\n");
 }
 
+// The README's picture is what the README's command for it makes today.
+TEST(Readme, TheTurnShownIsWhatItsCommandMakes) {
+    const std::string dir = MakeTempDir("readme");
+    RunOptions options;
+    options.env = {{"GLOBE_VIDEO", "headless"},
+                   {"GLOBE_KEYS", "359:esc"},
+                   {"GLOBE_RECORD", dir + "/globe.gif"}};
+    ASSERT_EQ(RunGlobe(options).exitStatus, 0);
+    EXPECT_TRUE(ReadAll(dir + "/globe.gif") == ReadAll(GLOBE_SOURCE_DIR "/docs/globe.gif"))
+        << "docs/globe.gif is stale: make it again with the README's command";
+    fs::remove_all(dir);
+}
+
 // A list that none of the frames drawn is on: no file (a GIF without an image is refused by
 // decoders), one line saying so, and the run ends as it would have.
 TEST_F(Recording, NoFrameListedWritesNoFile) {

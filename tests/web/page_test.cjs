@@ -244,6 +244,14 @@ test("GLOBE_CARD=none shows the report byte for byte and ends with 0", async (br
   await page.close();
 });
 
+test("GLOBE_VIDEO=headless says it ran without a screen", async (browser, base) => {
+  const page = await open(browser, base, "?GLOBE_VIDEO=headless&GLOBE_KEYS=5:esc");
+  assert.equal(await ended(page), 0);
+  assert.equal(await page.evaluate(() => document.getElementById("status").textContent),
+               "Ran without a screen (status 0)");
+  await page.close();
+});
+
 test("GLOBE_CARD=ega shows the 640x350 screen at 4:3", async (browser, base) => {
   const page = await open(browser, base, "?GLOBE_CARD=ega&GLOBE_KEYS=7:break");
   assert.equal(await ended(page), 255);

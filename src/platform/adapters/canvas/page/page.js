@@ -36,6 +36,9 @@
   let width = 640, height = 480;  // the picture's square pixels
   let picture = null;             // its ImageData, kept between frames
   let graphicsOn = false, graphicsStarted = false, ended = null;
+  // GLOBE_VIDEO=headless in the query: the run draws into memory only, by design.
+  const headless = [...new URLSearchParams(location.search)].some(
+    ([name, value]) => name.toUpperCase() === "GLOBE_VIDEO" && value === "headless");
   let last = null;  // the screen as the run left it: {pixels, w, h}
   const keys = [];
 
@@ -196,6 +199,7 @@
       const error = statusLine.className === "error";
       if (error) status(statusLine.textContent + " (status " + code + ")", true);
       else if (code === 255) status("Stopped by the break key (status 255)");
+      else if (code === 0 && !graphicsStarted && headless) status("Ran without a screen (status 0)");
       else if (code === 0 && !graphicsStarted) status("Graphics could not start (status 0)");
       else status("Ended with status " + code);
     },

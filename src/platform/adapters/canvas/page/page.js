@@ -97,7 +97,9 @@
   // which a touch screen held upright always takes: there the picture fills the width.
   function fit() {
     const dpr = window.devicePixelRatio || 1;
-    const roomW = document.documentElement.clientWidth, roomH = window.innerHeight - bar.offsetHeight;
+    // The bar's height as laid out, fractions included (offsetHeight rounds them away).
+    const barH = bar.getBoundingClientRect().height;
+    const roomW = document.documentElement.clientWidth, roomH = window.innerHeight - barH;
     const largest = Math.max(0, Math.min(roomW / 640, roomH / 480));  // CSS px a pixel
     const factor = Math.floor(largest * dpr);
     let deviceW = 640 * factor;
@@ -109,7 +111,7 @@
     screenBox.style.height = h + "px";
     // Centred, on a whole device pixel, so that each picture pixel covers whole device pixels.
     screenBox.style.marginLeft = Math.floor((roomW * dpr - deviceW) / 2) / dpr + "px";
-    const free = window.innerHeight - h - bar.offsetHeight;
+    const free = window.innerHeight - h - barH;
     document.querySelector("main").style.paddingTop = Math.max(0, Math.floor((free / 2) * dpr) / dpr) + "px";
     canvas.classList.toggle("smooth", deviceW < 640);
     // The box's place is rounded to 1/64 pixel too: the picture is moved onto the device pixel
@@ -120,11 +122,14 @@
       `translate(${dx}px, ${dy}px) scale(${deviceW / dpr / 640})`;
   }
   window.addEventListener("resize", fit);
+  // The bar grows when a longer note wraps it onto another line: the picture makes room again.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(bar);
   fit();
 
   function status(text, error) {
     statusLine.textContent = text;
     statusLine.className = error ? "error" : "";
+    fit();  // a longer status may wrap the bar onto another line
   }
 
   window.globeKeyLog = [];

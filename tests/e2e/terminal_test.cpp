@@ -487,6 +487,22 @@ TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
     ShowsFramesAndTakesKeys(run, Kitty(run), 0);
 }
 
+// The frame terminal window `w` shows at `factor`, read with the demo held still (one whole
+// frame on the screen), trying `attempts` times; frame -1 if none.
+Shown StillFrame(XServer& x, unsigned long w, int demo, int attempts, int factor = 1) {
+    Shown shown;
+    for (int attempt = 0; attempt < attempts && shown.frame < 0; ++attempt) {
+        std::this_thread::sleep_for(200ms);
+        kill(demo, SIGSTOP);
+        std::this_thread::sleep_for(300ms);
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        if (x.Capture(w, width, height, rgb)) shown = MatchFrame(rgb, width, height, 3000, factor);
+        kill(demo, SIGCONT);
+    }
+    return shown;
+}
+
 // A terminal (`argv`) on the X server `x`, ended when the test ends, also when it fails.
 struct TerminalOn {
     int pid;
@@ -521,17 +537,7 @@ TEST(XtermLarge, ThePictureFitsTheLargestImageItShows) {
         ASSERT_NE(w, 0u) << "xterm did not start";
         const int demo = run.Pid();
         ASSERT_GT(demo, 0);
-        Shown shown;
-        for (int attempt = 0; attempt < 10 && shown.frame < 0; ++attempt) {
-            std::this_thread::sleep_for(200ms);
-            kill(demo, SIGSTOP);  // one whole frame on the screen
-            std::this_thread::sleep_for(300ms);
-            int width = 0, height = 0;
-            std::vector<std::uint32_t> rgb;
-            if (large.Capture(w, width, height, rgb))
-                shown = MatchFrame(rgb, width, height, 3000, c.factor);
-            kill(demo, SIGCONT);
-        }
+        const Shown shown = StillFrame(large, w, demo, 10, c.factor);
         EXPECT_GE(shown.frame, 0) << "no frame at " << c.factor << "x";
         ASSERT_TRUE(large.Keys(w, "Escape"));
         EXPECT_EQ(run.Status(), "0");
@@ -556,16 +562,7 @@ TEST(XtermGrown, ShowsTheWholePictureOnceLargeEnough) {
     const std::string resize = "DISPLAY=" + large.Name() + " xdotool windowsize " +
                                std::to_string(w) + " 1300 1000 >/dev/null 2>&1";
     ASSERT_EQ(std::system(resize.c_str()), 0);
-    Shown shown;
-    for (int attempt = 0; attempt < 15 && shown.frame < 0; ++attempt) {
-        std::this_thread::sleep_for(200ms);
-        kill(demo, SIGSTOP);  // one whole frame on the screen
-        std::this_thread::sleep_for(300ms);
-        int width = 0, height = 0;
-        std::vector<std::uint32_t> rgb;
-        if (large.Capture(w, width, height, rgb)) shown = MatchFrame(rgb, width, height, 3000);
-        kill(demo, SIGCONT);
-    }
+    const Shown shown = StillFrame(large, w, demo, 15);
     EXPECT_GE(shown.frame, 0) << "no whole frame after the xterm was made larger";
     ASSERT_TRUE(large.Keys(w, "Escape"));
     EXPECT_EQ(run.Status(), "0");

@@ -191,29 +191,34 @@ bool ParseOwnKey(const Setting& self, std::string_view v, GraphicsSettings& s,
     return true;
 }
 
-const PcKey* OwnKey(const GraphicsSettings& settings, const Setting& row) {
+const OwnValue* OwnOf(const GraphicsSettings& settings, const Setting& row) {
     const auto it = settings.own.find(&row);
-    return it == settings.own.end() ? nullptr : &it->second.key;
+    return it == settings.own.end() ? nullptr : &it->second;
+}
+
+const PcKey* OwnKey(const GraphicsSettings& settings, const Setting& row) {
+    const OwnValue* own = OwnOf(settings, row);
+    return own == nullptr ? nullptr : &own->key;
 }
 
 long OwnNumber(const GraphicsSettings& settings, const Setting& row, long otherwise) {
-    const auto it = settings.own.find(&row);
-    return it == settings.own.end() ? otherwise : it->second.number;
+    const OwnValue* own = OwnOf(settings, row);
+    return own == nullptr ? otherwise : own->number;
 }
 
 bool OwnGiven(const GraphicsSettings& settings, const Setting& row) {
-    return settings.own.count(&row) != 0;
+    return OwnOf(settings, row) != nullptr;
 }
 
 const std::string& OwnText(const GraphicsSettings& settings, const Setting& row) {
     static const std::string none;
-    const auto it = settings.own.find(&row);
-    return it == settings.own.end() ? none : it->second.text;
+    const OwnValue* own = OwnOf(settings, row);
+    return own == nullptr ? none : own->text;
 }
 
 const std::vector<FrameRange>* OwnFrames(const GraphicsSettings& settings, const Setting& row) {
-    const auto it = settings.own.find(&row);
-    return it == settings.own.end() ? nullptr : &it->second.frames;
+    const OwnValue* own = OwnOf(settings, row);
+    return own == nullptr ? nullptr : &own->frames;
 }
 
 SettingRows CoreSettings() {

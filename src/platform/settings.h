@@ -96,15 +96,17 @@ bool ParseOwnKey(const Setting& self, std::string_view value, GraphicsSettings& 
 // A whole number from `least` to `most`, for a row's own parser to call with its range:
 bool ParseOwnNumber(const Setting& self, std::string_view value, GraphicsSettings& settings,
                     SettingError& error, long least, long most);
-// An adapter's or sink's own setting: whether it was given; its text ("" when not); a word
+// An adapter's or sink's own setting as read; nullptr when it was not given. The readers below
+// take what the row's parser made of it: whether it was given; its text ("" when not); a word
 // setting's word as the enum whose values follow the row's words in order (not given: the
 // first); a frame list (not given: nullptr).
+const OwnValue* OwnOf(const GraphicsSettings& settings, const Setting& row);
 bool OwnGiven(const GraphicsSettings& settings, const Setting& row);
 const std::string& OwnText(const GraphicsSettings& settings, const Setting& row);
 template <typename Word>
 Word OwnWord(const GraphicsSettings& settings, const Setting& row) {
-    const auto it = settings.own.find(&row);
-    return static_cast<Word>(it == settings.own.end() ? 0 : it->second.word);
+    const OwnValue* own = OwnOf(settings, row);
+    return static_cast<Word>(own == nullptr ? 0 : own->word);
 }
 const std::vector<FrameRange>* OwnFrames(const GraphicsSettings& settings, const Setting& row);
 // A key setting's key; nullptr when it was not given.

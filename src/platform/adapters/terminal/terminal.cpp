@@ -266,7 +266,9 @@ class Terminal final : public Adapter {
         const TtySize size = TtyGetSize();
         const bool pixels = size.width == 0 || size.height == 0;
         if (!pixels && !drawing_->Limited()) return;
-        const TerminalAnswers answers = Ask(false, pixels, drawing_->Limited());
+        // Who the terminal is was asked at start; only what can change is asked again.
+        const TerminalAnswers answers =
+            Round(TerminalQuestions(false, pixels, drawing_->Limited()), TerminalAnswers{});
         if (answers.width > 0 && answers.height > 0) {
             askedWidth_ = answers.width;
             askedHeight_ = answers.height;

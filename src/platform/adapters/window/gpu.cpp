@@ -1,6 +1,5 @@
 #include "platform/adapters/window/gpu.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "platform/adapters/window/present_choice.h"
@@ -31,12 +30,7 @@ bool GpuPresenter::Open(SDL_Window* window, const ScreenMode& mode, bool paced) 
     SDL_RendererInfo info;
     vsync_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    SDL_DisplayMode display;
-    refreshHz_ =
-        SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) == 0 &&
-                display.refresh_rate > 0
-            ? display.refresh_rate
-            : 60;
+    refreshHz_ = DisplayRefreshHz(window);
     // Without vsync a present can tear, on an X server with no compositing manager: say so
     // once; elsewhere (Wayland, a compositor, Windows) every present is shown whole.
     const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";

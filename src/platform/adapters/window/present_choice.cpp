@@ -1,5 +1,6 @@
 #include "platform/adapters/window/present_choice.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -63,4 +64,11 @@ bool GlRendersOnTheCpu(SDL_Window* window) {
 bool IsSoftwareRenderer(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(renderer, &info) == 0 && std::string_view(info.name) == "software";
+}
+
+int DisplayRefreshHz(SDL_Window* window) {
+    SDL_DisplayMode display;
+    const bool known =
+        SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) == 0;
+    return known && display.refresh_rate > 0 ? display.refresh_rate : 60;
 }

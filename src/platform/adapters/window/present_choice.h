@@ -34,5 +34,8 @@ Uint32 RendererWindowFlags();
 // sooner than a whole renderer would. False for a window without OpenGL.
 bool GlRendersOnTheCpu(SDL_Window* window);
 
+// The refresh rate of the display the window is on; 60 when it does not say.
+int DisplayRefreshHz(SDL_Window* window);
+
 // Whether SDL fell back to its own software renderer, which is no better than the surface.
 bool IsSoftwareRenderer(SDL_Renderer* renderer);

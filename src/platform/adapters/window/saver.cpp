@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <csignal>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -26,14 +25,21 @@
 
 namespace {
 
-bool ParseWindowId(const Setting& self, std::string_view v, GraphicsSettings& s,
-                   SettingError& error) {
+// The window an ID names: decimal, or hexadecimal from 0x (as xscreensaver writes it); 0 for
+// anything else.
+unsigned long WindowOf(std::string_view v) {
     const bool hex = v.starts_with("0x") || v.starts_with("0X");
     const std::string_view digits = hex ? v.substr(2) : v;
     unsigned long id = 0;
     auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), id, hex ? 16 : 10);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || id == 0) {
+    return digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ? 0 : id;
+}
+
+bool ParseWindowId(const Setting& self, std::string_view v, GraphicsSettings& s,
+                   SettingError& error) {
+    const unsigned long id = WindowOf(v);
+    if (id == 0) {
         error.why = "is not an X window id (decimal, or hexadecimal from 0x)";
         return false;
     }
@@ -68,14 +74,6 @@ int OnError(Display*, XErrorEvent* e) {
     return 0;
 }
 
-// The window an ID names: decimal, or hexadecimal from 0x (as xscreensaver writes it).
-unsigned long WindowOf(const char* text) {
-    if (text == nullptr) return 0;
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(text, &end, 0);
-    return end != text && *end == '\0' ? id : 0;
-}
-
 class Saver final : public Adapter {
   public:
     std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
@@ -84,7 +82,8 @@ class Saver final : public Adapter {
         if (display_ == nullptr) return grNotDetected;
         XSetErrorHandler(OnError);
         window_ = static_cast<unsigned long>(OwnNumber(settings, kWindowId, 0));
-        if (window_ == 0) window_ = WindowOf(HostSetting("XSCREENSAVER_WINDOW"));
+        const char* saverWindow = HostSetting("XSCREENSAVER_WINDOW");
+        if (window_ == 0 && saverWindow != nullptr) window_ = WindowOf(saverWindow);
         if (window_ == 0) window_ = DefaultRootWindow(display_);
         XWindowAttributes attributes;
         // Told when it changes size or goes; no input is asked for.
@@ -126,7 +125,8 @@ class Saver final : public Adapter {
     // Size changes and the window's going; a signal or a window gone ends the run quietly.
     void Events() {
         if (display_ != nullptr) {
-            XSync(display_, False);  // errors of what was sent arrive now
+            // XPending sends what is queued and reads what came: events, and the errors of
+            // drawing on a window that went, which OnError notes.
             while (!gone && XPending(display_) > 0) {
                 XEvent event;
                 XNextEvent(display_, &event);

@@ -24,7 +24,6 @@ bool WindowSurface::Open(SDL_Window* w, const ScreenMode& mode) {
     for (int i = 0; i < 16; ++i) {
         const Rgb c = kDefaultPalette[i];
         colours[i] = SDL_MapRGB(canvas->format, c.r, c.g, c.b);
-        windowColours[i] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
     }
     shown.clear();  // nothing of ours on it yet: the first frame is drawn whole
     return true;
@@ -69,7 +68,7 @@ void WindowSurface::ShowWhole(const Framebuffer& screen) {
         reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(fit.y) * canvas->pitch +
                                          static_cast<std::size_t>(fit.x) * 4);
     if (fit.factor == 0)
-        Shrink(screen, fit.w, fit.h, picture);
+        ShrinkToPixels(screen, rows, fit.w, fit.h, colours, picture, canvas->pitch);
     else
         ScaleToPixels(screen, rows, fit.factor, PixelRect{0, 0, screen.width - 1, rows - 1},
                       colours, picture, canvas->pitch);
@@ -77,10 +76,6 @@ void WindowSurface::ShowWhole(const Framebuffer& screen) {
     if (canvas != surface) SDL_BlitSurface(canvas, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window);
     shown.assign(screen.pixels, screen.pixels + screen.Size());
-}
-
-void WindowSurface::Shrink(const Framebuffer& screen, int fitW, int fitH, std::uint32_t* picture) {
-    ShrinkToPixels(screen, rows, fitW, fitH, colours, picture, canvas->pitch);
 }
 
 void ShrinkToPixels(const Framebuffer& screen, int rows, int fitW, int fitH,

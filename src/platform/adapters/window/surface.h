@@ -34,15 +34,13 @@ class WindowSurface {
     void Send(const SDL_Rect* rects, int count);
 
     SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;        // the window's
-    SDL_Surface* canvas = nullptr;         // where frames are drawn: `surface`, or a 32-bit copy
-    int rows = 0;                          // the picture's square-pixel rows
-    std::uint32_t colours[16] = {};        // the palette in the canvas's pixel format
-    std::uint32_t windowColours[16] = {};  // and in the window's, as its X11 drawing takes it
-    std::vector<std::uint8_t> shown;       // the frame the window shows; empty: draw it whole
+    SDL_Surface* surface = nullptr;   // the window's
+    SDL_Surface* canvas = nullptr;    // where frames are drawn: `surface`, or a 32-bit copy
+    int rows = 0;                     // the picture's square-pixel rows
+    std::uint32_t colours[16] = {};   // the palette in the canvas's pixel format
+    std::vector<std::uint8_t> shown;  // the frame the window shows; empty: draw it whole
 
   private:
-    void Shrink(const Framebuffer& screen, int fitW, int fitH, std::uint32_t* picture);
     void FreeCanvas();
     const ScreenMode* mode_ = nullptr;
 };

@@ -108,11 +108,13 @@ class Window final : public Adapter {
         if (window_ != nullptr) {
             SDL_SetWindowMinimumSize(window_, roomy ? mode.width : mode.width / 2,
                                      roomy ? rows_ : rows_ / 2);
+            // In step with the display only at a pace it can show: each present would wait for
+            // a refresh, and the loop could go no faster than the display.
+            const bool inStep = pace_.paced && settings.fps <= DisplayRefreshHz(window_);
             for (PresenterKind way : ways) {
                 Presenter& candidate = PresenterOf(way);
                 const int errors = X11ProtocolErrors(window_);
-                if (!candidate.Open(window_, mode, pace_.paced && InStepPossible(settings)))
-                    continue;
+                if (!candidate.Open(window_, mode, inStep)) continue;
                 if (X11ProtocolErrors(window_) == errors) {
                     presenter_ = &candidate;
                     break;
@@ -129,9 +131,8 @@ class Window final : public Adapter {
             return grNotDetected;
         }
         SDL_StartTextInput();
-        saveKey_ = OwnKey(settings, kSaveKey) != nullptr ? *OwnKey(settings, kSaveKey) : PcKey{};
-        recordKey_ =
-            OwnKey(settings, kRecordKey) != nullptr ? *OwnKey(settings, kRecordKey) : PcKey{};
+        for (auto [row, key] : {std::pair{&kSaveKey, &saveKey_}, {&kRecordKey, &recordKey_}})
+            *key = OwnKey(settings, *row) != nullptr ? *OwnKey(settings, *row) : PcKey{};
         lastMotion_ = HostNow();
         HidePointerWhenIdle();
         width = mode.width;
@@ -196,17 +197,6 @@ class Window final : public Adapter {
                        " does not fit the desktop: the window opens at " + std::to_string(fits) +
                        "x");
         return fits;
-    }
-
-    // Whether the pace asked for can be kept in step with the display: not faster than its
-    // refresh (60 when it does not say), where each present would wait for a refresh and the
-    // loop could go no faster.
-    bool InStepPossible(const GraphicsSettings& settings) const {
-        SDL_DisplayMode display;
-        const int hz = SDL_GetCurrentDisplayMode(0, &display) == 0 && display.refresh_rate > 0
-                           ? display.refresh_rate
-                           : 60;
-        return settings.fps <= hz;
     }
 
     void DestroyWindow() {
@@ -316,8 +306,7 @@ class Window final : public Adapter {
     }
 
     void ToggleFullscreen() {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
     // "globe", or which file Shift+PrtSc records into. ASCII only: SDL 2.26 on X11 mangles

@@ -116,12 +116,8 @@ std::string Unknown(std::string_view typed, const std::vector<std::string>& know
 
 std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& args,
                                                 const std::vector<const Setting*>& table) {
-    CLI::App app{
-        "A classic PC graphics demo: a globe of 3,600 coloured dots, turned one degree more "
-        "every frame until Esc.",
-        "globe"};
-    app.set_version_flag("--version", kVersionLine,
-                         "Print the version and the source revision it was built from");
+    CLI::App app{"", "globe"};
+    app.set_version_flag("--version", kVersionLine);
     std::deque<std::string> values;
     std::deque<bool> flags;
     struct Named {
@@ -133,18 +129,14 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
     for (const Setting* s : table) {
         for (const char* name : {s->option, s->alias}) {
             if (name == nullptr) continue;
-            const std::string what =
-                name == s->option
-                    ? std::string(s->meaning) + " [" + s->name + "]"
-                    : std::string("the same as ") + s->option + " N [" + s->name + "]";
+            // --help is Help's own text: CLI11 only parses.
             CLI::Option* option = nullptr;
             if (s->flag) {
                 flags.push_back(false);
-                option = app.add_flag(name, flags.back(), what);
+                option = app.add_flag(name, flags.back());
             } else {
                 values.emplace_back();
-                option = app.add_option(name, values.back(), what)
-                             ->type_name(name == s->option ? s->value : "N");
+                option = app.add_option(name, values.back());
             }
             options.push_back(Named{s, name, option});
         }

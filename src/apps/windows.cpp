@@ -1,6 +1,8 @@
-// What globe.exe carries: the window (detected on any Windows desktop) and the headless screen;
+// What globe.exe (and globe.scr, the same program) carries: the screensaver when its switches
+// ask for it, the window (detected on any Windows desktop) and the headless screen;
 // the key-replay, snapshot, recording and screen-save sinks. There is no terminal adapter.
 #include "platform/adapter.h"
+#include "platform/adapters/window/saver.h"
 #include "platform/adapters/window/window.h"
 #include "platform/capture/recording.h"
 #include "platform/capture/screen_saves.h"
@@ -10,6 +12,8 @@
 namespace {
 
 constexpr AdapterEntry kAdapters[] = {
+    // Only when /s or /p (--root or --window-id) asks for it.
+    {"saver", true, ProbeSaver, SaverSettings, DescribeSaver},
     {"window", true, ProbeWindow, WindowSettings, DescribeWindow},
     {"headless", false, ProbeHeadless, nullptr, DescribeHeadless},
 };

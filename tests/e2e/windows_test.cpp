@@ -1,7 +1,8 @@
 // End-to-end tests of the Windows build (build/windows/globe.exe) under Wine: headless snapshots
 // byte-identical to the Linux build's, the window under a private Xvfb showing the headless
 // frames, keys typed with xdotool, Esc and the close button, recordings made in the window, and
-// the report without a display, on the console of a pseudo-terminal.
+// the report without a display, on the console of a pseudo-terminal; globe.scr as Windows runs a
+// screensaver (/s, /p HWND in a stand-in for the settings dialog, /c).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -274,6 +275,104 @@ TEST_F(WindowsWindow, TheCloseButtonIsTheBreakKey) {
     });
     EXPECT_EQ(r.exitStatus, 255) << r.err << " (signal " << r.signal << ")";
     EXPECT_NE(r.err.find("^C\r\n"), std::string::npos) << r.err;
+}
+
+// globe.scr /s under Wine on `server`, doing `act` with its window and pid.
+RunResult RunSaver(const std::function<void(unsigned long, int)>& act) {
+    RunOptions options = UnderWine({{"DISPLAY", server->Name()}});
+    options.program = {kWine, GLOBE_WINDOWS_SCR};
+    options.args = {"/s"};
+    options.timeoutSeconds = 30;
+    options.whileRunning = [&](int pid) {
+        const unsigned long w = server->WaitForPicture("globe", 30, 0);
+        if (w == 0) {
+            ADD_FAILURE() << "no screensaver appeared";
+            kill(pid, SIGKILL);
+            return;
+        }
+        act(w, pid);
+    };
+    return RunGlobe(options);
+}
+
+bool Running(int pid) {
+    return kill(pid, 0) == 0;
+}
+
+// /s: the demo's frames fill the screen at the whole factor with no pointer over them; a key
+// ends it, and so does a click. Nothing is written.
+TEST_F(WindowsWindow, ScrFillsTheScreenUntilAKeyOrAClick) {
+    for (const std::string& ending : {std::string("key"), std::string("click")}) {
+        const RunResult r = RunSaver([&](unsigned long w, int pid) {
+            EXPECT_GE(ShownFrame(w, 3000), 0) << "no frame read back pixel for pixel";
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> rgb;
+            ASSERT_TRUE(server->Capture(w, width, height, rgb));
+            EXPECT_EQ(width, 1600) << "the whole screen";
+            EXPECT_EQ(height, 1200);
+            EXPECT_FALSE(server->PointerShown());
+            EXPECT_TRUE(Running(pid));
+            if (ending == "key")
+                EXPECT_TRUE(server->Keys(w, "a"));
+            else
+                ShellOutput("DISPLAY=" + server->Name() + " xdotool click 1");
+        });
+        EXPECT_EQ(r.exitStatus, 0) << ending << ": " << r.err;
+        EXPECT_EQ(r.out + r.err, "") << ending;
+    }
+}
+
+// A nudge of the mouse leaves it running; a real move ends it.
+TEST_F(WindowsWindow, ScrEndsWhenTheMouseMovesMoreThanANudge) {
+    ASSERT_TRUE(server->MovePointer(800, 600));
+    const RunResult r = RunSaver([&](unsigned long, int pid) {
+        EXPECT_TRUE(server->MovePointer(802, 601));
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(Running(pid)) << "ended by a move of two pixels";
+        EXPECT_TRUE(server->MovePointer(900, 650));
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+}
+
+// /p HWND, from a stand-in for the settings dialog: the saver's window inside the given one at
+// its size, following it when it grows, and the end with 0 when it goes. (Wine shows nothing
+// that one process draws in a window inside another's, so the picture there is not read back;
+// the X11 saver's preview test reads the same shrunk picture.)
+TEST_F(WindowsWindow, ScrPreviewLivesInsideTheGivenWindowUntilItGoes) {
+    RunOptions options = UnderWine({{"DISPLAY", server->Name()}});
+    options.program = {kWine, GLOBE_PREVIEW_EXE, std::string("Z:") + GLOBE_WINDOWS_SCR, "152",
+                       "112"};
+    options.timeoutSeconds = 60;
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0) << "the saver's status (98: it made no window, 99: it outlived "
+                               << "the preview): " << r.err;
+    EXPECT_EQ(r.out, "child 152x112\r\nchild 304x224\r\n");
+}
+
+// /c, and a .scr started with nothing: a box that says there is nothing to set; Enter ends it.
+TEST_F(WindowsWindow, ScrSettingsShowAMessageBox) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/c"}, {}}) {
+        RunOptions options = UnderWine({{"DISPLAY", server->Name()}});
+        options.program = {kWine, GLOBE_WINDOWS_SCR};
+        options.args = args;
+        options.timeoutSeconds = 30;
+        options.whileRunning = [&](int pid) {
+            const unsigned long w = server->WaitForWindow("globe", 30, 0);
+            if (w == 0) {
+                ADD_FAILURE() << "no message box appeared";
+                kill(pid, SIGKILL);
+                return;
+            }
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> rgb;
+            EXPECT_TRUE(server->Capture(w, width, height, rgb));
+            EXPECT_LT(width, 800) << "a box, not the demo's window";
+            std::this_thread::sleep_for(300ms);
+            EXPECT_TRUE(server->Keys(w, "Return"));
+        };
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 0) << (args.empty() ? "(none)" : args[0]) << ": " << r.err;
+    }
 }
 
 // Ctrl+C typed in the console it was started from (a tmux pane): the break key.

@@ -1,5 +1,5 @@
-// The picture fills the given window as the desktop window's does (largest whole factor,
-// centred on black), a window smaller than it (a settings dialog's preview) the largest 4:3
+// The X11 saver. The picture fills the given window as the desktop window's does (largest whole
+// factor, centred on black), a window smaller than it (a settings dialog's preview) the largest 4:3
 // picture that fits with every dot kept. It refits when the window changes size and ends with
 // status 0, writing nothing, when the window goes away or on SIGTERM, SIGINT or SIGHUP (the
 // daemon ends its hacks so). It reads no input: the window is not the program's, and the
@@ -8,11 +8,11 @@
 #include "platform/adapters/window/saver.h"
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
 #include <string_view>
 #include <vector>
 
+#include "platform/adapters/window/saver_settings.h"
 #include "platform/adapters/window/surface.h"
 #include "platform/adapters/window/x11.h"
 #include "platform/console.h"
@@ -24,42 +24,6 @@
 #include <X11/Xlib.h>
 
 namespace {
-
-// The window an ID names: decimal, or hexadecimal from 0x (as xscreensaver writes it); 0 for
-// anything else.
-unsigned long WindowOf(std::string_view v) {
-    const bool hex = v.starts_with("0x") || v.starts_with("0X");
-    const std::string_view digits = hex ? v.substr(2) : v;
-    unsigned long id = 0;
-    auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), id, hex ? 16 : 10);
-    return digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ? 0 : id;
-}
-
-bool ParseWindowId(const Setting& self, std::string_view v, GraphicsSettings& s,
-                   SettingError& error) {
-    const unsigned long id = WindowOf(v);
-    if (id == 0) {
-        error.why = "is not an X window id (decimal, or hexadecimal from 0x)";
-        return false;
-    }
-    s.own[&self] = OwnValue{std::string(v), 0, static_cast<long>(id), {}, {}};
-    return true;
-}
-
-const Setting kRoot{"GLOBE_ROOT",
-                    "--root",
-                    true,
-                    "0|1",
-                    "as a screensaver: draw on the window XSCREENSAVER_WINDOW names, else the "
-                    "root window",
-                    ParseOwnWord};
-const Setting kWindowId{"GLOBE_WINDOW_ID",
-                        "--window-id",
-                        false,
-                        "ID",
-                        "as a screensaver: draw on this X window (decimal or 0x hex)",
-                        ParseWindowId};
 
 volatile std::sig_atomic_t quit = 0;
 extern "C" void OnQuit(int) {
@@ -81,9 +45,9 @@ class Saver final : public Adapter {
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) return grNotDetected;
         XSetErrorHandler(OnError);
-        window_ = static_cast<unsigned long>(OwnNumber(settings, kWindowId, 0));
+        window_ = static_cast<unsigned long>(OwnNumber(settings, kSaverWindowId, 0));
         const char* saverWindow = HostSetting("XSCREENSAVER_WINDOW");
-        if (window_ == 0 && saverWindow != nullptr) window_ = WindowOf(saverWindow);
+        if (window_ == 0 && saverWindow != nullptr) window_ = SaverWindowOf(saverWindow);
         if (window_ == 0) window_ = DefaultRootWindow(display_);
         XWindowAttributes attributes;
         // Told when it changes size or goes; no input is asked for.
@@ -160,26 +124,9 @@ class Saver final : public Adapter {
     Pace pace_;
 };
 
-bool Asked() {
-    const char* root = HostSetting(kRoot.name);
-    const char* id = HostSetting(kWindowId.name);
-    return (root != nullptr && std::string_view(root) == "1") || (id != nullptr && *id != '\0');
-}
-
 }  // namespace
 
 Adapter* ProbeSaver() {
     static Saver adapter;
-    return Asked() ? &adapter : nullptr;
-}
-
-std::string DescribeSaver() {
-    if (!Asked())
-        return "cannot start: not asked for (--root or --window-id, as a screensaver runs it)";
-    return "can start: draws on the window it is given";
-}
-
-SettingRows SaverSettings() {
-    static const Setting* const kRows[] = {&kRoot, &kWindowId};
-    return kRows;
+    return SaverAsked() ? &adapter : nullptr;
 }

@@ -1,6 +1,6 @@
-// The screensaver mode, for a binary's adapter table (src/apps/): the screen drawn on an X11
+// The screensaver mode, for a binary's adapter table (src/apps/): on X11 the screen drawn on a
 // window the program is given (--window-id) or the screensaver's or root window (--root), as
-// xscreensaver and the savers that run its hacks expect of a hack.
+// xscreensaver expects of a hack (saver.cpp); on Windows as globe.scr (saver_windows.cpp).
 #pragma once
 
 #include <span>
@@ -9,8 +9,8 @@
 #include "platform/adapter.h"
 #include "platform/settings.h"
 
-// The saver if --root or --window-id was given and the X server can be reached, else nullptr.
+// The saver if --root or --window-id asks for it, else nullptr.
 Adapter* ProbeSaver();
 std::string DescribeSaver();
-// GLOBE_ROOT and GLOBE_WINDOW_ID.
+// GLOBE_ROOT and GLOBE_WINDOW_ID (saver_settings.cpp).
 SettingRows SaverSettings();

@@ -8,7 +8,9 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "platform/exit_hooks.h"
 #include "platform/host.h"
 #include "platform/hosts/cli/command_line.h"
+#include "platform/hosts/cli/saver_switches.h"
 
 namespace {
 
@@ -82,6 +85,25 @@ void Show(HANDLE h, std::string_view utf8) {
     }
 }
 
+// Whether the program was started as a .scr (a copy of globe.exe under that name).
+bool StartedAsScreensaver() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return n >= 4 && n < MAX_PATH && _wcsicmp(path + n - 4, L".scr") == 0;
+}
+
+// The screensaver's settings dialog: there is nothing to set, so a box that says so and how the
+// saver ends. `owner` is the window Windows named with /c:HWND, if any.
+void ShowSaverSettings(const std::string& owner) {
+    std::uintptr_t id = 0;
+    std::from_chars(owner.data(), owner.data() + owner.size(), id);
+    const HWND window = IsWindow(reinterpret_cast<HWND>(id)) ? reinterpret_cast<HWND>(id) : nullptr;
+    MessageBoxW(window,
+                L"The globe screensaver has nothing to set.\n\n"
+                L"It turns the globe until a key is pressed, the mouse is clicked or moved.",
+                L"globe", MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 void HostStart() {
@@ -128,6 +150,13 @@ void HostReadCommandLine(const std::vector<const Setting*>& table) {
     std::vector<std::string> args;
     for (int i = 1; argv != nullptr && i < count; ++i) args.push_back(Utf8(argv[i]));
     if (argv != nullptr) LocalFree(argv);
+    const SaverCall call = ReadSaverSwitches(args, StartedAsScreensaver());
+    switch (call.what) {
+        case SaverSwitch::Configure: ShowSaverSettings(call.window); HostExit(0);
+        case SaverSwitch::Run: args = {"--root"}; break;
+        case SaverSwitch::Preview: args = {"--window-id", call.window}; break;
+        case SaverSwitch::None: break;
+    }
     ReadCommandLine(args, table);
 }
 

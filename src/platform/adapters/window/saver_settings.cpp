@@ -1,0 +1,62 @@
+#include "platform/adapters/window/saver_settings.h"
+
+#include <charconv>
+#include <string>
+
+#include "platform/adapters/window/saver.h"
+#include "platform/host.h"
+
+namespace {
+
+bool ParseWindowId(const Setting& self, std::string_view v, GraphicsSettings& s,
+                   SettingError& error) {
+    const unsigned long id = SaverWindowOf(v);
+    if (id == 0) {
+        error.why = "is not a window id (decimal, or hexadecimal from 0x)";
+        return false;
+    }
+    s.own[&self] = OwnValue{std::string(v), 0, static_cast<long>(id), {}, {}};
+    return true;
+}
+
+}  // namespace
+
+const Setting kSaverRoot{"GLOBE_ROOT",
+                         "--root",
+                         true,
+                         "0|1",
+                         "as a screensaver: fill the screen (X11: the window XSCREENSAVER_WINDOW "
+                         "names, else the root window; Windows: the primary monitor)",
+                         ParseOwnWord};
+const Setting kSaverWindowId{"GLOBE_WINDOW_ID",
+                             "--window-id",
+                             false,
+                             "ID",
+                             "as a screensaver: draw inside this window (decimal or 0x hex)",
+                             ParseWindowId};
+
+unsigned long SaverWindowOf(std::string_view v) {
+    const bool hex = v.starts_with("0x") || v.starts_with("0X");
+    const std::string_view digits = hex ? v.substr(2) : v;
+    unsigned long id = 0;
+    auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), id, hex ? 16 : 10);
+    return digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ? 0 : id;
+}
+
+bool SaverAsked() {
+    const char* root = HostSetting(kSaverRoot.name);
+    const char* id = HostSetting(kSaverWindowId.name);
+    return (root != nullptr && std::string_view(root) == "1") || (id != nullptr && *id != '\0');
+}
+
+std::string DescribeSaver() {
+    if (!SaverAsked())
+        return "cannot start: not asked for (--root or --window-id, as a screensaver runs it)";
+    return "can start: draws on the window it is given";
+}
+
+SettingRows SaverSettings() {
+    static const Setting* const kRows[] = {&kSaverRoot, &kSaverWindowId};
+    return kRows;
+}

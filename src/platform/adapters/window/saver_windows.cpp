@@ -1,0 +1,257 @@
+// The screensaver mode on Windows (globe.scr, the host turning its switches into --root and
+// --window-id): --root fills the primary monitor, the others black and the pointer hidden, and
+// ends with status 0 on a key, a click or the mouse moving more than a few pixels; --window-id
+// draws inside that window (the settings dialog's preview) at its size, refits when it changes
+// size and ends with 0 when it goes. Drawn with GDI on a window of the program's own: the
+// picture whole when it must be, after that the rectangle that changed.
+#include "platform/adapters/window/saver.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/adapters/window/saver_settings.h"
+#include "platform/adapters/window/surface.h"
+#include "platform/console.h"
+#include "platform/fit.h"
+#include "platform/framebuffer.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/pacing.h"
+
+namespace {
+
+// How far the pointer may move (a knock on the desk) before the saver ends.
+constexpr int kMoveTolerance = 4;
+
+// Set by the window procedure, acted on at the next frame boundary.
+bool preview = false;
+bool ended = false;  // a key, a click, a move: the user is back
+bool gone = false;   // our window was destroyed (with the preview window it belongs to)
+bool repaint = false;
+POINT pointerAtStart{};
+
+LRESULT CALLBACK OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_SETCURSOR:
+            if (preview) break;
+            SetCursor(nullptr);
+            return TRUE;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_XBUTTONDOWN:
+            if (!preview) ended = true;
+            return 0;
+        case WM_MOUSEMOVE: {
+            POINT now;
+            if (!preview && GetCursorPos(&now) &&
+                (std::abs(now.x - pointerAtStart.x) > kMoveTolerance ||
+                 std::abs(now.y - pointerAtStart.y) > kMoveTolerance))
+                ended = true;
+            return 0;
+        }
+        case WM_CLOSE: ended = true; return 0;
+        case WM_ERASEBKGND: return 1;  // the picture paints every pixel
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            repaint = true;
+            return 0;
+        }
+        case WM_DESTROY: gone = true; return 0;
+        default: break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+class Saver final : public Adapter {
+  public:
+    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+                      int& height) override {
+        mode_ = &mode;
+        rows_ = SquareRows(mode);
+        for (int i = 0; i < 16; ++i)
+            colours_[i] = (std::uint32_t{kDefaultPalette[i].r} << 16) |
+                          (std::uint32_t{kDefaultPalette[i].g} << 8) | kDefaultPalette[i].b;
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSW kind{};
+        kind.lpfnWndProc = OnMessage;
+        kind.hInstance = instance;
+        kind.lpszClassName = L"globe screensaver";
+        RegisterClassW(&kind);
+        parent_ = reinterpret_cast<HWND>(
+            static_cast<std::uintptr_t>(OwnNumber(settings, kSaverWindowId, 0)));
+        preview = parent_ != nullptr;
+        if (preview) {
+            // The preview went before we came: nothing to draw on, nothing to say.
+            if (!IsWindow(parent_)) Halt(0);
+            area_ = ClientOf(parent_);
+            window_ =
+                CreateWindowExW(0, kind.lpszClassName, L"globe", WS_CHILD | WS_VISIBLE, 0, 0,
+                                area_.right, area_.bottom, parent_, nullptr, instance, nullptr);
+        } else {
+            // The primary monitor's rectangle within the whole desktop, which the window covers.
+            const int x = GetSystemMetrics(SM_XVIRTUALSCREEN),
+                      y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+            area_ = monitor.rcMonitor;
+            OffsetRect(&area_, -x, -y);
+            GetCursorPos(&pointerAtStart);
+            window_ = CreateWindowExW(
+                WS_EX_TOPMOST, kind.lpszClassName, L"globe", WS_POPUP | WS_VISIBLE, x, y,
+                GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr,
+                nullptr, instance, nullptr);
+            if (window_ != nullptr) {
+                SetForegroundWindow(window_);
+                SetFocus(window_);
+                while (ShowCursor(FALSE) >= 0) {
+                }
+            }
+        }
+        if (window_ == nullptr) return grNotDetected;
+        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
+        StartPace(pace_, HostNow());
+        width = mode.width;
+        height = mode.height;
+        return grOk;
+    }
+
+    void FrameDone(const Framebuffer& screen) override {
+        Events();
+        ShowAtPace(
+            pace_, HostNow, [&] { Show(screen); }, [&](double deadline) { WaitUntil(deadline); });
+    }
+
+    void ShowLast(const Framebuffer& screen) override {
+        if (!gone) Show(screen);
+    }
+
+    void Close() override {
+        if (window_ != nullptr && !gone) DestroyWindow(window_);
+        window_ = nullptr;
+        shown_.clear();
+    }
+
+  private:
+    static RECT ClientOf(HWND window) {
+        RECT r{};
+        GetClientRect(window, &r);
+        return r;
+    }
+
+    // The window's messages; the preview's size followed; the way out taken when it is due.
+    void Events() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (preview && !gone) {
+            if (!IsWindow(parent_)) {
+                gone = true;
+            } else {
+                const RECT now = ClientOf(parent_);
+                if (now.right != area_.right || now.bottom != area_.bottom) {
+                    area_ = now;
+                    SetWindowPos(window_, nullptr, 0, 0, now.right, now.bottom,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+                    repaint = true;
+                }
+            }
+        }
+        if (ended || gone) Halt(0);
+    }
+
+    void WaitUntil(double deadline) {
+        while (true) {
+            const double left = deadline - HostNow();
+            if (left <= 0) break;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                      static_cast<DWORD>(std::min(left, 0.01) * 1000) + 1,
+                                      QS_ALLINPUT);
+            Events();
+        }
+    }
+
+    void Show(const Framebuffer& screen) {
+        const int areaW = area_.right - area_.left, areaH = area_.bottom - area_.top;
+        if (areaW <= 0 || areaH <= 0) return;
+        const Fit fit = FitPicture(areaW, areaH, *mode_);
+        const HDC dc = GetDC(window_);
+        if (dc == nullptr) return;
+        if (repaint || shown_.empty() || fit.w != fit_.w || fit.h != fit_.h) {
+            repaint = false;
+            fit_ = fit;
+            const RECT all = ClientOf(window_);
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            picture_.resize(static_cast<std::size_t>(fit.w) * fit.h);
+            if (fit.factor == 0)
+                ShrinkKeepingDots(screen, rows_, fit.w, fit.h, colours_, picture_.data());
+            else
+                ScaleToPixels(screen, rows_, fit.factor,
+                              PixelRect{0, 0, screen.width - 1, rows_ - 1}, colours_,
+                              picture_.data(), fit.w * 4);
+            Send(dc, 0, fit.h, 0, fit.w);
+            // Shrunk, it is drawn whole every time: a changed dot moves a whole shrunk pixel.
+            if (fit.factor == 0)
+                shown_.clear();
+            else
+                shown_.assign(screen.pixels, screen.pixels + screen.Size());
+        } else {
+            const PixelRect changed = ChangedRect(shown_.data(), screen.pixels, screen.width,
+                                                  screen.height, screen.pitch);
+            if (!changed.Empty()) {
+                const int f = fit.factor;
+                const PixelRect part = PictureRowsOf(changed, screen.height, rows_);
+                ScaleToPixels(screen, rows_, f, part, colours_, picture_.data(), fit.w * 4);
+                Send(dc, part.top * f, (part.bottom + 1) * f, part.left * f, (part.right + 1) * f);
+                shown_.assign(screen.pixels, screen.pixels + screen.Size());
+            }
+        }
+        ReleaseDC(window_, dc);
+    }
+
+    // Picture rows top..bottom-1, columns left..right-1, onto the window.
+    void Send(HDC dc, int top, int bottom, int left, int right) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = fit_.w;
+        info.bmiHeader.biHeight = -(bottom - top);  // top-down: the first row is the top
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, area_.left + fit_.x + left, area_.top + fit_.y + top,
+                          static_cast<DWORD>(right - left), static_cast<DWORD>(bottom - top), left,
+                          0, 0, static_cast<UINT>(bottom - top),
+                          picture_.data() + static_cast<std::size_t>(top) * fit_.w, &info,
+                          DIB_RGB_COLORS);
+    }
+
+    HWND window_ = nullptr;
+    HWND parent_ = nullptr;  // the preview window, with --window-id
+    RECT area_{};            // where the picture goes in our window: a monitor, or all of it
+    const ScreenMode* mode_ = nullptr;
+    int rows_ = 0;
+    std::uint32_t colours_[16] = {};  // the palette as 32-bit DIB pixels
+    Fit fit_{};
+    std::vector<std::uint32_t> picture_;  // the picture at fit_, as sent
+    std::vector<std::uint8_t> shown_;     // the frame the window shows; empty: draw it whole
+    Pace pace_;
+};
+
+}  // namespace
+
+Adapter* ProbeSaver() {
+    static Saver adapter;
+    return SaverAsked() ? &adapter : nullptr;
+}

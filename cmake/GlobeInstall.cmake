@@ -3,9 +3,83 @@
 # `make package` builds with CPack. Included by the top CMakeLists.txt.
 include(GNUInstallDirs)
 
-# Whoever builds and hands out the package names themselves here.
-set(GLOBE_MAINTAINER "globe developers <globe@example.org>" CACHE STRING
-    "The Maintainer of the Debian package")
+# What a publisher sets: their domain. The app id is it reversed (globedemo.org:
+# org.globedemo.globe), and the homepage, the screenshots' address and the package maintainer's
+# address are on it unless set apart.
+set(GLOBE_DOMAIN "globedemo.org" CACHE STRING "The publisher's domain, from which the app id comes")
+set(GLOBE_HOMEPAGE "" CACHE STRING "The homepage in the metainfo (default: https://DOMAIN/)")
+set(GLOBE_SCREENSHOTS_URL "" CACHE STRING
+    "Where docs/globe.png and docs/web.png are published (default: https://DOMAIN/screenshots)")
+set(GLOBE_MAINTAINER "" CACHE STRING
+    "The Maintainer of the Debian package (default: the globe authors <packages@DOMAIN>)")
+if(NOT GLOBE_HOMEPAGE)
+  set(GLOBE_HOMEPAGE "https://${GLOBE_DOMAIN}/")
+endif()
+if(NOT GLOBE_SCREENSHOTS_URL)
+  set(GLOBE_SCREENSHOTS_URL "https://${GLOBE_DOMAIN}/screenshots")
+endif()
+if(NOT GLOBE_MAINTAINER)
+  set(GLOBE_MAINTAINER "the globe authors <packages@${GLOBE_DOMAIN}>")
+endif()
+string(REPLACE "." ";" parts ${GLOBE_DOMAIN})
+list(REVERSE parts)
+list(JOIN parts "." GLOBE_DEVELOPER_ID)
+string(TOLOWER "${GLOBE_DEVELOPER_ID}" GLOBE_DEVELOPER_ID)
+set(GLOBE_APP_ID "${GLOBE_DEVELOPER_ID}.globe")
+
+# The releases in CHANGELOG.md, as the metainfo's <releases> and the Debian changelog.
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines ENCODING UTF-8)
+set(GLOBE_RELEASES_XML "")
+set(debian_changelog "")
+set(latest "")
+set(open_release "")
+macro(globe_close_release)
+  if(open_release)
+    string(APPEND GLOBE_RELEASES_XML "        </ul>\n      </description>\n    </release>\n")
+    string(APPEND debian_changelog "\n -- ${GLOBE_MAINTAINER}  ${open_release}\n\n")
+  endif()
+endmacro()
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^## ([0-9.]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+    globe_close_release()
+    set(version ${CMAKE_MATCH_1})
+    set(y ${CMAKE_MATCH_2})
+    math(EXPR m "${CMAKE_MATCH_3}")  # without the leading zero
+    math(EXPR d "${CMAKE_MATCH_4}")
+    if(NOT latest)
+      set(latest ${version})
+    endif()
+    # The day of the week (Sakamoto's method), for the Debian changelog's RFC 2822 date.
+    set(t 0 3 2 5 0 3 5 1 4 6 2 4)
+    math(EXPR mi "${m} - 1")
+    list(GET t ${mi} tm)
+    set(yy ${y})
+    if(m LESS 3)
+      math(EXPR yy "${y} - 1")
+    endif()
+    math(EXPR wd "(${yy} + ${yy} / 4 - ${yy} / 100 + ${yy} / 400 + ${tm} + ${d}) % 7")
+    list(GET weekdays ${wd} weekday)
+    list(GET months ${mi} month)
+    set(open_release "${weekday}, ${d} ${month} ${y} 00:00:00 +0000")
+    string(APPEND GLOBE_RELEASES_XML
+           "    <release version=\"${version}\" date=\"${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}\">\n"
+           "      <description>\n        <ul>\n")
+    string(APPEND debian_changelog "globe (${version}) unstable; urgency=low\n\n")
+  elseif(open_release AND line MATCHES "^- (.+)$")
+    set(item ${CMAKE_MATCH_1})
+    string(APPEND debian_changelog "  * ${item}\n")
+    string(REPLACE "&" "&amp;" item "${item}")
+    string(REPLACE "<" "&lt;" item "${item}")
+    string(REPLACE ">" "&gt;" item "${item}")
+    string(APPEND GLOBE_RELEASES_XML "          <li>${item}</li>\n")
+  endif()
+endforeach()
+globe_close_release()
+if(NOT latest STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "CHANGELOG.md's latest release (${latest}) is not the project's version (${PROJECT_VERSION})")
+endif()
 
 set(GLOBE_SHARE ${PROJECT_BINARY_DIR}/share)
 add_custom_command(
@@ -17,31 +91,34 @@ add_custom_command(
   COMMENT "Writing the man page from the settings table"
   VERBATIM)
 add_custom_command(
-  OUTPUT ${GLOBE_SHARE}/icons/256x256/apps/globe.png
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${GLOBE_SHARE}/icon-frame
+  OUTPUT ${GLOBE_SHARE}/icons/256x256/apps/${GLOBE_APP_ID}.png
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${GLOBE_SHARE}/icon-frame ${GLOBE_SHARE}/icons
   COMMAND $<TARGET_FILE:globe> --video headless --keys 30:esc --snapshots ${GLOBE_SHARE}/icon-frame
           --frames 30
   COMMAND $<TARGET_FILE:globe_icons> ${GLOBE_SHARE}/icon-frame/frame-000030.png ${GLOBE_SHARE}/icons
+          ${GLOBE_APP_ID}
   DEPENDS globe globe_icons
   COMMENT "Making the icons from frame 30"
   VERBATIM)
-# Debian wants a changelog with every package; this one says which revision it was built from.
-# Written only when its text changes, so a build with nothing new does nothing.
-file(CONFIGURE OUTPUT ${GLOBE_SHARE}/changelog CONTENT
-     "globe (${PROJECT_VERSION}) unstable; urgency=low\n\n  * Built from revision ${GLOBE_REVISION}.\n\n -- ${GLOBE_MAINTAINER}  Wed, 23 Dec 2026 00:00:00 +0000\n")
+# Debian wants a changelog with every package. Written only when its text changes, so a build
+# with nothing new does nothing.
+file(CONFIGURE OUTPUT ${GLOBE_SHARE}/changelog CONTENT "${debian_changelog}")
+configure_file(data/app.desktop.in ${GLOBE_SHARE}/${GLOBE_APP_ID}.desktop @ONLY)
+configure_file(data/app.metainfo.xml.in ${GLOBE_SHARE}/${GLOBE_APP_ID}.metainfo.xml @ONLY)
+configure_file(data/screensaver.desktop.in ${GLOBE_SHARE}/screensaver.desktop @ONLY)
 add_custom_command(
   OUTPUT ${GLOBE_SHARE}/changelog.gz
   COMMAND gzip -9nkf ${GLOBE_SHARE}/changelog
   DEPENDS ${GLOBE_SHARE}/changelog
   VERBATIM)
 add_custom_target(globe_share ALL
-  DEPENDS ${GLOBE_SHARE}/globe.6.gz ${GLOBE_SHARE}/icons/256x256/apps/globe.png
+  DEPENDS ${GLOBE_SHARE}/globe.6.gz ${GLOBE_SHARE}/icons/256x256/apps/${GLOBE_APP_ID}.png
           ${GLOBE_SHARE}/changelog.gz)
 
 install(TARGETS globe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${GLOBE_SHARE}/globe.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES data/local.globe.Globe.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/local.globe.Globe.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${GLOBE_SHARE}/${GLOBE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${GLOBE_SHARE}/${GLOBE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${GLOBE_SHARE}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 # As a screensaver's hack, where Debian's xscreensaver looks (the program itself, by a link, and
 # its description), and the entry the savers that list screensavers by desktop file read.
@@ -49,7 +126,7 @@ file(CREATE_LINK ../../bin/globe ${GLOBE_SHARE}/xscreensaver-hack SYMBOLIC)
 install(FILES ${GLOBE_SHARE}/xscreensaver-hack DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
         RENAME globe)
 install(FILES data/globe.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-install(FILES data/globe-screensaver.desktop
+install(FILES ${GLOBE_SHARE}/screensaver.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers RENAME globe.desktop)
 install(FILES README.md LICENSE data/copyright ${GLOBE_SHARE}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe)

@@ -1,6 +1,6 @@
 // Makes the program's icons from one of its own frames, at build time: the globe cut square out
 // of a 640x480 snapshot, its dots on a transparent ground, at each hicolor size.
-// Usage: globe-icons FRAME.png OUTDIR  (writes OUTDIR/NxN/apps/globe.png)
+// Usage: globe-icons FRAME.png OUTDIR NAME  (writes OUTDIR/NxN/apps/NAME.png; NAME the app id)
 #include <png.h>
 
 #include <algorithm>
@@ -62,8 +62,8 @@ bool WriteRgba(const std::string& path, int size, const std::vector<std::uint8_t
 int main(int argc, char** argv) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> frame;
-    if (argc != 3 || !ReadIndexed(argv[1], w, h, frame) || w != 640 || h != 480) {
-        std::fprintf(stderr, "usage: globe-icons FRAME.png OUTDIR (a 640x480 snapshot)\n");
+    if (argc != 4 || !ReadIndexed(argv[1], w, h, frame) || w != 640 || h != 480) {
+        std::fprintf(stderr, "usage: globe-icons FRAME.png OUTDIR NAME (a 640x480 snapshot)\n");
         return 2;
     }
     // The globe spans 401 pixels about the centre (319, 239).
@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
         const std::string dir = std::string(argv[2]) + "/" + std::to_string(size) + "x" +
                                 std::to_string(size) + "/apps";
         std::filesystem::create_directories(dir);
-        if (!WriteRgba(dir + "/globe.png", size, rgba)) {
-            std::fprintf(stderr, "globe-icons: cannot write %s/globe.png\n", dir.c_str());
+        const std::string file = dir + "/" + argv[3] + ".png";
+        if (!WriteRgba(file, size, rgba)) {
+            std::fprintf(stderr, "globe-icons: cannot write %s\n", file.c_str());
             return 1;
         }
     }

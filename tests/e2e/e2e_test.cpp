@@ -376,6 +376,20 @@ TEST(Readme, TheTurnShownIsWhatItsCommandMakes) {
     fs::remove_all(dir);
 }
 
+// The metainfo's screenshot of the demo is frame 30, as the README's command for it makes it.
+TEST(Readme, TheScreenshotIsWhatItsCommandMakes) {
+    const std::string dir = MakeTempDir("readme-png");
+    RunOptions options;
+    options.env = {{"GLOBE_VIDEO", "headless"},
+                   {"GLOBE_KEYS", "30:esc"},
+                   {"GLOBE_SNAPSHOT_DIR", dir},
+                   {"GLOBE_SNAPSHOT_FRAMES", "30"}};
+    ASSERT_EQ(RunGlobe(options).exitStatus, 0);
+    EXPECT_TRUE(ReadAll(dir + "/frame-000030.png") == ReadAll(GLOBE_SOURCE_DIR "/docs/globe.png"))
+        << "docs/globe.png is stale: make it again with the README's command";
+    fs::remove_all(dir);
+}
+
 // A list that none of the frames drawn is on: no file (a GIF without an image is refused by
 // decoders), one line saying so, and the run ends as it would have.
 TEST_F(Recording, NoFrameListedWritesNoFile) {

@@ -22,9 +22,28 @@ cd "$work/elsewhere"
 cmp installed/frame-000005.png built/frame-000005.png || fail "the installed program draws otherwise"
 
 share="$work/stage/share"
-desktop-file-validate "$share/applications/local.globe.Globe.desktop" || fail "desktop entry"
-appstreamcli validate --no-net "$share/metainfo/local.globe.Globe.metainfo.xml" >/dev/null ||
-    fail "metainfo"
+# One app id (reverse-DNS, from the build's domain) names the entry, the metainfo and the icons.
+entry=$(ls "$share/applications/"*.desktop)
+id=$(basename "$entry" .desktop)
+echo "$id" | grep -Eq '^[a-z0-9_]+(\.[a-z0-9_]+)+$' || fail "app id $id is not reverse-DNS"
+desktop-file-validate "$entry" || fail "desktop entry"
+grep -qx "Icon=$id" "$entry" || fail "the entry's icon is not the app id"
+grep -qx 'StartupWMClass=globe' "$entry" || fail "the entry's window class"
+# Pedantically clean: nothing at all said, not even a hint.
+out=$(appstreamcli validate --pedantic --no-net "$share/metainfo/$id.metainfo.xml" 2>&1) ||
+    fail "metainfo: $out"
+echo "$out" | grep -q '^[IWEP]:' && fail "metainfo: $out"
+python3 -c "
+import sys, xml.etree.ElementTree as t
+c = t.parse(sys.argv[1]).getroot()
+assert c.find('id').text == sys.argv[2]
+assert c.find('launchable').text == sys.argv[2] + '.desktop'
+for image in c.iter('image'):
+    assert image.text.endswith('.png') and 'localhost' not in image.text, image.text
+r = c.find('releases/release')
+assert r is not None and r.get('version') == sys.argv[3], 'releases'
+" "$share/metainfo/$id.metainfo.xml" "$id" "$("$globe" --version | awk '{print $2}')" ||
+    fail "the metainfo's id, screenshots or releases"
 # The screensaver's hack: the program under xscreensaver's folder, its description (well-formed,
 # the command with --root) and the savers' desktop entry.
 hack="$work/stage/libexec/xscreensaver/globe"
@@ -39,7 +58,7 @@ desktop-file-validate "$share/applications/screensavers/globe.desktop" || fail "
 grep -qx 'Categories=Screensaver;' "$share/applications/screensavers/globe.desktop" ||
     fail "the screensaver entry's category"
 for size in 16 22 24 32 48 64 128 256; do
-    [ -s "$share/icons/hicolor/${size}x${size}/apps/globe.png" ] || fail "no ${size}px icon"
+    [ -s "$share/icons/hicolor/${size}x${size}/apps/$id.png" ] || fail "no ${size}px icon"
 done
 
 # The man page names every setting and option that --help names, and groff reads it cleanly.
@@ -62,14 +81,14 @@ cpack -G DEB >/dev/null || fail "cpack"
 deb=$(ls globe_*_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' > "$work/files"
 for f in ./usr/bin/globe ./usr/share/man/man6/globe.6.gz \
-         ./usr/share/applications/local.globe.Globe.desktop \
-         ./usr/share/metainfo/local.globe.Globe.metainfo.xml \
-         ./usr/share/icons/hicolor/48x48/apps/globe.png ./usr/share/doc/globe/copyright \
+         ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
+         ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/doc/globe/copyright \
          ./usr/share/doc/globe/README.md ./usr/libexec/xscreensaver/globe \
          ./usr/share/xscreensaver/config/globe.xml \
          ./usr/share/applications/screensavers/globe.desktop; do
     grep -qx "$f" "$work/files" || fail "$deb lacks $f"
 done
+dpkg-deb -f "$deb" Maintainer | grep -q 'example' && fail "an example maintainer"
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "dependencies not computed from the binary"
 dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-cairo' || fail "no title bar plugin recommended"
 errors=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep '^E:' || true)

@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets; see README for what each target does.
-.PHONY: all build run test check bench uninstall format clean install package web serve-web windows deps-run deps-test deps-bench deps-package deps-web deps-windows
+.PHONY: all build run test check bench uninstall format clean install package web serve-web windows arm64 run-arm64 dist deps-run deps-test deps-bench deps-package deps-web deps-windows deps-arm64 deps-dist
 
 PREFIX ?= /usr/local
 
@@ -51,6 +51,20 @@ windows: deps-windows
 	cmake --build --preset windows --target globe
 	scripts/pack-windows.sh build/windows
 
+# The program cross-built for 64-bit ARM against Debian's arm64 libraries (unpacked into
+# build/arm64-sysroot), and run under qemu with the settings `make run` takes: the environment
+# passes through.
+arm64: deps-arm64
+	cmake --preset arm64 >/dev/null
+	cmake --build --preset arm64 --target globe globe_share
+
+run-arm64: arm64
+	/usr/bin/qemu-aarch64-static -L build/arm64-sysroot ./build/arm64/globe
+
+# Every artifact of a release in dist/, byte for byte the same wherever it is built.
+dist: deps-dist
+	scripts/dist.sh
+
 # What ships is built by the package preset (link-time optimisation, no tests).
 install:
 	cmake --preset package >/dev/null
@@ -77,7 +91,7 @@ deps-run:
 	@scripts/deps.sh build
 
 deps-test:
-	@scripts/deps.sh build test web windows
+	@scripts/deps.sh build test web windows arm64
 
 deps-bench:
 	@scripts/deps.sh build bench web test
@@ -90,3 +104,9 @@ deps-windows:
 
 deps-package:
 	@scripts/deps.sh build package
+
+deps-arm64:
+	@scripts/deps.sh arm64
+
+deps-dist:
+	@scripts/deps.sh build package web windows arm64 dist

@@ -82,10 +82,12 @@ if(NOT latest STREQUAL PROJECT_VERSION)
 endif()
 
 set(GLOBE_SHARE ${PROJECT_BINARY_DIR}/share)
+# A cross build (arm64) runs its own programs under its emulator to make these.
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " run_built)
 add_custom_command(
   OUTPUT ${GLOBE_SHARE}/globe.6 ${GLOBE_SHARE}/globe.6.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${GLOBE_SHARE}
-  COMMAND sh -c "$<TARGET_FILE:globe_manpage> > ${GLOBE_SHARE}/globe.6"
+  COMMAND sh -c "${run_built} $<TARGET_FILE:globe_manpage> > ${GLOBE_SHARE}/globe.6"
   COMMAND gzip -9nkf ${GLOBE_SHARE}/globe.6
   DEPENDS globe_manpage
   COMMENT "Writing the man page from the settings table"
@@ -93,9 +95,9 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${GLOBE_SHARE}/icons/256x256/apps/${GLOBE_APP_ID}.png
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${GLOBE_SHARE}/icon-frame ${GLOBE_SHARE}/icons
-  COMMAND $<TARGET_FILE:globe> --video headless --keys 30:esc --snapshots ${GLOBE_SHARE}/icon-frame
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:globe> --video headless --keys 30:esc --snapshots ${GLOBE_SHARE}/icon-frame
           --frames 30
-  COMMAND $<TARGET_FILE:globe_icons> ${GLOBE_SHARE}/icon-frame/frame-000030.png ${GLOBE_SHARE}/icons
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:globe_icons> ${GLOBE_SHARE}/icon-frame/frame-000030.png ${GLOBE_SHARE}/icons
           ${GLOBE_APP_ID}
   DEPENDS globe globe_icons
   COMMENT "Making the icons from frame 30"
@@ -115,6 +117,9 @@ add_custom_target(globe_share ALL
   DEPENDS ${GLOBE_SHARE}/globe.6.gz ${GLOBE_SHARE}/icons/256x256/apps/${GLOBE_APP_ID}.png
           ${GLOBE_SHARE}/changelog.gz)
 
+# Folders made by the install as files are, whatever the umask: the same package everywhere.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS globe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${GLOBE_SHARE}/globe.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${GLOBE_SHARE}/${GLOBE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -137,7 +142,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps reads the machine's own package database, which has no arm64 libraries:
+  # the arm64 package takes the native package's Depends, computed from the same libraries of
+  # the same Debian release (scripts/dist.sh passes them).
+  set(GLOBE_DEB_DEPENDS "" CACHE STRING "The Depends of a cross-built package")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS ${GLOBE_DEB_DEPENDS})
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 # On Wayland compositors that draw no title bars (weston, GNOME) SDL draws one with libdecor,
 # through its plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)

@@ -13,6 +13,9 @@ pkgs_for() {
         windows) echo "cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev libsdl2-dev libpng-dev libgif-dev libcli11-dev googletest wine64 zip" ;;
         bench) echo "libbenchmark-dev xvfb xdotool gifsicle apngasm util-linux" ;;
         package) echo "dpkg-dev file desktop-file-utils appstream lintian" ;;
+        # The arm64 build's libraries are Debian's arm64 packages, unpacked into the build folder.
+        arm64) echo "cmake ninja-build pkg-config g++-aarch64-linux-gnu qemu-user-static libcli11-dev googletest dpkg-dev lintian" ;;
+        dist) echo "git zip diffoscope" ;;
         *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }

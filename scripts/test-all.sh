@@ -1,5 +1,5 @@
 #!/bin/sh
-# `make test`: builds the five presets (the native and Windows binaries first, as the browser
+# `make test`: builds the six presets (the native and Windows binaries first, as the browser
 # and Wine suites compare with them), runs every preset's tests even when an earlier one
 # failed, then checks that nothing the tests started is still running. Prints what failed and
 # exits non-zero if anything did. Each ctest run carries the run's mark (GLOBE_TEST_RUN), which
@@ -32,10 +32,10 @@ run "build release" build release && built="$built release"
 if run "windows libraries" scripts/windows-deps.sh; then
     run "build windows" build windows scripts/pack-windows.sh build/windows && built="$built windows"
 fi
-for preset in asan fuzz web; do
+for preset in asan fuzz web arm64; do
     run "build $preset" build "$preset" && built="$built $preset"
 done
-for preset in release asan fuzz web windows; do
+for preset in release asan fuzz web windows arm64; do
     case " $built " in
         *" $preset "*) run "tests $preset" env GLOBE_TEST_RUN="$mark" ctest --preset "$preset" ;;
         *) echo "== tests $preset not run: its build failed" ;;

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Unpacks Debian's arm64 packages of the libraries the arm64 build links, with everything they
+# depend on (the C and C++ runtimes qemu runs the program with among them), into
+# build/arm64-sysroot, once. apt gets a private configuration under build/arm64-apt (arm64 only,
+# an empty package database): the machine's own architectures, sources and packages are not
+# touched. glibc's development files are left out: the cross compiler has its own, of the same
+# version. Called by the arm64 configure (cmake/aarch64.cmake) and `make run-arm64`.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+root=$top/build/arm64-sysroot
+apt=$top/build/arm64-apt
+[ -f "$root/.done" ] && exit 0
+
+mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$root"
+: > "$apt/status"
+key=/usr/share/keyrings/debian-archive-keyring.gpg
+cat > "$apt/sources.list" <<LIST
+deb [arch=arm64 signed-by=$key] http://deb.debian.org/debian bookworm main
+deb [arch=arm64 signed-by=$key] http://deb.debian.org/debian bookworm-updates main
+deb [arch=arm64 signed-by=$key] http://deb.debian.org/debian-security bookworm-security main
+LIST
+apt_private() {
+    apt-get -q -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
+        -o Dir::Etc::Preferences=/dev/null -o Dir::Etc::PreferencesParts=/dev/null \
+        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" \
+        -o Dir::State::status="$apt/status" -o APT::Architecture=arm64 \
+        -o APT::Architectures::=arm64 -o APT::Install-Recommends=0 -o Debug::NoLocking=1 "$@"
+}
+apt_private update >/dev/null
+apt_private install -y --download-only libsdl2-dev libpng-dev libgif-dev libx11-dev \
+    libwayland-dev zlib1g-dev libstdc++6 >/dev/null
+for deb in "$apt/cache/archives/"*.deb; do
+    case $(basename "$deb") in
+        libc6-dev_* | libc-dev-bin_* | linux-libc-dev_* | libcrypt-dev_* | libgcc-*-dev_* | \
+            libstdc++-*-dev_*) continue ;;
+    esac
+    dpkg-deb -x "$deb" "$root"
+done
+touch "$root/.done"
+echo "arm64-sysroot: Debian's arm64 libraries in $root"

@@ -143,12 +143,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 if(CMAKE_CROSSCOMPILING)
-  # dpkg-shlibdeps reads the machine's own package database, which has no arm64 libraries:
-  # the arm64 package takes the native package's Depends, computed from the same libraries of
-  # the same Debian release (scripts/dist.sh passes them).
-  set(GLOBE_DEB_DEPENDS "" CACHE STRING "The Depends of a cross-built package")
+  # dpkg-shlibdeps reads the machine's own package database, which has no arm64 libraries: the
+  # arm64 package's Depends come from the shlibs files of Debian's arm64 packages instead.
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS ${GLOBE_DEB_DEPENDS})
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/deb-depends.cmake)
+  set(CPACK_GLOBE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  set(CPACK_GLOBE_READELF ${CMAKE_READELF})
+  set(CPACK_GLOBE_PROGRAM ${PROJECT_BINARY_DIR}/globe)
+  set(CPACK_GLOBE_SYSROOT ${GLOBE_ARM64_SYSROOT})
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

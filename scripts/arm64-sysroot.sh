@@ -4,7 +4,7 @@
 # build/arm64-sysroot, once. apt gets a private configuration under build/arm64-apt (arm64 only,
 # an empty package database): the machine's own architectures, sources and packages are not
 # touched. glibc's development files are left out: the cross compiler has its own, of the same
-# version. Called by the arm64 configure (cmake/aarch64.cmake) and `make run-arm64`.
+# version. Called by the arm64 configure (the top CMakeLists.txt) for cmake/aarch64.cmake.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=$top/build/arm64-sysroot
@@ -35,6 +35,16 @@ for deb in "$apt/cache/archives/"*.deb; do
             libstdc++-*-dev_*) continue ;;
     esac
     dpkg-deb -x "$deb" "$root"
+    # The shared libraries each package gives and the Depends a program using them takes, for
+    # the arm64 package's own Depends (scripts/deb-depends.sh).
+    dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./shlibs 2>/dev/null >> "$root/shlibs" || true
+    dpkg-deb --showformat='${Package} ${Version}\n' -W "$deb" >> "$root/versions"
+done
+# Links that name an absolute path (libz.so -> /lib/aarch64-linux-gnu/libz.so.1) lead into the
+# sysroot, not to the machine's own files.
+find "$root" -type l | while read -r link; do
+    target=$(readlink "$link")
+    case $target in /*) ln -sfn "$root$target" "$link" ;; esac
 done
 touch "$root/.done"
 echo "arm64-sysroot: Debian's arm64 libraries in $root"

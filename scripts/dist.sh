@@ -31,10 +31,9 @@ cmake --build --preset package
 rm -f build/package/globe_*.deb
 (cd build/package && cpack -G DEB >/dev/null)
 cp build/package/globe_"$version"_amd64.deb "$out/"
-depends=$(dpkg-deb -f "$out/globe_${version}_amd64.deb" Depends)
 
 echo "== dist: the arm64 package"
-cmake --preset arm64 -DGLOBE_DEB_DEPENDS="$depends" >/dev/null
+cmake --preset arm64 >/dev/null
 cmake --build --preset arm64 --target globe globe_share
 rm -f build/arm64/globe_*.deb
 (cd build/arm64 && cpack -G DEB >/dev/null)

@@ -91,7 +91,7 @@ deps-run:
 	@scripts/deps.sh build
 
 deps-test:
-	@scripts/deps.sh build test web windows arm64
+	@scripts/deps.sh build test web windows arm64 dist
 
 deps-bench:
 	@scripts/deps.sh build bench web test

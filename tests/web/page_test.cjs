@@ -445,6 +445,37 @@ test("the pace is about 60 frames a second, with the CPU throttled 4x too", asyn
   }
 });
 
+// Opened from disk, where a page can fetch nothing: globe.html runs as served (the frames, a
+// setting from the query, Esc, Save picture through its inline capture worker); index.html says
+// to open globe.html rather than hang on "Starting…".
+test("from disk, globe.html runs whole and index.html points to it", async (browser) => {
+  const folder = "file://" + path.resolve(webDir);
+  let page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
+  const files = await downloads(page);
+  await page.goto(folder + "/globe.html?GLOBE_CARD=ega&GLOBE_KEYS=40:break");
+  assert.equal(await ended(page), 255);
+  sameFrame(await canvasIndices(page), nativeLastFrame(40, { GLOBE_CARD: "ega" }), 350);
+  await page.click("#save");
+  assert.deepEqual(await files.next("globe.png"), nativeLastFrame(40, { GLOBE_CARD: "ega" }).bytes);
+  files.done();
+  await page.close();
+  page = await browser.newPage();
+  await page.goto(folder + "/globe.html?GLOBE_KEYLOG=keys");
+  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  await page.focus("#screen");
+  await page.keyboard.press("KeyA");
+  await page.keyboard.press("Escape");
+  assert.equal(await ended(page), 0);
+  assert.deepEqual(await page.evaluate(() => window.globeKeyLog), [97, 27]);
+  await page.close();
+  page = await browser.newPage();
+  await page.goto(folder + "/index.html");
+  const said = await page.evaluate(() => document.getElementById("status").textContent);
+  assert.match(said, /open globe\.html/);
+  await page.close();
+});
+
 (async () => {
   const { browser, base, close } = await startBrowser(webDir, puppeteer);
   let failed = 0;

@@ -42,11 +42,15 @@
   let last = null;  // the screen as the run left it: {pixels, w, h}
   const keys = [];
 
-  // The capture worker, started when first needed, and what it sends back: downloads.
+  // The one-file page (globe.html) carries the capture worker's source, before this script.
+  const inline = document.getElementById("capture-worker");
+  // The capture worker, started when first needed, and what it sends back: downloads. The
+  // one-file page has it inline; else it is capture_worker.js.
   let worker = null;
   function capture() {
     if (worker === null) {
-      worker = new Worker("capture_worker.js");
+      worker = new Worker(inline === null ? "capture_worker.js" :
+        URL.createObjectURL(new Blob([inline.textContent], { type: "text/javascript" })));
       worker.onmessage = (event) => {
         const { what, bytes } = event.data;
         if (bytes === null) { note.textContent = "the " + what.toUpperCase() + " could not be written"; return; }
@@ -275,5 +279,10 @@
     printErr: (text) => console.error(text),
     onAbort: (what) => status("The program failed: " + what, true),
   };
+  // index.html opened from disk: the browser fetches nothing for a file:// page, so the
+  // program cannot load; the one-file page beside it can run.
+  if (location.protocol === "file:" && inline === null)
+    status("Opened from disk, this page cannot load the program: open globe.html beside it " +
+           "(one file that runs from disk), or serve this folder", true);
   screenBox.focus();
 })();

@@ -1,0 +1,39 @@
+// Makes the web folder's one-file page, globe.html: index.html with the style sheet, the icon,
+// page.js, the program (globe.js, its WebAssembly as base64 for Module.wasmBinary) and the
+// capture worker (capture_worker.js with the capture module and its WebAssembly inside) written
+// into it, so that it runs opened from disk (file://), where nothing can be fetched. The worker
+// is only started, and the capture module only compiled, when first used, as served.
+// Run at build time by src/apps/CMakeLists.txt: node one_file_page.cjs WEB_DIR
+"use strict";
+
+const fs = require("node:fs");
+const path = require("node:path");
+
+const dir = process.argv[2];
+const read = (name) => fs.readFileSync(path.join(dir, name), "utf8");
+const base64 = (name) => fs.readFileSync(path.join(dir, name)).toString("base64");
+
+// A script's text inside <script>: nothing in it may close the element.
+function script(text) {
+  return text.replace(/<\/(script)/gi, "<\\/$1");
+}
+function replaceOnce(text, what, by) {
+  const at = text.indexOf(what);
+  if (at < 0 || text.indexOf(what, at + 1) >= 0) throw new Error(`one_file_page: "${what}" is not there once`);
+  return text.slice(0, at) + by + text.slice(at + what.length);
+}
+const decode = (name) => `Uint8Array.from(atob("${base64(name)}"), (c) => c.charCodeAt(0))`;
+
+const worker = replaceOnce(read("capture_worker.js"), 'importScripts("capture.js");',
+                           `self.Module.wasmBinary = ${decode("capture.wasm")};\n${read("capture.js")}`);
+let page = read("index.html");
+page = replaceOnce(page, '<link rel="icon" type="image/png" href="favicon.png">',
+                   `<link rel="icon" type="image/png" href="data:image/png;base64,${base64("favicon.png")}">`);
+page = replaceOnce(page, '<link rel="stylesheet" href="page.css">', `<style>\n${read("page.css")}</style>`);
+page = replaceOnce(page, '<script src="page.js"></script>',
+                   `<script type="text/plain" id="capture-worker">${script(worker)}</script>\n` +
+                   `<script>\n${script(read("page.js"))}</script>`);
+page = replaceOnce(page, '<script src="globe.js" async></script>',
+                   `<script>Module.wasmBinary = ${decode("globe.wasm")};</script>\n` +
+                   `<script>\n${script(read("globe.js"))}</script>`);
+fs.writeFileSync(path.join(dir, "globe.html"), page);

@@ -445,6 +445,39 @@ test("the pace is about 60 frames a second, with the CPU throttled 4x too", asyn
   }
 });
 
+// Fullscreen from the button locks Esc for the demo (and says how to leave); the screen is kept
+// awake while the demo runs and let go when it ends.
+test("fullscreen locks Esc for the demo; a wake lock is held while it runs", async (browser, base) => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
+  await page.evaluateOnNewDocument(() => {
+    window.calls = [];
+    const keyboard = navigator.keyboard;
+    if (keyboard) keyboard.lock = (keys) => { window.calls.push("lock " + keys.join()); return Promise.resolve(); };
+    const fakeLock = () => {
+      const lock = new EventTarget();
+      lock.release = () => { window.calls.push("release"); lock.dispatchEvent(new Event("release")); return Promise.resolve(); };
+      return lock;
+    };
+    Object.defineProperty(navigator, "wakeLock", { value: { request: (type) => {
+      window.calls.push("wake " + type);
+      return Promise.resolve(fakeLock());
+    } } });
+  });
+  await page.goto(base + "/index.html");
+  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  await page.click("#full");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.waitForFunction(() => window.calls.includes("lock Escape"));
+  assert.match(await page.evaluate(() => document.getElementById("status").textContent), /hold Esc to leave fullscreen/);
+  await page.keyboard.press("Escape");
+  assert.equal(await ended(page), 0, "Esc reached the demo in fullscreen");
+  await page.waitForFunction(() => window.calls.includes("release"));
+  const calls = await page.evaluate(() => window.calls);
+  assert.equal(calls[0], "wake screen", calls.join("; "));
+  await page.close();
+});
+
 // Opened from disk, where a page can fetch nothing: globe.html runs as served (the frames, a
 // setting from the query, Esc, Save picture through its inline capture worker); index.html says
 // to open globe.html rather than hang on "Starting…".

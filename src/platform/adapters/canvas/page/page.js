@@ -162,8 +162,8 @@
       picture = context.getImageData(0, 0, w, h);
       graphicsOn = graphicsStarted = true;
       canvas.style.visibility = "visible";
-      status(touch ? "Running — tap Esc to end it; Break stops it"
-                   : "Running — Esc ends it; Ctrl+Pause or Break stops it");
+      status(runningText());
+      keepAwake();
       saveButton.disabled = recordButton.disabled = false;
       noteUnknownSettings();
     },
@@ -202,6 +202,7 @@
     },
     ended(code) {
       ended = code;
+      letSleep();
       for (const id of ["break", "record", "esc", "keys"]) document.getElementById(id).disabled = true;
       saveButton.disabled = last === null;
       noteUnknownSettings();
@@ -259,10 +260,42 @@
     if (ended === null && window.Module && Module._globe_break) Module._globe_break();
     screenBox.focus();
   });
+  // In fullscreen Esc belongs to the demo: the page locks it where the browser offers that,
+  // and holding it leaves fullscreen, as browsers do with a locked Esc.
+  const runningText = () => touch ? "Running — tap Esc to end it; Break stops it"
+    : "Running — Esc ends it; Ctrl+Pause or Break stops it";
   document.getElementById("full").addEventListener("click", () => {
-    if (screenBox.requestFullscreen) screenBox.requestFullscreen();
+    if (screenBox.requestFullscreen) {
+      screenBox.requestFullscreen().then(() => {
+        if (navigator.keyboard && navigator.keyboard.lock)
+          return navigator.keyboard.lock(["Escape"]).then(() => {
+            if (ended === null) status(runningText() + " — hold Esc to leave fullscreen");
+          });
+      }).catch(() => {});
+    }
     screenBox.focus();
   });
+  document.addEventListener("fullscreenchange", () => {
+    if (document.fullscreenElement) return;
+    if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    if (ended === null && graphicsOn) status(runningText());
+  });
+
+  // The screen is kept awake while the demo runs and the tab is shown; the browser lets go of
+  // the lock when the tab is hidden, and it is taken again when the tab comes back.
+  let wakeLock = null;
+  function keepAwake() {
+    if (!navigator.wakeLock || wakeLock !== null || ended !== null || document.hidden) return;
+    wakeLock = navigator.wakeLock.request("screen").then((lock) => {
+      lock.addEventListener("release", () => { wakeLock = null; });
+      if (ended !== null) lock.release();
+      return lock;
+    }, () => { wakeLock = null; return null; });
+  }
+  function letSleep() {
+    if (wakeLock !== null) wakeLock.then((lock) => lock && lock.release());
+  }
+  document.addEventListener("visibilitychange", () => { if (!document.hidden && graphicsStarted) keepAwake(); });
 
   // exit() inside a resumed wait surfaces as an ExitStatus the page has already dealt with.
   const quiet = (e) => {

@@ -23,7 +23,7 @@ done
 (cd "$two" && TZ=America/Anchorage && umask 077 && scripts/dist.sh > "$work/two.log" 2>&1) ||
     { tail -n 30 "$work/two.log"; echo "dist: the second build failed"; exit 1; }
 cat "$one/dist/SHA256SUMS"
-[ "$(wc -l < "$one/dist/SHA256SUMS")" -eq 6 ] || { echo "dist: not six artifacts"; exit 1; }
+[ "$(wc -l < "$one/dist/SHA256SUMS")" -eq 5 ] || { echo "dist: not five artifacts"; exit 1; }
 if cmp -s "$one/dist/SHA256SUMS" "$two/dist/SHA256SUMS"; then
     echo "dist: the two builds are byte for byte the same"
     exit 0

@@ -478,6 +478,53 @@ test("fullscreen locks Esc for the demo; a wake lock is held while it runs", asy
   await page.close();
 });
 
+// ?embed inside an <iframe> of another origin (another port): the screen alone at the page's
+// fit in the frame, the native frames, keys after a click, and at the end the status over it.
+test("?embed in a cross-origin iframe shows the screen alone, takes keys and ends with the status over it", async (browser, base) => {
+  const http = require("node:http");
+  const host = http.createServer((req, res) => {
+    const query = new URL(req.url, "http://x").searchParams.get("q");
+    res.writeHead(200, { "Content-Type": "text/html" });
+    res.end(`<!DOCTYPE html><body style="margin:0;background:#345"><p>A museum page</p>` +
+            `<iframe src="${base}/index.html?embed&${query}" width="800" height="600" ` +
+            `style="border:0" allow="fullscreen"></iframe></body>`);
+  });
+  await new Promise((r) => host.listen(0, "127.0.0.1", r));
+  const outer = "http://127.0.0.1:" + host.address().port;
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 800 });
+  const inFrame = async (query) => {
+    await page.goto(outer + "/?q=" + encodeURIComponent(query));
+    const frame = await (await page.waitForSelector("iframe")).contentFrame();
+    await frame.waitForFunction(() => (window.globeFrames || 0) > 3);
+    return frame;
+  };
+  let frame = await inFrame("GLOBE_KEYS=40:break");
+  assert.equal(await ended(frame), 255);
+  sameFrame(await canvasIndices(frame), nativeLastFrame(40));
+  const box = await frame.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    const bar = document.getElementById("bar");
+    return { x: r.left, y: r.top, w: r.width, h: r.height, buttons: document.getElementById("buttons").offsetWidth,
+             status: getComputedStyle(bar).visibility, text: document.getElementById("status").textContent,
+             barTop: bar.getBoundingClientRect().top };
+  });
+  assert.deepEqual([box.x, box.y, box.w, box.h], [80, 60, 640, 480], "1x, centred in the 800x600 frame");
+  assert.equal(box.buttons, 0, "no buttons");
+  assert.equal(box.status, "visible");
+  assert.match(box.text, /status 255/);
+  assert.ok(box.barTop >= 500, "the status lies over the foot of the frame");
+  frame = await inFrame("GLOBE_KEYLOG=keys");
+  assert.equal(await frame.evaluate(() => getComputedStyle(document.getElementById("bar")).visibility), "hidden");
+  await frame.click("#screen");
+  await page.keyboard.press("KeyB");
+  await page.keyboard.press("Escape");
+  assert.equal(await ended(frame), 0);
+  assert.deepEqual(await frame.evaluate(() => window.globeKeyLog), [98, 27]);
+  await page.close();
+  host.close();
+});
+
 // Opened from disk, where a page can fetch nothing: globe.html runs as served (the frames, a
 // setting from the query, Esc, Save picture through its inline capture worker); index.html says
 // to open globe.html rather than hang on "Starting…".

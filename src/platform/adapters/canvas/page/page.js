@@ -21,6 +21,9 @@
   // A touch screen: the on-screen Esc and Keys buttons are shown, and the status names them.
   const touch = (navigator.maxTouchPoints || 0) > 0 || matchMedia("(pointer: coarse)").matches;
   if (touch) document.body.classList.add("has-touch");
+  // ?embed (a page's <iframe>): the screen alone, no bar until the end.
+  const embed = new URLSearchParams(location.search).has("embed");
+  if (embed) document.body.classList.add("embed");
 
   // A query name that looks like a setting (GLOBE_..., any case) but that the program never
   // read: a misspelling, named in grey; the run goes on.
@@ -102,7 +105,7 @@
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     // The bar's height as laid out, fractions included (offsetHeight rounds them away).
-    const barH = bar.getBoundingClientRect().height;
+    const barH = embed ? 0 : bar.getBoundingClientRect().height;  // embedded, it lies over
     const roomW = document.documentElement.clientWidth, roomH = window.innerHeight - barH;
     const largest = Math.max(0, Math.min(roomW / 640, roomH / 480));  // CSS px a pixel
     const factor = Math.floor(largest * dpr);
@@ -203,6 +206,7 @@
     ended(code) {
       ended = code;
       letSleep();
+      document.body.classList.add("ended");
       for (const id of ["break", "record", "esc", "keys"]) document.getElementById(id).disabled = true;
       saveButton.disabled = last === null;
       noteUnknownSettings();
@@ -226,6 +230,8 @@
   }
   screenBox.addEventListener("keydown", keyDown);
   screenBox.addEventListener("mousedown", () => screenBox.focus());
+  // Embedded there are no buttons: a tap on the screen opens a phone's keyboard.
+  if (embed && touch) screenBox.addEventListener("click", () => typing.focus());
 
   // A phone's keyboard, opened by Keys: keys it reports are taken as on the screen; text it
   // only inserts (most soft keyboards) arrives as characters, Enter and Backspace.

@@ -1,5 +1,6 @@
 // Makes the program's icons from one of its own frames, at build time: the globe cut square out
-// of a 640x480 snapshot, its dots on a transparent ground, at each hicolor size.
+// of a 640x480 snapshot, its dots on a transparent ground, at each hicolor size and the web
+// manifest's 192 and 512.
 // Usage: globe-icons FRAME.png OUTDIR NAME  (writes OUTDIR/NxN/apps/NAME.png; NAME the app id)
 #include <png.h>
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     }
     // The globe spans 401 pixels about the centre (319, 239).
     constexpr int kSide = 402, kLeft = 319 - 201, kTop = 239 - 201;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 192, 256, 512}) {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {

@@ -27,6 +27,8 @@ const decode = (name) => `Uint8Array.from(atob("${base64(name)}"), (c) => c.char
 const worker = replaceOnce(read("capture_worker.js"), 'importScripts("capture.js");',
                            `self.Module.wasmBinary = ${decode("capture.wasm")};\n${read("capture.js")}`);
 let page = read("index.html");
+// An installed app is the served folder's (its manifest and service worker); a file has none.
+page = replaceOnce(page, '<link rel="manifest" href="manifest.webmanifest">\n', "");
 page = replaceOnce(page, '<link rel="icon" type="image/png" href="favicon.png">',
                    `<link rel="icon" type="image/png" href="data:image/png;base64,${base64("favicon.png")}">`);
 page = replaceOnce(page, '<link rel="stylesheet" href="page.css">', `<style>\n${read("page.css")}</style>`);

@@ -57,8 +57,14 @@ assert s.find('command').get('arg') == '--root'
 desktop-file-validate "$share/applications/screensavers/globe.desktop" || fail "screensaver entry"
 grep -qx 'Categories=Screensaver;' "$share/applications/screensavers/globe.desktop" ||
     fail "the screensaver entry's category"
-for size in 16 22 24 32 48 64 128 256; do
+for size in 16 22 24 32 48 64 128 192 256 512; do
     [ -s "$share/icons/hicolor/${size}x${size}/apps/$id.png" ] || fail "no ${size}px icon"
+done
+# The web page's manifest icons are these (the WebAssembly build cannot run the icon maker).
+for size in 192 512; do
+    cmp -s "$share/icons/hicolor/${size}x${size}/apps/$id.png" \
+        "$src/src/platform/adapters/canvas/page/icon-$size.png" ||
+        fail "page/icon-$size.png is stale: copy it from the build's share/icons"
 done
 
 # The man page names every setting and option that --help names, and groff reads it cleanly.

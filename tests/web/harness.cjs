@@ -12,7 +12,7 @@ const path = require("node:path");
 // ---- the page, served on 127.0.0.1 ----
 
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png",
-                ".css": "text/css" };
+                ".css": "text/css", ".webmanifest": "application/manifest+json" };
 function serve(webDir) {
   const server = http.createServer((req, res) => {
     const name = path.basename(new URL(req.url, "http://x").pathname) || "index.html";

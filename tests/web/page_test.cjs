@@ -525,6 +525,33 @@ test("?embed in a cross-origin iframe shows the screen alone, takes keys and end
   host.close();
 });
 
+// The served page is an app: Chromium finds nothing against installing it, and after one visit
+// it runs with the network off — its settings in the query, and Save picture, whose capture
+// module is fetched from the cache.
+test("the page installs and, after one visit, runs offline with its settings and Save picture", async (browser, base) => {
+  const page = await browser.newPage();  // installing is for the browser's own profile, not a private one
+  await page.setViewport({ width: 1400, height: 1100 });
+  await page.goto(base + "/index.html?GLOBE_KEYS=1000:esc");
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
+                                   navigator.serviceWorker.ready.then(() => true), { timeout: 30000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cdp = await page.target().createCDPSession();
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors, [], JSON.stringify(installabilityErrors));
+  const manifest = await page.evaluate(() => fetch("manifest.webmanifest").then((r) => r.json()));
+  assert.equal(manifest.display, "fullscreen");
+  await page.setOfflineMode(true);
+  const files = await downloads(page);
+  await page.goto(base + "/index.html?GLOBE_CARD=ega&GLOBE_KEYS=40:break");
+  assert.equal(await ended(page), 255, "ran offline");
+  sameFrame(await canvasIndices(page), nativeLastFrame(40, { GLOBE_CARD: "ega" }), 350);
+  await page.click("#save");
+  assert.deepEqual(await files.next("globe.png"), nativeLastFrame(40, { GLOBE_CARD: "ega" }).bytes);
+  files.done();
+  await page.setOfflineMode(false);
+  await page.close();
+});
+
 // Opened from disk, where a page can fetch nothing: globe.html runs as served (the frames, a
 // setting from the query, Esc, Save picture through its inline capture worker); index.html says
 // to open globe.html rather than hang on "Starting…".

@@ -318,6 +318,10 @@
     printErr: (text) => console.error(text),
     onAbort: (what) => status("The program failed: " + what, true),
   };
+  // Served, the page is an app that installs and runs offline: its service worker (sw.js,
+  // written by the build) caches the folder.
+  if ("serviceWorker" in navigator && location.protocol !== "file:" && inline === null)
+    navigator.serviceWorker.register("sw.js").catch(() => {});
   // index.html opened from disk: the browser fetches nothing for a file:// page, so the
   // program cannot load; the one-file page beside it can run.
   if (location.protocol === "file:" && inline === null)

@@ -40,25 +40,34 @@ const waitEnded = (page) =>
                                       GLOBE_PACE: "free", GLOBE_KEYS: frames + ":esc" } });
   const nativeSeconds = Number(process.hrtime.bigint() - n0) / 1e9;
 
-  const paced = await open(browser, base);
-  await paced.waitForFunction(() => (window.globeFrames || 0) > 10);
-  const m0 = await paced.metrics(), f0 = await paced.evaluate(() => window.globeFrames);
-  await new Promise((r) => setTimeout(r, 3000));
-  const m1 = await paced.metrics(), f1 = await paced.evaluate(() => window.globeFrames);
-  const perFrame = ((m1.TaskDuration - m0.TaskDuration) * 1000) / (f1 - f0);
-  await paced.close();
+  // The main thread's task time a paced frame, at full speed and with the CPU throttled 4x (a
+  // phone), twice each, interleaved.
+  const perFrame = { 1: [], 4: [] };
+  for (const rate of [1, 4, 1, 4]) {
+    const paced = await open(browser, base);
+    const cdp = await paced.target().createCDPSession();
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+    await paced.waitForFunction(() => (window.globeFrames || 0) > 10);
+    const m0 = await paced.metrics(), f0 = await paced.evaluate(() => window.globeFrames);
+    await new Promise((r) => setTimeout(r, 3000));
+    const m1 = await paced.metrics(), f1 = await paced.evaluate(() => window.globeFrames);
+    perFrame[rate].push(((m1.TaskDuration - m0.TaskDuration) * 1000) / (f1 - f0));
+    await paced.close();
+  }
 
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
   const size = gz("globe.wasm") + gz("globe.js");
-  const firstLoad = size + gz("index.html") + gz("page.js") + gz("page.css") + gz("favicon.png");
+  const firstLoad = size + gz("index.html") + gz("page.js") + gz("page.css") + gz("manifest.webmanifest");
   const capture = gz("capture_worker.js") + gz("capture.js") + gz("capture.wasm");
 
   console.log(`navigation to the first frame: ${median(firstFrame).toFixed(0)} ms median of 7`);
   console.log(`unpaced: ${(frames / webSeconds).toFixed(0)} frames/s in the page, ` +
               `${(frames / nativeSeconds).toFixed(0)} native headless (${(nativeSeconds / webSeconds).toFixed(2)}x)`);
   console.log(`globe.wasm + globe.js gzipped: ${(size / 1024).toFixed(1)} KB; the whole first load ` +
-              `(with the page and its icon) ${(firstLoad / 1024).toFixed(1)} KB; the capture module, ` +
-              `fetched on the first Save picture or Record, ${(capture / 1024).toFixed(1)} KB`);
-  console.log(`main thread per paced frame: ${perFrame.toFixed(2)} ms`);
+              `(with the page and its manifest, not the icon) ${(firstLoad / 1024).toFixed(1)} KB; the ` +
+              `capture module, fetched on the first Save picture or Record, ${(capture / 1024).toFixed(1)} KB; ` +
+              `the one-file page ${(gz("globe.html") / 1024).toFixed(1)} KB`);
+  const ms = (v) => v.map((x) => x.toFixed(2)).join(", ");
+  console.log(`main thread per paced frame: ${ms(perFrame[1])} ms; CPU throttled 4x: ${ms(perFrame[4])} ms`);
   await close();
 })();

@@ -6,3 +6,4 @@ set(GLOBE_MINGW_ZLIB /usr/x86_64-w64-mingw32/lib/libz.a CACHE FILEPATH
     "zlib for Windows (libz-mingw-w64-dev)")
 set(GLOBE_WINE /usr/lib/wine/wine64 CACHE FILEPATH "Wine (wine64)")
 set(GLOBE_WINESERVER /usr/lib/wine/wineserver CACHE FILEPATH "Wine's server (wine64)")
+set(GLOBE_NODE_MODULES /usr/share/nodejs CACHE PATH "Debian's Node.js modules, which terser needs")

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/harness/process.h"
+#include "support/harness/weston.h"
 #include "support/harness/x11.h"
 #include "support/read_back.h"
 
@@ -24,55 +25,6 @@ namespace {
 
 const std::string kReport =
     "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n";
-// weston on `backend`, with its own runtime folder and socket, in a session of its own so that
-// it and its helper clients (the shell, the keyboard) end together, also when a test fails.
-class Weston {
-  public:
-    Weston(const std::string& backend, const std::string& display) : dir_(MakeTempDir("weston")) {
-        // weston's helpers that outlive it come back to this process, which reaps them.
-        prctl(PR_SET_CHILD_SUBREAPER, 1);
-        runtime_ = dir_ + "/runtime";
-        fs::create_directories(runtime_);
-        chmod(runtime_.c_str(), 0700);
-        // A desktop of a colour the demo never has, and no panel.
-        std::ofstream(dir_ + "/weston.ini") << "[core]\nidle-time=0\n[shell]\nbackground-color=0xff"
-                                            << "123456\npanel-position=none\nlocking=false\n";
-        std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir_,
-                                        "XDG_RUNTIME_DIR=" + runtime_};
-        if (!display.empty()) env.push_back("DISPLAY=" + display);
-        pid_ = Spawn({"/usr/bin/setsid", "/usr/bin/weston", "--backend=" + backend,
-                      "--socket=globe-test", "--width=1400", "--height=1100", "--idle-time=0",
-                      "--config=" + dir_ + "/weston.ini", "--log=" + dir_ + "/weston.log"},
-                     env);
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!fs::exists(runtime_ + "/globe-test") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        ready_ = fs::exists(runtime_ + "/globe-test");
-    }
-    ~Weston() {
-        kill(pid_, SIGTERM);  // weston ends its helper clients and waits for them
-        WaitForExit(pid_, 10);
-        kill(-pid_, SIGKILL);  // any helper left of the session
-        for (int i = 0; i < 50; ++i) {
-            while (waitpid(-1, nullptr, WNOHANG) > 0) {
-            }
-            if (kill(-pid_, 0) != 0) break;  // nothing of the session is left
-            std::this_thread::sleep_for(20ms);
-        }
-        fs::remove_all(dir_);
-    }
-    bool Ready() const { return ready_; }
-    // The demo's environment on this compositor: no X display, only Wayland.
-    std::map<std::string, std::string> Env() const {
-        return {{"XDG_RUNTIME_DIR", runtime_}, {"WAYLAND_DISPLAY", "globe-test"}};
-    }
-
-  private:
-    std::string dir_, runtime_;
-    int pid_ = -1;
-    bool ready_ = false;
-};
-
 // The demo's window inside weston's output window: the rectangle of the picture's black, read
 // back; where it is in the output, and the demo's frame it shows (or -1 with the reason).
 struct OnWeston {

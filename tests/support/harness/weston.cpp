@@ -1,0 +1,61 @@
+#include "support/harness/weston.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "support/harness/process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+Weston::Weston(const std::string& backend, const std::string& display, unsigned background)
+    : dir_(MakeTempDir("weston")) {
+    // weston's helpers that outlive it come back to this process, which reaps them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    runtime_ = dir_ + "/runtime";
+    fs::create_directories(runtime_);
+    chmod(runtime_.c_str(), 0700);
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%08x", background);
+    // No panel, no lock, no idle.
+    std::ofstream(dir_ + "/weston.ini")
+        << "[core]\nidle-time=0\n[shell]\nbackground-color=" << colour
+        << "\npanel-position=none\nlocking=false\n";
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir_,
+                                    "XDG_RUNTIME_DIR=" + runtime_};
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    pid_ = Spawn({"/usr/bin/setsid", "/usr/bin/weston", "--backend=" + backend,
+                  "--socket=globe-test", "--width=1400", "--height=1100", "--idle-time=0",
+                  "--config=" + dir_ + "/weston.ini", "--log=" + dir_ + "/weston.log"},
+                 env);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(runtime_ + "/globe-test") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ready_ = fs::exists(runtime_ + "/globe-test");
+}
+
+Weston::~Weston() {
+    kill(pid_, SIGTERM);  // weston ends its helper clients and waits for them
+    WaitForExit(pid_, 10);
+    kill(-pid_, SIGKILL);  // any helper left of the session
+    for (int i = 0; i < 50; ++i) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (kill(-pid_, 0) != 0) break;  // nothing of the session is left
+        std::this_thread::sleep_for(20ms);
+    }
+    fs::remove_all(dir_);
+}
+
+std::map<std::string, std::string> Weston::Env() const {
+    return {{"XDG_RUNTIME_DIR", runtime_}, {"WAYLAND_DISPLAY", "globe-test"}};
+}

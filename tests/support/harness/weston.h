@@ -1,0 +1,24 @@
+// Debian's weston for the end-to-end tests: a compositor of its own (nested in an X server, or
+// headless), with its own runtime folder and socket, ended with everything it started. Used by
+// the window's Wayland suite and the terminal suite (foot).
+#pragma once
+
+#include <map>
+#include <string>
+
+// weston on `backend`, in a session of its own so that it and its helper clients (the shell,
+// the keyboard) end together, also when a test fails. Its desktop is `background` (0xAARRGGBB).
+class Weston {
+  public:
+    Weston(const std::string& backend, const std::string& display,
+           unsigned background = 0xff123456);
+    ~Weston();
+    bool Ready() const { return ready_; }
+    // A Wayland client's environment on this compositor: no X display, only Wayland.
+    std::map<std::string, std::string> Env() const;
+
+  private:
+    std::string dir_, runtime_;
+    int pid_ = -1;
+    bool ready_ = false;
+};

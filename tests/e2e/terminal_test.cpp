@@ -692,3 +692,81 @@ TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
     EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
     EXPECT_TRUE(run.ModesRestored());
 }
+
+// ---- sixel through tmux: xterm outside, the demo in a pane of a split window ----
+
+// tmux inside an xterm on a private Xvfb, its window split in two, the demo in the right pane:
+// with allow-passthrough on, the picture is sixel on the xterm, placed in that pane, a whole
+// frame of the demo at every moment looked at, and again after another tmux window was shown
+// and this one brought back; with it off, braille, and the status line says how to get
+// pixels. Esc ends the run with the modes back either way, and the pane's title is left alone.
+TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
+    XServer x("1600x1200x24");
+    ASSERT_TRUE(x.Running());
+    for (const bool allowed : {true, false}) {
+        DemoRun run;
+        const std::string socket = "globe-pass-" + std::to_string(getpid()) + (allowed ? "a" : "b");
+        const std::string tmux = "tmux -L " + socket + " ";
+        const std::string config = run.dir + "/tmux.conf";
+        // No borders or status bar, and a left pane that writes nothing: the picture is the
+        // only thing lit above the demo's status line.
+        std::ofstream(config) << "set -g allow-passthrough " << (allowed ? "on" : "off") << "\n"
+                              << "set -g status off\nset -g pane-border-style fg=black\n"
+                              << "set -g pane-active-border-style fg=black\n";
+        const TerminalOn terminal(
+            x, {"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T",
+                "globe-xterm-tmux", "-geometry", "230x60+0+0", "-e", "/usr/bin/tmux", "-L", socket,
+                "-f", config, "new-session", "sleep 120"});
+        struct EndServer {
+            std::string command;
+            ~EndServer() { ShellOutput(command); }
+        } end{tmux + "kill-server 2>/dev/null"};
+        const unsigned long w = x.WaitForWindow("globe-xterm-tmux", 20);
+        ASSERT_NE(w, 0u) << "xterm did not start";
+        for (int i = 0; i < 50 && ShellOutput(tmux + "list-panes 2>/dev/null").empty(); ++i)
+            std::this_thread::sleep_for(100ms);
+        std::ofstream(run.dir + "/demo.sh") << run.Command("") << "\n";
+        ShellOutput(tmux + "split-window -h 'sh " + run.dir + "/demo.sh'");
+        const int demo = run.Pid();
+        ASSERT_GT(demo, 0) << "the demo did not start in the pane";
+        if (allowed) {
+            const Shown first = StillFrame(x, w, demo, 20);
+            ASSERT_GE(first.frame, 0) << "no frame read back pixel for pixel";
+            int width = 0, height = 0, cx = 0, cy = 0;
+            std::vector<std::uint32_t> rgb;
+            ASSERT_TRUE(x.Capture(w, width, height, rgb) && FirstLit(rgb, width, cx, cy));
+            EXPECT_GT(cx, width / 2) << "the picture is not in the right-hand pane";
+            std::mt19937 random(3);
+            int misses = 0;
+            for (int i = 0; i < 4; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
+                if (StillFrame(x, w, demo, 1).frame < 0) ++misses;
+            }
+            EXPECT_EQ(misses, 0) << "screenshots without a whole frame";
+            ShellOutput(tmux + "new-window 'sleep 60'");
+            std::this_thread::sleep_for(500ms);
+            ASSERT_TRUE(x.Capture(w, width, height, rgb));
+            // The globe's dots are in colour; the other window has only grey text and a cursor.
+            const auto coloured = std::count_if(rgb.begin(), rgb.end(), [](std::uint32_t c) {
+                return (c >> 16) != ((c >> 8) & 0xFF) || ((c >> 8) & 0xFF) != (c & 0xFF);
+            });
+            EXPECT_EQ(coloured, 0) << "the picture over another tmux window";
+            ShellOutput(tmux + "select-window -t 0");
+            EXPECT_GE(StillFrame(x, w, demo, 10).frame, 0) << "not back whole after tmux redrew";
+        } else {
+            std::string pane;
+            for (int i = 0; i < 50 && CountBraille(pane) < 100; ++i) {
+                std::this_thread::sleep_for(100ms);
+                pane = ShellOutput(tmux + "capture-pane -p -t 1");
+            }
+            EXPECT_GE(CountBraille(pane), 100u) << pane;
+            EXPECT_NE(pane.find("for pixels: set -g allow-passthrough on"), std::string::npos)
+                << pane;
+        }
+        const std::string title = ShellOutput(tmux + "display -p -t 1 '#{pane_title}'");
+        EXPECT_EQ(title.find("Gi="), std::string::npos) << title;
+        ShellOutput(tmux + "send-keys -t 1 Escape");
+        EXPECT_EQ(run.Status(), "0");
+        EXPECT_TRUE(run.ModesRestored());
+    }
+}

@@ -33,6 +33,11 @@ bool IsMultiplexer(const TerminalAnswers& identity, bool tmuxInEnvironment) {
     return tmuxInEnvironment || v.starts_with("tmux") || v.starts_with("screen");
 }
 
+bool IsTmux(const TerminalAnswers& identity, bool tmuxInEnvironment) {
+    const std::string_view v = identity.version;
+    return v.starts_with("tmux") || (tmuxInEnvironment && !v.starts_with("screen"));
+}
+
 bool IsKitty(const TerminalAnswers& identity) {
     return std::string_view(identity.version).starts_with("kitty");
 }

@@ -18,7 +18,10 @@ struct TerminalAnswers {
     int graphicsWidth = 0, graphicsHeight = 0;
     std::string version;        // XTVERSION: the terminal's name and version, "kitty(0.26.5)"
     bool synchronized = false;  // mode 2026 is known to it: frames can be shown whole
-    std::string rest;           // everything else (keys typed meanwhile), in order
+    // Inside tmux: the answers are the terminal's outside, through passthrough; or tmux let
+    // nothing through (the pane's allow-passthrough is off), and these are tmux's own.
+    bool throughTmux = false, passthroughOff = false;
+    std::string rest;  // everything else (keys typed meanwhile), in order
 };
 
 // The first questions, asked alone so that the rest can be chosen by the answers: who the
@@ -29,6 +32,8 @@ std::string TerminalIdentityQuestions();
 // questions meant for the terminal outside do not reach it, and tmux takes some of them (the
 // kitty query, an application program command) for a pane title.
 bool IsMultiplexer(const TerminalAnswers& identity, bool tmuxInEnvironment);
+// Whether it is tmux, which can pass our questions and pictures on to the terminal outside.
+bool IsTmux(const TerminalAnswers& identity, bool tmuxInEnvironment);
 
 // Whether the terminal is kitty, which shows no sixel and does not know the question for the
 // largest sixel image (it logs it as a parse error).

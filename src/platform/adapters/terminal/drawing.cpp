@@ -105,14 +105,21 @@ void SixelDrawing::Encode(const Framebuffer& screen, bool whole, const PixelRect
     }
     if (first > last) return;
     ScalePicture(screen, rows_, place_.factor, place_.width, place_.height, image_);
-    out += CursorTo(place_.row + (grid_.cellH > 0 ? first / grid_.cellH : 0), place_.col);
-    sixel_.Encode(image_.data(), place_.width, first, last, out);
+    const int row = place_.row + (grid_.cellH > 0 ? first / grid_.cellH : 0);
+    if (!tmux_) {
+        out += CursorTo(row, place_.col);
+        sixel_.Encode(image_.data(), place_.width, first, last, out);
+        return;
+    }
+    unwrapped_ = "\0337" + CursorTo(origin_.row + row, origin_.col + place_.col);
+    sixel_.Encode(image_.data(), place_.width, first, last, unwrapped_);
+    out += TmuxPassthrough(unwrapped_ + "\0338");
 }
 
 StatusState TextDrawing::Fit(const CellGrid& grid, int usableRows, const ScreenMode& mode) {
     fit_ = FitBraille(grid, usableRows, mode.width, mode.height);
     shown_.clear();
-    return StatusState{"text", ""};
+    return StatusState{"text", "", ""};
 }
 
 std::string TextDrawing::Background() const {

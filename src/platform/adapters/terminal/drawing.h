@@ -11,6 +11,7 @@
 #include "platform/adapters/terminal/picture.h"
 #include "platform/adapters/terminal/sixel.h"
 #include "platform/adapters/terminal/status.h"
+#include "platform/adapters/terminal/tmux.h"
 #include "platform/framebuffer.h"
 #include "platform/modes.h"
 
@@ -62,10 +63,16 @@ class KittyDrawing final : public TerminalDrawing {
 };
 
 // Sixel: whole cell rows from the first that changed to the last, within the largest image the
-// terminal shows.
+// terminal shows. Inside tmux each image goes through passthrough to the terminal outside,
+// placed at the pane's cells there, the cursor tmux keeps for that terminal saved and put back.
 class SixelDrawing final : public TerminalDrawing {
   public:
     SixelDrawing(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {}
+    // Through tmux, the pane's top left cell at `origin` on the terminal outside.
+    void ThroughTmux(const PaneOrigin& origin) {
+        tmux_ = true;
+        origin_ = origin;
+    }
     StatusState Fit(const CellGrid& grid, int usableRows, const ScreenMode& mode) override;
     bool Limited() const override { return true; }
     void Limit(int width, int height) override {
@@ -77,6 +84,9 @@ class SixelDrawing final : public TerminalDrawing {
 
   private:
     int maxWidth_, maxHeight_;
+    bool tmux_ = false;
+    PaneOrigin origin_;
+    std::string unwrapped_;  // one image through tmux, before it is wrapped
     CellGrid grid_;
     Placement place_;
     int rows_ = 0;

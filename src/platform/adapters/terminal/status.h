@@ -8,9 +8,11 @@
 struct StatusState {
     std::string how;  // "kitty 2×", "sixel 1×", "text"
     std::string crop;  // "", or what is shown of a picture too large: "top left 600×400 of 640×480"
+    std::string hint;  // "", or how to get more: "for pixels: set -g allow-passthrough on"
 };
 
-// The longest of: "globe: HOW[, CROP] · Esc ends · Ctrl+C breaks", the same without "globe: ",
-// without the break, without the crop's size (", cropped"), "Esc ends"; that fits in `columns`
-// (counting characters, each one column wide). Empty if not even that fits.
+// The longest of: "globe: HOW[, CROP][ · HINT] · Esc ends · Ctrl+C breaks", the same without
+// "globe: ", (with a hint) without the break, then without the hint, without the crop's size
+// (", cropped"), without the break, "Esc ends"; that fits in `columns` (counting characters,
+// each one column wide). Empty if not even that fits.
 std::string StatusLine(const StatusState& state, int columns);

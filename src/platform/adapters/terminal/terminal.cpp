@@ -13,6 +13,7 @@
 #include "platform/adapters/terminal/drawing.h"
 #include "platform/adapters/terminal/keys.h"
 #include "platform/adapters/terminal/status.h"
+#include "platform/adapters/terminal/tmux.h"
 #include "platform/adapters/terminal/tty.h"
 #include "platform/console.h"
 #include "platform/console_feed.h"
@@ -78,13 +79,35 @@ TerminalAnswers Round(const std::string& questions, TerminalAnswers answers) {
 
 // Who the terminal is first, then what it can show, asking only what is worth asking of it:
 // inside tmux (or screen) the kitty query would become the pane's title and never reach the
-// terminal outside; kitty does not know the question for the largest sixel image.
+// terminal outside; kitty does not know the question for the largest sixel image. Inside tmux
+// the terminal outside is asked through passthrough, where the pane allows it: then its
+// answers are the ones that count (for sixel; kitty images are not drawn through tmux).
 TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
     TerminalAnswers answers = Round(TerminalIdentityQuestions(), TerminalAnswers{});
     if (!answers.attributes) return answers;  // a terminal that answers nothing: no more waits
-    const bool multiplexer = IsMultiplexer(answers, HostSetting("TMUX") != nullptr);
+    const bool inTmuxEnvironment = HostSetting("TMUX") != nullptr;
+    if (IsTmux(answers, inTmuxEnvironment) && graphics) {
+        TerminalAnswers outside = Round(TmuxPassthrough(TerminalIdentityQuestions()), {});
+        if (outside.attributes) {
+            outside =
+                Round(TmuxPassthrough(TerminalQuestions(false, false, !IsKitty(outside))), outside);
+            outside.throughTmux = true;
+            outside.kitty = false;
+            outside.synchronized = false;  // frames go out in pieces tmux cannot hold back
+            outside.rest = answers.rest + outside.rest;
+            return outside;
+        }
+        answers.passthroughOff = true;
+        answers.rest += outside.rest;
+    }
+    const bool multiplexer = IsMultiplexer(answers, inTmuxEnvironment);
     return Round(TerminalQuestions(kitty && !multiplexer, pixels, graphics && !IsKitty(answers)),
                  answers);
+}
+
+// Where the pane is on the terminal outside tmux; false if tmux does not say.
+bool AskPaneOrigin(PaneOrigin& origin) {
+    return ReadPaneOrigin(TtyAskTmux(kPaneFormat, kAnswerWait), origin);
 }
 
 class Terminal final : public Adapter {
@@ -104,16 +127,26 @@ class Terminal final : public Adapter {
         const TerminalAnswers answers = Ask(automatic, size.width == 0 || size.height == 0,
                                             automatic || forced == Forced::Sixel);
         const bool kitty = forced == Forced::Kitty || (automatic && answers.kitty);
-        const bool sixel = forced == Forced::Sixel || (automatic && !kitty && answers.sixel);
+        bool sixel = forced == Forced::Sixel || (automatic && !kitty && answers.sixel);
+        // Through tmux, the picture is placed where the pane is on the terminal outside.
+        tmux_ = answers.throughTmux && sixel && AskPaneOrigin(origin_);
+        if (answers.throughTmux && !tmux_) sixel = false;
         // A sixel terminal that does not say stays within xterm's default, the common one.
-        if (kitty)
+        if (kitty) {
             drawing_ = std::make_unique<KittyDrawing>();
-        else if (sixel)
-            drawing_ = std::make_unique<SixelDrawing>(
+        } else if (sixel) {
+            auto drawing = std::make_unique<SixelDrawing>(
                 answers.graphicsWidth > 0 ? answers.graphicsWidth : kSixelDefaultLimit,
                 answers.graphicsHeight > 0 ? answers.graphicsHeight : kSixelDefaultLimit);
-        else
+            if (tmux_) drawing->ThroughTmux(origin_);
+            sixel_ = drawing.get();
+            drawing_ = std::move(drawing);
+        } else {
             drawing_ = std::make_unique<TextDrawing>(depth);
+        }
+        // Braille inside tmux that lets nothing through: the status line says how to get pixels.
+        if (answers.passthroughOff && !kitty && !sixel)
+            hint_ = "for pixels: set -g allow-passthrough on";
         askedWidth_ = answers.width;
         askedHeight_ = answers.height;
         synchronized_ = answers.synchronized;
@@ -196,7 +229,10 @@ class Terminal final : public Adapter {
     void Layout() {
         Drain();
         const CellGrid grid = GridOf(TtyGetSize(), askedWidth_, askedHeight_);
-        const StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
+        // A pane can move on the terminal outside tmux when it changes size.
+        if (tmux_ && AskPaneOrigin(origin_)) sixel_->ThroughTmux(origin_);
+        StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
+        status.hint = hint_;
         layout_ = drawing_->Background() + drawing_->Clear(grid.rows) + CursorTo(grid.rows - 1, 0) +
                   "\033[37m" + StatusLine(status, grid.cols - 1);
         sent_.clear();
@@ -266,9 +302,11 @@ class Terminal final : public Adapter {
         const TtySize size = TtyGetSize();
         const bool pixels = size.width == 0 || size.height == 0;
         if (!pixels && !drawing_->Limited()) return;
-        // Who the terminal is was asked at start; only what can change is asked again.
+        // Who the terminal is was asked at start; only what can change is asked again (of the
+        // terminal outside tmux, when the picture goes there).
+        const std::string questions = TerminalQuestions(false, pixels, drawing_->Limited());
         const TerminalAnswers answers =
-            Round(TerminalQuestions(false, pixels, drawing_->Limited()), TerminalAnswers{});
+            Round(tmux_ ? TmuxPassthrough(questions) : questions, TerminalAnswers{});
         if (answers.width > 0 && answers.height > 0) {
             askedWidth_ = answers.width;
             askedHeight_ = answers.height;
@@ -308,6 +346,10 @@ class Terminal final : public Adapter {
     const ScreenMode* mode_ = nullptr;
     bool on_ = false;
     std::unique_ptr<TerminalDrawing> drawing_;  // kitty, sixel or text
+    SixelDrawing* sixel_ = nullptr;             // the drawing, when it is sixel
+    bool tmux_ = false;                         // pictures through tmux to the terminal outside
+    PaneOrigin origin_;                         // where the pane is there
+    std::string hint_;                          // for the status line: how to get more
     bool synchronized_ = false;  // frames are sent inside a synchronized update (mode 2026)
     std::string layout_;         // the clearing and status line the next frame goes out with
     int askedWidth_ = 0, askedHeight_ = 0;  // the text area in pixels, as answered at start
@@ -329,7 +371,11 @@ std::string DescribeTerminal() {
     TtyCooked();
     TtyClose();
     if (answers.kitty) return "can start: kitty graphics, this terminal says";
+    if (answers.throughTmux && answers.sixel)
+        return "can start: sixel through tmux, the terminal outside says";
     if (answers.sixel) return "can start: sixel, this terminal says";
+    if (answers.passthroughOff)
+        return "can start: text (braille); tmux passes nothing on (set -g allow-passthrough on)";
     return "can start: text (braille); this terminal shows no pixels that it says";
 }
 

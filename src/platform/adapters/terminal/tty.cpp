@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console_feed.h"
@@ -221,4 +223,39 @@ void TtySuspend() {
     kill(0, SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
     events = events & ~kTtyResumed;  // this resume is handled by the caller now
+}
+
+std::string TtyAskTmux(const char* format, double seconds) {
+    const char* pane = std::getenv("TMUX_PANE");
+    if (pane == nullptr || std::getenv("TMUX") == nullptr) return "";
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return "";
+    const pid_t child = fork();
+    if (child == 0) {
+        // Its own output on the pipe, nothing from the terminal, nothing on it.
+        const int none = open("/dev/null", O_RDWR);
+        dup2(none, 0);
+        dup2(out[1], 1);
+        dup2(none, 2);
+        execlp("tmux", "tmux", "display-message", "-p", "-t", pane, format,
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string answer;
+    if (child > 0) {
+        pollfd p{out[0], POLLIN, 0};
+        char buffer[256];
+        int left = static_cast<int>(seconds * 1000);
+        while (answer.find('\n') == std::string::npos && left > 0 && poll(&p, 1, left) > 0) {
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+            left -= 10;  // a tmux that dribbles cannot keep the start waiting for long
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    close(out[0]);
+    return answer.substr(0, answer.find('\n'));
 }

@@ -1,6 +1,7 @@
 // The controlling terminal as the terminal adapter drives it: raw mode and back, reads and
 // non-blocking writes, its size, and the signals of a terminal session (resize, suspend and
-// resume, hang-up, quit, a crash). POSIX only; called by terminal/terminal.cpp alone.
+// resume, hang-up, quit, a crash), and tmux's answers about the pane it runs in. POSIX only;
+// called by terminal/terminal.cpp alone.
 #pragma once
 
 #include <string>
@@ -42,3 +43,8 @@ int TtyTakeEvents();
 // Stops the process group as Ctrl+Z would have (the caller has put the terminal back first);
 // returns once the shell continues it.
 void TtySuspend();
+
+// What tmux says of the pane the program runs in (TMUX_PANE): `tmux display-message -p` of
+// `format`, its first line; "" if there is no such pane or tmux does not answer within
+// `seconds`.
+std::string TtyAskTmux(const char* format, double seconds);

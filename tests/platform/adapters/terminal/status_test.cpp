@@ -7,9 +7,11 @@
 namespace {
 
 TEST(StatusLine, SaysHowItDrawsAndHowToLeaveInEveryWidth) {
-    const StatusState kitty{"kitty 2×", ""};
-    const StatusState cropped{"sixel 1×", "top left 600×400 of 640×480"};
-    const StatusState text{"text", ""};
+    const StatusState kitty{"kitty 2×", "", ""};
+    const StatusState cropped{"sixel 1×", "top left 600×400 of 640×480", ""};
+    const StatusState text{"text", "", ""};
+    // Inside tmux with passthrough off: how to get pixels, given up before the rest.
+    const StatusState hinted{"text", "", "for pixels: set -g allow-passthrough on"};
     const struct {
         StatusState state;
         int columns;
@@ -33,6 +35,13 @@ TEST(StatusLine, SaysHowItDrawsAndHowToLeaveInEveryWidth) {
         {cropped, 27, "Esc ends"},
         {text, 31, "text · Esc ends · Ctrl+C breaks"},
         {text, 30, "text · Esc ends"},
+        {hinted, 200,
+         "globe: text · for pixels: set -g allow-passthrough on · Esc ends · Ctrl+C breaks"},
+        {hinted, 73, "text · for pixels: set -g allow-passthrough on · Esc ends · Ctrl+C breaks"},
+        {hinted, 72, "text · for pixels: set -g allow-passthrough on · Esc ends"},
+        {hinted, 57, "text · for pixels: set -g allow-passthrough on · Esc ends"},
+        {hinted, 56, "globe: text · Esc ends · Ctrl+C breaks"},
+        {hinted, 30, "text · Esc ends"},
     };
     for (const auto& c : cases) EXPECT_EQ(StatusLine(c.state, c.columns), c.line) << c.columns;
 }

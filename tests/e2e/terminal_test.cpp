@@ -770,3 +770,47 @@ TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
         EXPECT_TRUE(run.ModesRestored());
     }
 }
+
+// tmux inside an xterm made smaller, then larger than it started, while the demo draws: after
+// Esc the shell's screen is as it was, no braille left on it (tmux 3.3 lets the alternate
+// screen into it when the pane grew, unless that screen is cleared before it is left).
+TEST(TmuxInXterm, ResizesThenEscLeaveTheShellScreenAsItWas) {
+    XServer x("1600x1200x24");
+    ASSERT_TRUE(x.Running());
+    DemoRun run;
+    run.video = "terminal";
+    const std::string socket = "globe-grow-" + std::to_string(getpid());
+    const std::string tmux = "tmux -L " + socket + " ";
+    const TerminalOn terminal(x, {"/usr/bin/xterm", "-T", "globe-xterm-grow", "-geometry",
+                                  "100x30+0+0", "-e", "/usr/bin/tmux", "-L", socket, "-f",
+                                  "/dev/null", "new-session", "/bin/bash --norc --noprofile"});
+    struct EndServer {
+        std::string command;
+        ~EndServer() { ShellOutput(command); }
+    } end{tmux + "kill-server 2>/dev/null"};
+    const unsigned long w = x.WaitForWindow("globe-xterm-grow", 20);
+    ASSERT_NE(w, 0u) << "xterm did not start";
+    for (int i = 0; i < 50 && ShellOutput(tmux + "list-panes 2>/dev/null").empty(); ++i)
+        std::this_thread::sleep_for(100ms);
+    std::ofstream(run.dir + "/demo.sh") << run.Command("") << "\n";
+    ShellOutput(tmux + "send-keys -t 0 'PS1=\"$ \"; echo before; sh " + run.dir +
+                "/demo.sh; echo after' Enter");
+    const int demo = run.Pid();
+    ASSERT_GT(demo, 0) << "the demo did not start";
+    std::this_thread::sleep_for(1s);
+    for (const char* size : {"500 300", "1200 900"}) {
+        ShellOutput("DISPLAY=" + x.Name() + " xdotool windowsize " + std::to_string(w) + " " +
+                    size);
+        std::this_thread::sleep_for(1s);
+    }
+    ShellOutput(tmux + "send-keys -t 0 Escape");
+    EXPECT_EQ(run.Status(), "0");
+    std::string pane;
+    for (int i = 0; i < 50 && pane.find("\nafter") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+        pane = ShellOutput(tmux + "capture-pane -p -t 0");
+    }
+    EXPECT_EQ(CountBraille(pane), 0u) << pane;
+    EXPECT_NE(pane.find("\nbefore\n"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("\nafter\n$"), std::string::npos) << pane;
+}

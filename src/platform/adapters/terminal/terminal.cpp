@@ -193,9 +193,11 @@ class Terminal final : public Adapter {
         Layout();
     }
 
-    // What undoes Enter: also written by the crash handler, so it is computed ahead.
+    // What undoes Enter: also written by the crash handler, so it is computed ahead. The
+    // alternate screen is cleared before it is left: tmux 3.3 lets what is on it into the
+    // shell's screen when the pane grew meanwhile (seen with any program that draws there).
     std::string LeaveBytes() const {
-        return drawing_->LeaveBytes() + "\033[0m\033[?7h\033[?25h\033[?1049l";
+        return drawing_->LeaveBytes() + "\033[0m\033[H\033[2J\033[?7h\033[?25h\033[?1049l";
     }
 
     // Back to the terminal as it was: the frame being sent is finished first (a sequence cut in

@@ -1,5 +1,5 @@
-// The terminal adapter's cost: encode time and bytes a frame for kitty, sixel (with libsixel's
-// smallest output of the same frames beside it) and braille text at 640x480 (Google Benchmark,
+// The terminal adapter's cost: encode time and bytes a frame for kitty, sixel (also through tmux,
+// with libsixel's smallest output of the same frames beside it) and braille text at 640x480 (Google Benchmark,
 // over a turn of real frames), then the demo drawn in sixel into an xterm under a private Xvfb:
 // frames a second and the CPU xterm spends.
 // Run by `make bench`.
@@ -20,6 +20,7 @@
 #include "platform/adapters/terminal/kitty.h"
 #include "platform/adapters/terminal/picture.h"
 #include "platform/adapters/terminal/sixel.h"
+#include "platform/adapters/terminal/tmux.h"
 #include "platform/capture/png_writer.h"
 #include "platform/framebuffer.h"
 #include "support/harness/process.h"
@@ -92,6 +93,26 @@ void Sixel(benchmark::State& state) {
     state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
 
+// The same rows that changed, sent through tmux's passthrough as the adapter sends them inside
+// tmux: placed, the cursor saved around them, every ESC doubled.
+void SixelThroughTmux(benchmark::State& state) {
+    SixelEncoder encoder;
+    std::string out, unwrapped;
+    std::size_t bytes = 0, frames = 0;
+    for (auto _ : state) {
+        const auto& now = Frames()[frames % Frames().size()];
+        const auto& before = Frames()[(frames + Frames().size() - 1) % Frames().size()];
+        const PixelRect r = ChangedRect(before.data(), now.data(), 640, 480, 640);
+        const int first = r.top / 16 * 16, last = std::min((r.bottom / 16 + 1) * 16 - 1, 479);
+        unwrapped = "\0337\033[5;62H";
+        encoder.Encode(now.data(), 640, first, last, unwrapped);
+        out = TmuxPassthrough(unwrapped + "\0338");
+        bytes += out.size();
+        ++frames;
+    }
+    state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+
 // libsixel's encoder on the same whole frames, told to make the output as small as it can.
 void LibSixel(benchmark::State& state) {
     unsigned char palette[48];
@@ -152,6 +173,7 @@ void Text(benchmark::State& state) {
 
 BENCHMARK(Kitty)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sixel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SixelThroughTmux)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibSixel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Text)->Args({80, 24})->Args({200, 60})->Unit(benchmark::kMicrosecond);
 

@@ -693,7 +693,34 @@ TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
     EXPECT_TRUE(run.ModesRestored());
 }
 
-// ---- sixel through tmux: xterm outside, the demo in a pane of a split window ----
+// ---- tmux inside an xterm: sixel through passthrough, and the shell's screen afterwards ----
+
+// An xterm on `x` titled `title` running a tmux server of its own (`socket`, `config`) with one
+// window running `command`; the server is ended with the test, also when it fails.
+struct TmuxInXtermOn {
+    std::string tmux;  // "tmux -L SOCKET ": the start of a command for this server
+    unsigned long window = 0;
+    TerminalOn terminal;
+    TmuxInXtermOn(XServer& x, const std::string& title, const std::string& socket,
+                  const std::vector<std::string>& xterm, const std::string& config,
+                  const std::string& command)
+        : tmux("tmux -L " + socket + " "),
+          terminal(x, Argv(title, socket, xterm, config, command)) {
+        window = x.WaitForWindow(title, 20);
+        for (int i = 0; i < 50 && ShellOutput(tmux + "list-panes 2>/dev/null").empty(); ++i)
+            std::this_thread::sleep_for(100ms);
+    }
+    ~TmuxInXtermOn() { ShellOutput(tmux + "kill-server 2>/dev/null"); }
+    static std::vector<std::string> Argv(const std::string& title, const std::string& socket,
+                                         const std::vector<std::string>& xterm,
+                                         const std::string& config, const std::string& command) {
+        std::vector<std::string> argv = {"/usr/bin/xterm", "-T", title};
+        argv.insert(argv.end(), xterm.begin(), xterm.end());
+        argv.insert(argv.end(),
+                    {"-e", "/usr/bin/tmux", "-L", socket, "-f", config, "new-session", command});
+        return argv;
+    }
+};
 
 // tmux inside an xterm on a private Xvfb, its window split in two, the demo in the right pane:
 // with allow-passthrough on, the picture is sixel on the xterm, placed in that pane, a whole
@@ -706,25 +733,19 @@ TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
     for (const bool allowed : {true, false}) {
         DemoRun run;
         const std::string socket = "globe-pass-" + std::to_string(getpid()) + (allowed ? "a" : "b");
-        const std::string tmux = "tmux -L " + socket + " ";
         const std::string config = run.dir + "/tmux.conf";
         // No borders or status bar, and a left pane that writes nothing: the picture is the
         // only thing lit above the demo's status line.
         std::ofstream(config) << "set -g allow-passthrough " << (allowed ? "on" : "off") << "\n"
                               << "set -g status off\nset -g pane-border-style fg=black\n"
                               << "set -g pane-active-border-style fg=black\n";
-        const TerminalOn terminal(
-            x, {"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T",
-                "globe-xterm-tmux", "-geometry", "230x60+0+0", "-e", "/usr/bin/tmux", "-L", socket,
-                "-f", config, "new-session", "sleep 120"});
-        struct EndServer {
-            std::string command;
-            ~EndServer() { ShellOutput(command); }
-        } end{tmux + "kill-server 2>/dev/null"};
-        const unsigned long w = x.WaitForWindow("globe-xterm-tmux", 20);
+        const TmuxInXtermOn on(
+            x, "globe-xterm-tmux", socket,
+            {"-ti", "vt340", "-bg", "black", "-fg", "grey", "-geometry", "230x60+0+0"}, config,
+            "sleep 120");
+        const std::string& tmux = on.tmux;
+        const unsigned long w = on.window;
         ASSERT_NE(w, 0u) << "xterm did not start";
-        for (int i = 0; i < 50 && ShellOutput(tmux + "list-panes 2>/dev/null").empty(); ++i)
-            std::this_thread::sleep_for(100ms);
         std::ofstream(run.dir + "/demo.sh") << run.Command("") << "\n";
         ShellOutput(tmux + "split-window -h 'sh " + run.dir + "/demo.sh'");
         const int demo = run.Pid();
@@ -779,19 +800,12 @@ TEST(TmuxInXterm, ResizesThenEscLeaveTheShellScreenAsItWas) {
     ASSERT_TRUE(x.Running());
     DemoRun run;
     run.video = "terminal";
-    const std::string socket = "globe-grow-" + std::to_string(getpid());
-    const std::string tmux = "tmux -L " + socket + " ";
-    const TerminalOn terminal(x, {"/usr/bin/xterm", "-T", "globe-xterm-grow", "-geometry",
-                                  "100x30+0+0", "-e", "/usr/bin/tmux", "-L", socket, "-f",
-                                  "/dev/null", "new-session", "/bin/bash --norc --noprofile"});
-    struct EndServer {
-        std::string command;
-        ~EndServer() { ShellOutput(command); }
-    } end{tmux + "kill-server 2>/dev/null"};
-    const unsigned long w = x.WaitForWindow("globe-xterm-grow", 20);
+    const TmuxInXtermOn on(x, "globe-xterm-grow", "globe-grow-" + std::to_string(getpid()),
+                           {"-geometry", "100x30+0+0"}, "/dev/null",
+                           "/bin/bash --norc --noprofile");
+    const std::string& tmux = on.tmux;
+    const unsigned long w = on.window;
     ASSERT_NE(w, 0u) << "xterm did not start";
-    for (int i = 0; i < 50 && ShellOutput(tmux + "list-panes 2>/dev/null").empty(); ++i)
-        std::this_thread::sleep_for(100ms);
     std::ofstream(run.dir + "/demo.sh") << run.Command("") << "\n";
     ShellOutput(tmux + "send-keys -t 0 'PS1=\"$ \"; echo before; sh " + run.dir +
                 "/demo.sh; echo after' Enter");

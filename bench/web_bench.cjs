@@ -57,7 +57,8 @@ const waitEnded = (page) =>
 
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
   const size = gz("globe.wasm") + gz("globe.js");
-  const firstLoad = size + gz("index.html") + gz("page.js") + gz("page.css") + gz("manifest.webmanifest");
+  const firstLoad = size + gz("index.html") + gz("page.js") + gz("program_worker.js") + gz("page.css") +
+                    gz("manifest.webmanifest");
   const capture = gz("capture_worker.js") + gz("capture.js") + gz("capture.wasm");
 
   console.log(`navigation to the first frame: ${median(firstFrame).toFixed(0)} ms median of 7`);

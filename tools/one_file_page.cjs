@@ -1,7 +1,7 @@
 // Makes the web folder's one-file page, globe.html: index.html with the style sheet, the icon,
-// page.js, the program (globe.js, its WebAssembly as base64 for Module.wasmBinary) and the
-// capture worker (capture_worker.js with the capture module and its WebAssembly inside) written
-// into it, so that it runs opened from disk (file://), where nothing can be fetched. The worker
+// page.js, the program's worker (program_worker.js with globe.js and its WebAssembly, as base64
+// for Module.wasmBinary, inside) and the capture worker (capture_worker.js with the capture
+// module and its WebAssembly inside) written into it, so that it runs opened from disk (file://), where nothing can be fetched. The worker
 // is only started, and the capture module only compiled, when first used, as served.
 // Run at build time by src/apps/CMakeLists.txt: node one_file_page.cjs WEB_DIR
 "use strict";
@@ -32,10 +32,12 @@ page = replaceOnce(page, '<link rel="manifest" href="manifest.webmanifest">\n', 
 page = replaceOnce(page, '<link rel="icon" type="image/png" href="favicon.png">',
                    `<link rel="icon" type="image/png" href="data:image/png;base64,${base64("favicon.png")}">`);
 page = replaceOnce(page, '<link rel="stylesheet" href="page.css">', `<style>\n${read("page.css")}</style>`);
+// The program's worker with the program inside: run in the worker's global scope when the page
+// starts it, as importScripts would.
+const program = read("program_worker.js") + `\nself.globeWasm = ${decode("globe.wasm")};\n` +
+                `self.globeProgram = () => (0, eval)(${JSON.stringify(read("globe.js"))});\n`;
 page = replaceOnce(page, '<script src="page.js"></script>',
                    `<script type="text/plain" id="capture-worker">${script(worker)}</script>\n` +
+                   `<script type="text/plain" id="program-worker">${script(program)}</script>\n` +
                    `<script>\n${script(read("page.js"))}</script>`);
-page = replaceOnce(page, '<script src="globe.js" async></script>',
-                   `<script>Module.wasmBinary = ${decode("globe.wasm")};</script>\n` +
-                   `<script>\n${script(read("globe.js"))}</script>`);
 fs.writeFileSync(path.join(dir, "globe.html"), page);

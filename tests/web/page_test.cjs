@@ -134,11 +134,9 @@ const ended = (page, seconds = 60) =>
 
 // The canvas as palette indices (-1 for a colour outside the palette).
 async function canvasIndices(page) {
-  const { w, h, data } = await page.evaluate(() => {
-    const c = document.getElementById("canvas");
-    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-    return { w: c.width, h: c.height, data: Array.from(d) };
-  });
+  // Read where the program draws it (the canvas is its worker's).
+  const { w, h, data } = await page.evaluate(() =>
+    window.globeCanvasPixels().then(({ w, h, data }) => ({ w, h, data: Array.from(data) })));
   const indices = new Int16Array(w * h);
   for (let i = 0; i < w * h; i++)
     indices[i] = PALETTE.findIndex(([r, g, b]) => data[4 * i] === r && data[4 * i + 1] === g &&
@@ -443,6 +441,19 @@ test("the pace is about 60 frames a second, with the CPU throttled 4x too", asyn
     }
     await page.close();
   }
+});
+
+// Where the browser cannot hand a canvas to a worker, the program runs on the page's own thread
+// and draws there: the same native frames, and Esc ends it.
+test("without OffscreenCanvas the program runs on the page and shows the same frames", async (browser, base) => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
+  await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+  await page.goto(base + "/index.html?GLOBE_KEYS=40:break");
+  assert.equal(await ended(page), 255);
+  sameFrame(await canvasIndices(page), nativeLastFrame(40));
+  assert.equal(await page.evaluate(() => typeof window.Module), "object", "the program ran on the page");
+  await page.close();
 });
 
 // Fullscreen from the button locks Esc for the demo (and says how to leave); the screen is kept

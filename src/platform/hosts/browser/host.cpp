@@ -36,8 +36,11 @@ EM_JS(char*, JsSetting, (const char* name), {
     var key = UTF8ToString(name);
     var value = null;
     if (Module.globe && Module.globe.settingAsked) Module.globe.settingAsked(key);
-    if (typeof location !== 'undefined' && location.search)
-        value = new URLSearchParams(location.search).get(key);
+    // The page's query: given by the page when the program runs in its worker.
+    var query = Module.query !== undefined ? Module.query
+                : (typeof location !== 'undefined' ? location.search : null);
+    if (query)
+        value = new URLSearchParams(query).get(key);
     else if (typeof process !== 'undefined' && process.env && key in process.env)
         value = process.env[key];
     return value === null || value === undefined ? 0 : allocateUTF8(value);

@@ -1,13 +1,20 @@
 // The page around the WebAssembly demo: the screen box (the canvas while graphics is on, an
 // 80x25 text screen for what the program writes there), the status line and its buttons, the
 // keyboard (a phone's too), and saving pictures and recordings through the capture worker. The
-// program reaches it through Module.globe (hosts/browser/host.cpp, adapters/canvas/).
+// program runs in its own worker (program_worker.js), drawing on the canvas handed to it, and
+// reaches the page by messages; where the browser cannot hand a canvas over, it runs here and
+// reaches the page through Module.globe (hosts/browser/host.cpp, adapters/canvas/).
 "use strict";
 
 (function () {
   const screenBox = document.getElementById("screen");
   const canvas = document.getElementById("canvas");
-  const context = canvas.getContext("2d");
+  // The program's worker, where the browser can hand the canvas over; else the program runs on
+  // this thread and draws here.
+  const inWorker = typeof canvas.transferControlToOffscreen === "function";
+  const context = inWorker ? null : canvas.getContext("2d");
+  let program = null;
+  const waitingForPixels = [];
   const textBox = document.getElementById("text");
   const statusLine = document.getElementById("status");
   const note = document.getElementById("note");
@@ -133,6 +140,29 @@
   if (window.ResizeObserver) new ResizeObserver(fit).observe(bar);
   fit();
 
+  function shown() {
+    window.globeFrames = (window.globeFrames || 0) + 1;
+    if (window.globeFrames === 1) window.globeFirstFrame = performance.now();
+  }
+  // The canvas as drawn ({w, h, data}), wherever the program draws it: for tests.
+  window.globeCanvasPixels = () => {
+    if (!inWorker) return Promise.resolve({ w: canvas.width, h: canvas.height,
+      data: context.getImageData(0, 0, canvas.width, canvas.height).data });
+    return new Promise((resolve) => {
+      waitingForPixels.push(resolve);
+      program.postMessage({ what: "pixels" });
+    });
+  };
+  // A key for the program, and a call of one of its exported functions (the buttons).
+  function queueKey(key) {
+    if (program !== null) program.postMessage({ what: "key", key });
+    else keys.push(key);
+  }
+  function call(name) {
+    if (program !== null) program.postMessage({ what: "call", name });
+    else if (window.Module && Module["_" + name]) Module["_" + name]();
+  }
+
   function status(text, error) {
     statusLine.textContent = text;
     statusLine.className = error ? "error" : "";
@@ -158,11 +188,13 @@
     graphicsOn(w, h) {
       width = w;
       height = h;
-      canvas.width = w;
-      canvas.height = h;
-      context.fillStyle = "#000";
-      context.fillRect(0, 0, w, h);
-      picture = context.getImageData(0, 0, w, h);
+      if (!inWorker) {  // in the worker, it has sized and cleared the canvas itself
+        canvas.width = w;
+        canvas.height = h;
+        context.fillStyle = "#000";
+        context.fillRect(0, 0, w, h);
+        picture = context.getImageData(0, 0, w, h);
+      }
       graphicsOn = graphicsStarted = true;
       canvas.style.visibility = "visible";
       status(runningText());
@@ -190,8 +222,7 @@
     showFrame(rows, top, left, columns) {
       picture.data.set(rows, top * width * 4);
       context.putImageData(picture, 0, 0, left, top, columns, rows.length / (width * 4));
-      window.globeFrames = (window.globeFrames || 0) + 1;
-      if (window.globeFrames === 1) window.globeFirstFrame = performance.now();
+      shown();
     },
     graphicsOff() {
       graphicsOn = false;
@@ -225,7 +256,7 @@
     if (ended !== null) return;
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                       (e.getModifierState && e.getModifierState("AltGraph") ? 8 : 0);
-    keys.push({ key: e.key, code: e.code, modifiers });
+    queueKey({ key: e.key, code: e.code, modifiers });
     if (TAKEN.test(e.key) || e.ctrlKey || e.altKey || e.key.length === 1) e.preventDefault();
   }
   screenBox.addEventListener("keydown", keyDown);
@@ -235,7 +266,7 @@
 
   // A phone's keyboard, opened by Keys: keys it reports are taken as on the screen; text it
   // only inserts (most soft keyboards) arrives as characters, Enter and Backspace.
-  const type = (key) => { if (ended === null) keys.push({ key, code: "", modifiers: 0 }); };
+  const type = (key) => { if (ended === null) queueKey({ key, code: "", modifiers: 0 }); };
   typing.addEventListener("keydown", (e) => {
     if (e.key !== "Unidentified" && !e.isComposing && e.key !== "Process") keyDown(e);
   });
@@ -254,16 +285,16 @@
   document.getElementById("esc").addEventListener("click", () => type("Escape"));
 
   saveButton.addEventListener("click", () => {
-    if (ended === null) Module._globe_save_picture();
+    if (ended === null) call("globe_save_picture");
     else if (last !== null) page.savePicture(last.pixels.slice(), last.w, last.h);
   });
   recordButton.addEventListener("click", () => {
-    if (ended === null) Module._globe_record();
+    if (ended === null) call("globe_record");
   });
 
   document.getElementById("again").addEventListener("click", () => location.reload());
   breakButton.addEventListener("click", () => {
-    if (ended === null && window.Module && Module._globe_break) Module._globe_break();
+    if (ended === null) call("globe_break");
     screenBox.focus();
   });
   // In fullscreen Esc belongs to the demo: the page locks it where the browser offers that,
@@ -311,21 +342,47 @@
   window.addEventListener("unhandledrejection", quiet);
   window.addEventListener("error", quiet);
 
-  window.Module = {
-    globe: page,
-    canvas,
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-    onAbort: (what) => status("The program failed: " + what, true),
-  };
+  // The program: in its worker, the canvas handed to it; the one-file page carries the
+  // worker's source (with the program inside) in the page.
+  const inlineProgram = document.getElementById("program-worker");
+  // index.html opened from disk: the browser fetches nothing for a file:// page, so the
+  // program cannot load; the one-file page beside it can run.
+  if (location.protocol === "file:" && inlineProgram === null) {
+    status("Opened from disk, this page cannot load the program: open globe.html beside it " +
+           "(one file that runs from disk), or serve this folder", true);
+  } else if (inWorker) {
+    program = new Worker(inlineProgram === null ? "program_worker.js" :
+      URL.createObjectURL(new Blob([inlineProgram.textContent], { type: "text/javascript" })));
+    program.onmessage = (event) => {
+      const { what, args } = event.data;
+      if (what === "frameShown") shown();
+      else if (what === "pixels") waitingForPixels.shift()(args[0]);
+      else page[what](...args);
+    };
+    program.onerror = (e) => {
+      e.preventDefault();
+      status("The program could not be started", true);
+    };
+    const offscreen = canvas.transferControlToOffscreen();
+    program.postMessage({ what: "start", canvas: offscreen, query: location.search }, [offscreen]);
+  } else if (inlineProgram === null) {
+    window.Module = {
+      globe: page,
+      canvas,
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onAbort: (what) => status("The program failed: " + what, true),
+    };
+    const script = document.createElement("script");
+    script.src = "globe.js";
+    document.body.appendChild(script);
+  } else {
+    status("This browser cannot run the one-file page: serve the folder and open index.html", true);
+  }
+
   // Served, the page is an app that installs and runs offline: its service worker (sw.js,
   // written by the build) caches the folder.
   if ("serviceWorker" in navigator && location.protocol !== "file:" && inline === null)
     navigator.serviceWorker.register("sw.js").catch(() => {});
-  // index.html opened from disk: the browser fetches nothing for a file:// page, so the
-  // program cannot load; the one-file page beside it can run.
-  if (location.protocol === "file:" && inline === null)
-    status("Opened from disk, this page cannot load the program: open globe.html beside it " +
-           "(one file that runs from disk), or serve this folder", true);
   screenBox.focus();
 })();

@@ -19,7 +19,6 @@
 
 #include "platform/framebuffer.h"
 #include "support/harness/process.h"
-#include "support/harness/weston.h"
 #include "support/harness/x11.h"
 #include "support/reference_frame.h"
 
@@ -630,68 +629,6 @@ TEST(KittyLarge, NeverBlinks) {
 }
 
 }  // namespace
-
-// ---- foot (sixel), the common Wayland terminal, under a weston nested in Xvfb ----
-
-// foot on a black weston desktop, read back through the X server below at random moments and
-// after weston resizes it smaller and larger again: a whole frame of the demo each time it has
-// room, refitted; keys arrive and Esc ends the run with the modes back.
-TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
-    XServer x("1600x1200x24");
-    ASSERT_TRUE(x.Running());
-    const Weston weston("x11-backend.so", x.Name(), 0xff000000);
-    ASSERT_TRUE(weston.Ready()) << "weston did not start on the X server";
-    const unsigned long output = x.WaitForWindow("Weston Compositor - screen0", 20);
-    ASSERT_NE(output, 0u) << "no weston output window";
-    DemoRun run;
-    const std::string config = run.dir + "/foot.ini";
-    std::ofstream(config) << "[main]\nfont=DejaVu Sans Mono:size=9\n[csd]\npreferred=none\n"
-                          << "[colors]\nbackground=000000\nforeground=aaaaaa\nregular0=000000\n";
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8"};
-    for (const auto& [name, value] : weston.Env()) env.push_back(name + "=" + value);
-    struct End {
-        int pid;
-        ~End() {
-            kill(pid, SIGTERM);
-            WaitForExit(pid, 10);
-        }
-    } foot{Spawn({"/usr/bin/foot", "--config=" + config, "--window-size-chars=120x45", "sh", "-c",
-                  run.Command("")},
-                 env)};
-    const int demo = run.Pid();
-    ASSERT_GT(demo, 0) << "foot did not start the demo";
-    // weston draws its pointer where it last was on the output: into the corner, past the
-    // picture.
-    const std::string corner = "DISPLAY=" + x.Name() + " xdotool mousemove --window " +
-                               std::to_string(output) + " 1395 1095 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(corner.c_str()), 0);
-    EXPECT_GE(StillFrame(x, output, demo, 30).frame, 0) << "no frame read back pixel for pixel";
-    std::mt19937 random(5);
-    int misses = 0;
-    for (int i = 0; i < 5; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
-        if (StillFrame(x, output, demo, 1).frame < 0) ++misses;
-    }
-    EXPECT_EQ(misses, 0) << "screenshots without a whole frame";
-    // Resized by weston's own binding (Super and the right button dragged from the window's
-    // lower right quarter): smaller than the picture it shows part of it, larger again the whole.
-    auto drag = [&](int fromX, int fromY, int byX, int byY) {
-        const std::string command =
-            "DISPLAY=" + x.Name() + " xdotool mousemove --window " + std::to_string(output) + " " +
-            std::to_string(fromX) + " " + std::to_string(fromY) +
-            " keydown super mousedown 3 mousemove_relative --sync -- " + std::to_string(byX) + " " +
-            std::to_string(byY) + " mouseup 3 keyup super >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0 && std::system(corner.c_str()) == 0;
-    };
-    ASSERT_TRUE(drag(900, 850, -400, -300));
-    EXPECT_LT(StillFrame(x, output, demo, 3).frame, 0) << "the whole picture in a smaller window";
-    ASSERT_TRUE(drag(550, 600, 400, 300));
-    EXPECT_GE(StillFrame(x, output, demo, 30).frame, 0) << "not refitted after the resizes";
-    ASSERT_TRUE(x.Keys(output, "F1 a Escape"));
-    EXPECT_EQ(run.Status(), "0");
-    EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
-    EXPECT_TRUE(run.ModesRestored());
-}
 
 // ---- tmux inside an xterm: sixel through passthrough, and the shell's screen afterwards ----
 

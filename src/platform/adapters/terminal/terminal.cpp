@@ -129,7 +129,8 @@ class Terminal final : public Adapter {
         const bool kitty = forced == Forced::Kitty || (automatic && answers.kitty);
         bool sixel = forced == Forced::Sixel || (automatic && !kitty && answers.sixel);
         // Through tmux, the picture is placed where the pane is on the terminal outside.
-        tmux_ = answers.throughTmux && sixel && AskPaneOrigin(origin_);
+        PaneOrigin origin;
+        tmux_ = answers.throughTmux && sixel && AskPaneOrigin(origin);
         if (answers.throughTmux && !tmux_) sixel = false;
         // A sixel terminal that does not say stays within xterm's default, the common one.
         if (kitty) {
@@ -138,7 +139,7 @@ class Terminal final : public Adapter {
             auto drawing = std::make_unique<SixelDrawing>(
                 answers.graphicsWidth > 0 ? answers.graphicsWidth : kSixelDefaultLimit,
                 answers.graphicsHeight > 0 ? answers.graphicsHeight : kSixelDefaultLimit);
-            if (tmux_) drawing->ThroughTmux(origin_);
+            if (tmux_) drawing->ThroughTmux(origin);
             sixel_ = drawing.get();
             drawing_ = std::move(drawing);
         } else {
@@ -231,8 +232,6 @@ class Terminal final : public Adapter {
     void Layout() {
         Drain();
         const CellGrid grid = GridOf(TtyGetSize(), askedWidth_, askedHeight_);
-        // A pane can move on the terminal outside tmux when it changes size.
-        if (tmux_ && AskPaneOrigin(origin_)) sixel_->ThroughTmux(origin_);
         StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
         status.hint = hint_;
         layout_ = drawing_->Background() + drawing_->Clear(grid.rows) + CursorTo(grid.rows - 1, 0) +
@@ -299,8 +298,12 @@ class Terminal final : public Adapter {
     }
 
     // What the terminal can show now, asked anew after a resize or a resume, as both change
-    // with it: its size in pixels where the kernel does not know it, and the largest image.
+    // with it: its size in pixels where the kernel does not know it, and the largest image (and,
+    // through tmux, where the pane is).
     void Reask() {
+        // A pane can move on the terminal outside tmux when it changes size.
+        PaneOrigin origin;
+        if (tmux_ && AskPaneOrigin(origin)) sixel_->ThroughTmux(origin);
         const TtySize size = TtyGetSize();
         const bool pixels = size.width == 0 || size.height == 0;
         if (!pixels && !drawing_->Limited()) return;
@@ -350,7 +353,6 @@ class Terminal final : public Adapter {
     std::unique_ptr<TerminalDrawing> drawing_;  // kitty, sixel or text
     SixelDrawing* sixel_ = nullptr;             // the drawing, when it is sixel
     bool tmux_ = false;                         // pictures through tmux to the terminal outside
-    PaneOrigin origin_;                         // where the pane is there
     std::string hint_;                          // for the status line: how to get more
     bool synchronized_ = false;  // frames are sent inside a synchronized update (mode 2026)
     std::string layout_;         // the clearing and status line the next frame goes out with

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -246,12 +247,14 @@ std::string TtyAskTmux(const char* format, double seconds) {
     if (child > 0) {
         pollfd p{out[0], POLLIN, 0};
         char buffer[256];
-        int left = static_cast<int>(seconds * 1000);
-        while (answer.find('\n') == std::string::npos && left > 0 && poll(&p, 1, left) > 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (answer.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
             const ssize_t n = read(out[0], buffer, sizeof buffer);
             if (n <= 0) break;
             answer.append(buffer, static_cast<std::size_t>(n));
-            left -= 10;  // a tmux that dribbles cannot keep the start waiting for long
         }
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);

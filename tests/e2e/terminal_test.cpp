@@ -19,6 +19,7 @@
 
 #include "platform/framebuffer.h"
 #include "support/harness/process.h"
+#include "support/harness/weston.h"
 #include "support/harness/x11.h"
 #include "support/reference_frame.h"
 
@@ -358,10 +359,22 @@ class PixelTerminal : public ::testing::Test {
     int terminal_ = -1;
 };
 
-// The first lit pixel in reading order.
+// The first pixel in reading order in one of the globe's ring colours (1 to 5, within the error
+// sixel's whole percents allow). A pointer or text the compositor or terminal draws is white,
+// black or grey, so it never counts, wherever it is outside the picture.
 bool FirstLit(const std::vector<std::uint32_t>& rgb, int width, int& x, int& y) {
+    auto ring = [](std::uint32_t c) {
+        for (int i = 1; i <= 5; ++i) {
+            const Rgb want = kDefaultPalette[i];
+            if (std::abs(static_cast<int>(c >> 16) - want.r) <= 2 &&
+                std::abs(static_cast<int>((c >> 8) & 0xFF) - want.g) <= 2 &&
+                std::abs(static_cast<int>(c & 0xFF) - want.b) <= 2)
+                return true;
+        }
+        return false;
+    };
     for (std::size_t i = 0; i < rgb.size(); ++i)
-        if (rgb[i] != 0) {
+        if (ring(rgb[i])) {
             x = static_cast<int>(i % width);
             y = static_cast<int>(i / width);
             return true;
@@ -629,6 +642,127 @@ TEST(KittyLarge, NeverBlinks) {
 }
 
 }  // namespace
+
+// ---- foot (sixel), the common Wayland terminal, under a weston nested in Xvfb ----
+
+constexpr std::uint32_t kDesktop = 0x203040;  // weston's background: no colour of foot's or ours
+
+// Where foot's window is on weston's output: the rows that hold a long run of anything but the
+// desktop, and the widest such run (the pointer is far smaller). Empty before it is shown.
+struct Rect {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
+    int Width() const { return right - left + 1; }
+};
+Rect WindowOnDesktop(const std::vector<std::uint32_t>& rgb, int width, int height) {
+    Rect r;
+    r.left = width;
+    for (int y = 0; y < height; ++y) {
+        int best = 0, bestStart = 0;
+        for (int x = 0; x < width;) {
+            if ((rgb[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) == kDesktop) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < width &&
+                   (rgb[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) != kDesktop)
+                ++x;
+            if (x - from > best) best = x - from, bestStart = from;
+        }
+        if (best < 200) continue;
+        if (r.bottom < 0) r.top = y;
+        r.bottom = y;
+        r.left = std::min(r.left, bestStart);
+        r.right = std::max(r.right, bestStart + best - 1);
+    }
+    if (r.bottom < 0) r = Rect{};
+    return r;
+}
+
+// foot on weston, read back through the X server below at random moments, then maximized and
+// restored by weston: a whole frame of the demo each time, refitted to 2x and back to 1x; keys
+// arrive and Esc ends the run with the modes back.
+TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
+    XServer x("1600x1200x24");
+    ASSERT_TRUE(x.Running());
+    const Weston weston("x11-backend.so", x.Name(), 0xff000000 | kDesktop);
+    ASSERT_TRUE(weston.Ready()) << "weston did not start on the X server";
+    const unsigned long output = x.WaitForWindow("Weston Compositor - screen0", 20);
+    ASSERT_NE(output, 0u) << "no weston output window";
+    DemoRun run;
+    const std::string config = run.dir + "/foot.ini";
+    std::ofstream(config) << "[main]\nfont=DejaVu Sans Mono:size=9\n[csd]\npreferred=none\n"
+                          << "[colors]\nbackground=000000\nforeground=aaaaaa\nregular0=000000\n";
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8"};
+    for (const auto& [name, value] : weston.Env()) env.push_back(name + "=" + value);
+    struct End {
+        int pid;
+        ~End() {
+            kill(pid, SIGTERM);
+            WaitForExit(pid, 10);
+        }
+    } foot{Spawn({"/usr/bin/foot", "--config=" + config, "--window-size-chars=120x45", "sh", "-c",
+                  run.Command("")},
+                 env)};
+    const int demo = run.Pid();
+    ASSERT_GT(demo, 0) << "foot did not start the demo";
+    // weston draws its pointer on the output, and moves it by the X pointer's steps from where
+    // it thinks it is: to the top left corner and then the bottom right one, both held there by
+    // the output's edges, puts it far off the picture whatever it thought before.
+    const std::string corner = "DISPLAY=" + x.Name() + " xdotool mousemove --window " +
+                               std::to_string(output) + " 0 0 mousemove --window " +
+                               std::to_string(output) + " 1399 1099 >/dev/null 2>&1";
+    // weston places a new window where it chooses: the test finds it.
+    auto window = [&](auto done) {
+        Rect r;
+        for (int attempt = 0; attempt < 50 && !done(r); ++attempt) {
+            std::this_thread::sleep_for(200ms);
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> rgb;
+            if (x.Capture(output, width, height, rgb)) r = WindowOnDesktop(rgb, width, height);
+        }
+        return r;
+    };
+    ASSERT_EQ(std::system(corner.c_str()), 0);
+    // Until weston has drawn its desktop the whole output reads as one window.
+    auto whole = [](const Rect& r) { return r.Width() > 900 && r.Width() < 1400; };
+    const Rect start = window(whole);
+    ASSERT_TRUE(whole(start)) << "foot's window not found on weston's desktop";
+    EXPECT_GE(StillFrame(x, output, demo, 30).frame, 0) << "no frame read back pixel for pixel";
+    std::mt19937 random(5);
+    int misses = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
+        if (StillFrame(x, output, demo, 1).frame < 0) ++misses;
+    }
+    EXPECT_EQ(misses, 0) << "screenshots without a whole frame";
+    // weston's X backend may miss that its output got the X keyboard focus, and then gives the
+    // keyboard to no one: the focus goes to the output first, and a click there activates foot,
+    // which gives it weston's keyboard. (Under load foot had none 1 run in 15 without.)
+    const std::string focus = "DISPLAY=" + x.Name() + " xdotool windowfocus --sync " +
+                              std::to_string(output) + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(focus.c_str()), 0);
+    const std::string click =
+        "DISPLAY=" + x.Name() + " xdotool mousemove --window " + std::to_string(output) + " " +
+        std::to_string((start.left + start.right) / 2) + " " +
+        std::to_string((start.top + start.bottom) / 2) + " click 1 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    ASSERT_EQ(std::system(corner.c_str()), 0);
+    // Resized by weston's own binding (Super+Shift+M maximizes and restores): maximized there is
+    // room for the picture at 2x, restored it is back at 1x.
+    ASSERT_TRUE(x.Keys(output, "super+shift+m"));
+    const Rect large = window([](const Rect& r) { return r.Width() >= 1400; });
+    ASSERT_GE(large.Width(), 1400) << "weston did not maximize the window";
+    EXPECT_GE(StillFrame(x, output, demo, 30, 2).frame, 0) << "not refitted at 2x when maximized";
+    ASSERT_TRUE(x.Keys(output, "super+shift+m"));
+    const Rect back = window(whole);
+    ASSERT_TRUE(whole(back)) << "weston did not restore the window";
+    EXPECT_GE(StillFrame(x, output, demo, 30).frame, 0) << "not refitted at 1x when restored";
+    ASSERT_TRUE(x.Keys(output, "F1 a Escape"));
+    EXPECT_EQ(run.Status(), "0");
+    EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
+    EXPECT_TRUE(run.ModesRestored());
+}
 
 // ---- tmux inside an xterm: sixel through passthrough, and the shell's screen afterwards ----
 

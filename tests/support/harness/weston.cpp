@@ -26,10 +26,10 @@ Weston::Weston(const std::string& backend, const std::string& display, unsigned 
     chmod(runtime_.c_str(), 0700);
     char colour[16];
     std::snprintf(colour, sizeof colour, "0x%08x", background);
-    // No panel, no lock, no idle.
+    // No panel, no lock, no idle, no overview on Super alone.
     std::ofstream(dir_ + "/weston.ini")
         << "[core]\nidle-time=0\n[shell]\nbackground-color=" << colour
-        << "\npanel-position=none\nlocking=false\n";
+        << "\npanel-position=none\nlocking=false\nexposay-modifier=none\n";
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir_,
                                     "XDG_RUNTIME_DIR=" + runtime_};
     if (!display.empty()) env.push_back("DISPLAY=" + display);

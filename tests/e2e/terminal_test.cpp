@@ -516,6 +516,16 @@ Shown StillFrame(XServer& x, unsigned long w, int demo, int attempts, int factor
     return shown;
 }
 
+// Screenshots of terminal window `w` at `shots` random moments: the number without a whole frame.
+int StillMisses(XServer& x, unsigned long w, int demo, int shots, std::mt19937& random) {
+    int misses = 0;
+    for (int i = 0; i < shots; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
+        if (StillFrame(x, w, demo, 1).frame < 0) ++misses;
+    }
+    return misses;
+}
+
 // A terminal (`argv`) on the X server `x`, ended when the test ends, also when it fails.
 struct TerminalOn {
     int pid;
@@ -730,12 +740,7 @@ TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
     ASSERT_TRUE(whole(start)) << "foot's window not found on weston's desktop";
     EXPECT_GE(StillFrame(x, output, demo, 30).frame, 0) << "no frame read back pixel for pixel";
     std::mt19937 random(5);
-    int misses = 0;
-    for (int i = 0; i < 5; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
-        if (StillFrame(x, output, demo, 1).frame < 0) ++misses;
-    }
-    EXPECT_EQ(misses, 0) << "screenshots without a whole frame";
+    EXPECT_EQ(StillMisses(x, output, demo, 5, random), 0) << "screenshots without a whole frame";
     // weston's X backend may miss that its output got the X keyboard focus, and then gives the
     // keyboard to no one: the focus goes to the output first, and a click there activates foot,
     // which gives it weston's keyboard. (Under load foot had none 1 run in 15 without.)
@@ -829,12 +834,7 @@ TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
             ASSERT_TRUE(x.Capture(w, width, height, rgb) && FirstLit(rgb, width, cx, cy));
             EXPECT_GT(cx, width / 2) << "the picture is not in the right-hand pane";
             std::mt19937 random(3);
-            int misses = 0;
-            for (int i = 0; i < 4; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
-                if (StillFrame(x, w, demo, 1).frame < 0) ++misses;
-            }
-            EXPECT_EQ(misses, 0) << "screenshots without a whole frame";
+            EXPECT_EQ(StillMisses(x, w, demo, 4, random), 0) << "screenshots without a whole frame";
             ShellOutput(tmux + "new-window 'sleep 60'");
             std::this_thread::sleep_for(500ms);
             ASSERT_TRUE(x.Capture(w, width, height, rgb));

@@ -28,8 +28,6 @@ string(TOLOWER "${GLOBE_DEVELOPER_ID}" GLOBE_DEVELOPER_ID)
 set(GLOBE_APP_ID "${GLOBE_DEVELOPER_ID}.globe")
 
 # The releases in CHANGELOG.md, as the metainfo's <releases> and the Debian changelog.
-set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-set(weekdays Sun Mon Tue Wed Thu Fri Sat)
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines ENCODING UTF-8)
 set(GLOBE_RELEASES_XML "")
 set(debian_changelog "")
@@ -45,26 +43,16 @@ foreach(line IN LISTS changelog_lines)
   if(line MATCHES "^## ([0-9.]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
     globe_close_release()
     set(version ${CMAKE_MATCH_1})
-    set(y ${CMAKE_MATCH_2})
-    math(EXPR m "${CMAKE_MATCH_3}")  # without the leading zero
-    math(EXPR d "${CMAKE_MATCH_4}")
+    set(date "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
     if(NOT latest)
       set(latest ${version})
     endif()
-    # The day of the week (Sakamoto's method), for the Debian changelog's RFC 2822 date.
-    set(t 0 3 2 5 0 3 5 1 4 6 2 4)
-    math(EXPR mi "${m} - 1")
-    list(GET t ${mi} tm)
-    set(yy ${y})
-    if(m LESS 3)
-      math(EXPR yy "${y} - 1")
-    endif()
-    math(EXPR wd "(${yy} + ${yy} / 4 - ${yy} / 100 + ${yy} / 400 + ${tm} + ${d}) % 7")
-    list(GET weekdays ${wd} weekday)
-    list(GET months ${mi} month)
-    set(open_release "${weekday}, ${d} ${month} ${y} 00:00:00 +0000")
+    # The Debian changelog's RFC 2822 date, with the day of the week.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -R -d ${date}
+                    OUTPUT_VARIABLE open_release OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
     string(APPEND GLOBE_RELEASES_XML
-           "    <release version=\"${version}\" date=\"${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}\">\n"
+           "    <release version=\"${version}\" date=\"${date}\">\n"
            "      <description>\n        <ul>\n")
     string(APPEND debian_changelog "globe (${version}) unstable; urgency=low\n\n")
   elseif(open_release AND line MATCHES "^- (.+)$")

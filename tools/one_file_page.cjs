@@ -1,8 +1,9 @@
 // Makes the web folder's one-file page, globe.html: index.html with the style sheet, the icon,
 // page.js, the program's worker (program_worker.js with globe.js and its WebAssembly, as base64
 // for Module.wasmBinary, inside) and the capture worker (capture_worker.js with the capture
-// module and its WebAssembly inside) written into it, so that it runs opened from disk (file://), where nothing can be fetched. The worker
-// is only started, and the capture module only compiled, when first used, as served.
+// module and its WebAssembly inside) written into it, so that it runs opened from disk
+// (file://), where nothing can be fetched. The capture worker is only started, and its module
+// only compiled, when first used, as served.
 // Run at build time by src/apps/CMakeLists.txt: node one_file_page.cjs WEB_DIR
 "use strict";
 

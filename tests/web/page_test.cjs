@@ -536,6 +536,18 @@ test("?embed in a cross-origin iframe shows the screen alone, takes keys and end
   host.close();
 });
 
+// The page at `url` with EGA asked for in its query and a break at frame 40: its canvas shows
+// the native program's last frame, and Save picture writes that program's PNG byte for byte.
+async function runsEgaAndSaves(page, url) {
+  const files = await downloads(page);
+  await page.goto(url + "?GLOBE_CARD=ega&GLOBE_KEYS=40:break");
+  assert.equal(await ended(page), 255, "ran " + url);
+  sameFrame(await canvasIndices(page), nativeLastFrame(40, { GLOBE_CARD: "ega" }), 350);
+  await page.click("#save");
+  assert.deepEqual(await files.next("globe.png"), nativeLastFrame(40, { GLOBE_CARD: "ega" }).bytes);
+  files.done();
+}
+
 // The served page is an app: Chromium finds nothing against installing it, and after one visit
 // it runs with the network off — its settings in the query, and Save picture, whose capture
 // module is fetched from the cache.
@@ -552,13 +564,7 @@ test("the page installs and, after one visit, runs offline with its settings and
   const manifest = await page.evaluate(() => fetch("manifest.webmanifest").then((r) => r.json()));
   assert.equal(manifest.display, "fullscreen");
   await page.setOfflineMode(true);
-  const files = await downloads(page);
-  await page.goto(base + "/index.html?GLOBE_CARD=ega&GLOBE_KEYS=40:break");
-  assert.equal(await ended(page), 255, "ran offline");
-  sameFrame(await canvasIndices(page), nativeLastFrame(40, { GLOBE_CARD: "ega" }), 350);
-  await page.click("#save");
-  assert.deepEqual(await files.next("globe.png"), nativeLastFrame(40, { GLOBE_CARD: "ega" }).bytes);
-  files.done();
+  await runsEgaAndSaves(page, base + "/index.html");
   await page.setOfflineMode(false);
   await page.close();
 });
@@ -570,13 +576,7 @@ test("from disk, globe.html runs whole and index.html points to it", async (brow
   const folder = "file://" + path.resolve(webDir);
   let page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 1100 });
-  const files = await downloads(page);
-  await page.goto(folder + "/globe.html?GLOBE_CARD=ega&GLOBE_KEYS=40:break");
-  assert.equal(await ended(page), 255);
-  sameFrame(await canvasIndices(page), nativeLastFrame(40, { GLOBE_CARD: "ega" }), 350);
-  await page.click("#save");
-  assert.deepEqual(await files.next("globe.png"), nativeLastFrame(40, { GLOBE_CARD: "ega" }).bytes);
-  files.done();
+  await runsEgaAndSaves(page, folder + "/globe.html");
   await page.close();
   page = await browser.newPage();
   await page.goto(folder + "/globe.html?GLOBE_KEYLOG=keys");

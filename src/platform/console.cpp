@@ -61,7 +61,11 @@ unsigned char NextKey() {
     if (breakNoted) ActOnBreak();
     const unsigned char key = keyboardBuffer.front();
     keyboardBuffer.pop_front();
-    HostLogKey(key);
+    std::string error;
+    if (!HostLogKey(key, error)) {
+        HostDiagnostic(error);
+        Halt(3);
+    }
     return key;
 }
 

@@ -15,6 +15,7 @@
 #include "host.h"
 #include "modes.h"
 #include "setting_table.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void StartGraphicsWith(const GraphicsSettings& settings) {
     PublishScreen();
     svc.settings = settings;
     svc.started = true;
+    ForgetOutputs();
     for (const SinkEntry& entry : FrameSinks()) {
         if (FrameSink* sink = entry.make(svc.settings)) svc.sinks.push_back(sink);
     }
@@ -146,11 +148,15 @@ void StartGraphics() {
     auto settings = ReadSettings(HostSetting, table, AdapterNames(Adapters()), bad);
     if (!settings) SetupError(SettingErrorText(bad, table, HostOptionGiven));
     if (settings->video == "list") ListAdapters();
-    std::string error;
-    if (!settings->keyLog.empty() && !HostOpenKeyLog(settings->keyLog, error))
-        SetupError(SettingAsGiven(kKeyLogSetting, settings->keyLog) +
-                   " cannot be written: " + error);
     StartGraphicsWith(*settings);
+    // After the sinks, which start the register of the files this run writes.
+    std::string error;
+    const std::string& keyLog = settings->keyLog;
+    if (!keyLog.empty() && !ClaimOutput(keyLog, SettingAsGiven(kKeyLogSetting, keyLog), error))
+        SetupError(SettingAsGiven(kKeyLogSetting, keyLog) + " is also where " + error +
+                   " writes: one file cannot be both");
+    if (!keyLog.empty() && !HostOpenKeyLog(keyLog, error))
+        SetupError(SettingAsGiven(kKeyLogSetting, keyLog) + " cannot be written: " + error);
 }
 
 void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_view) {

@@ -4,6 +4,7 @@
 // hosts/windows, hosts/browser; hosts/cli is the command line the desktop hosts share).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,8 @@ struct Setting;
 // Called by StartConsole, once, before anything else is opened: opens any closed standard
 // descriptor on /dev/null, opens the text screen (the controlling terminal, else standard error;
 // never standard output) and starts watching the break signals, which call NoteBreak. A signal
-// inherited as ignored stays ignored. A write to a pipe whose reader has gone just fails.
+// inherited as ignored stays ignored. A write to a pipe whose reader has gone, or past the file
+// size limit, just fails.
 void HostStart();
 
 // Called by the console service: bytes (UTF-8) onto the text screen, as they are.
@@ -55,6 +57,11 @@ const char* HostSetting(const char* name);
 // status & 0xFF.
 [[noreturn]] void HostExit(int status);
 
+// Where the process can be ended at once (a second break signal, or none of the exit hooks done
+// within a few seconds of the first), `restore` is called first: only async-signal-safe calls,
+// to put back what a user would otherwise be left with (a terminal's modes). A few at most.
+void HostOnForcedEnd(void (*restore)());
+
 // How many processors this process may run on (at least 1), for pools of worker threads.
 unsigned HostProcessors();
 
@@ -62,15 +69,21 @@ unsigned HostProcessors();
 double HostNow();
 void HostSleep(double seconds);
 
-// Creates `path` only if nothing is there yet (never overwrites, never follows a link there).
+// Creates `path` only if nothing is there yet (never overwrites, never follows a link there);
+// with `opened`, the new file is handed over open for writing, so that nothing can stand in its
+// place between creating and opening it.
 enum class NewFile { Created, Exists, Failed };
-NewFile HostCreateNewFile(const std::string& path, std::string& error);
+NewFile HostCreateNewFile(const std::string& path, std::string& error,
+                          std::FILE** opened = nullptr);
 // Makes the folder (and its parents) if missing and checks that files can be made in it.
 bool HostPrepareFolder(const std::string& dir, std::string& error);
 // Whether the file (a device, say) can be opened for reading and writing.
 bool HostCanReadWrite(const char* path);
 
 // GLOBE_KEYLOG: opened by StartGraphics; every character NextKey returns is logged in decimal,
-// one per line. Logging before a log is open does nothing.
+// one per line. Logging before a log is open does nothing. A file is written beside its name
+// and put in place when the process ends (whole_file.h); a FIFO or a device there is written
+// as it is. False, with the reason, once a write failed: the log then ends at its last whole
+// line.
 bool HostOpenKeyLog(const std::string& path, std::string& error);
-void HostLogKey(unsigned char key);
+bool HostLogKey(unsigned char key, std::string& error);

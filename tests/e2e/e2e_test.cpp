@@ -287,13 +287,19 @@ TEST_F(Recording, TheBreakKeepsItsLastFrame) {
     EXPECT_EQ(ExpectFrames(0), 6u);
 }
 
+// The recording is written beside its name and appears there whole when the run ends.
 TEST_F(Recording, SigtermLeavesACompleteFile) {
+    const std::string partial = File() + ".partial";
+    bool early = false;
     const RunResult r = Run({}, [&](int pid) {
-        for (int i = 0; i < 2000 && !(fs::exists(File()) && fs::file_size(File()) > 100000); ++i)
+        for (int i = 0; i < 2000 && !(fs::exists(partial) && fs::file_size(partial) > 100000); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        early = fs::exists(File());
         kill(pid, SIGTERM);
     });
     ASSERT_EQ(r.exitStatus, 255) << r.err;
+    EXPECT_FALSE(early) << "the name held a recording not yet whole";
+    EXPECT_FALSE(fs::exists(partial));
     EXPECT_GT(ExpectFrames(0), 5u);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/host.h"
+#include "platform/whole_file.h"
 
 std::optional<std::string> CreateNumberedFile(const std::string& prefix, const std::string& ext,
                                               std::string& error) {
@@ -11,6 +12,7 @@ std::optional<std::string> CreateNumberedFile(const std::string& prefix, const s
         char number[8];
         std::snprintf(number, sizeof number, "%04d", n);
         const std::string name = prefix + "-" + number + "." + ext;
+        if (OutputClaimed(name)) continue;  // another output of this run writes it at the end
         switch (HostCreateNewFile(name, error)) {
             case NewFile::Created: return name;
             case NewFile::Exists: continue;

@@ -8,10 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <optional>
 
-#include "platform/host.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -101,20 +99,6 @@ bool EncodeInMemory(const Framebuffer& image, Packing packing, std::string& out)
     return ok;
 }
 
-// A new file beside `path` for the image to be written into, never one that was there before.
-std::optional<std::string> CreatePartial(const std::string& path, std::string& error) {
-    for (int n = 0; n < 100; ++n) {
-        const std::string name = path + ".partial" + (n == 0 ? "" : std::to_string(n));
-        switch (HostCreateNewFile(name, error)) {
-            case NewFile::Created: return name;
-            case NewFile::Exists: continue;
-            case NewFile::Failed: return std::nullopt;
-        }
-    }
-    error = path + ".partial: every name is taken";
-    return std::nullopt;
-}
-
 }  // namespace
 
 bool EncodePaletteImageData(const Framebuffer& image, std::string& out) {
@@ -134,45 +118,27 @@ bool EncodePaletteImageData(const Framebuffer& image, std::string& out) {
 }
 
 bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::string& error) {
-    std::string why;
-    const auto partial = CreatePartial(path, why);
-    if (!partial) {
-        error = "cannot create " + why;
+    // The whole image goes in under its name at once, replacing whatever is there (a link
+    // included) rather than writing through it.
+    WholeFile out;
+    if (!out.Open(path, error)) {
+        error = "cannot create " + error;
         return false;
     }
     WriteContext ctx;
-    ctx.file = std::fopen(partial->c_str(), "wb");
-    if (ctx.file == nullptr) {
-        error = "cannot create " + *partial + ": " + std::strerror(errno);
-        std::remove(partial->c_str());
-        return false;
-    }
+    ctx.file = out.File();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png != nullptr && info != nullptr && Encode(png, info, ctx, screen, Packing::Small);
+    const bool ok =
+        png != nullptr && info != nullptr && Encode(png, info, ctx, screen, Packing::Small);
     if (png == nullptr || info == nullptr) ctx.message = "out of memory";
     png_destroy_write_struct(&png, &info);
-    if (ok && (std::fflush(ctx.file) != 0 || std::ferror(ctx.file))) {
-        ctx.message = std::strerror(errno);
-        ok = false;
-    }
-    if (std::fclose(ctx.file) != 0 && ok) {
-        ctx.message = std::strerror(errno);
-        ok = false;
-    }
-    // The whole image goes in under its name at once, replacing whatever is there (a link
-    // included) rather than writing through it.
-    std::error_code ec;
-    if (ok) std::filesystem::rename(*partial, path, ec);
-    if (ok && ec) {
-        ctx.message = ec.message();
-        ok = false;
-    }
     if (!ok) {
+        out.Abandon();
         error = "cannot write " + path + ": " + ctx.message;
-        std::remove(partial->c_str());
+        return false;
     }
-    return ok;
+    return out.Commit(error);
 }
 
 bool EncodePalettePng(const Framebuffer& image, std::string& out) {

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 Recorder::~Recorder() {
     std::string ignored;
@@ -56,11 +55,8 @@ bool Recorder::Open(const std::string& path, std::string& error) {
         return false;
     }
     path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!out_.Open(path, error)) return false;
+    file_ = out_.File();
     failure_.clear();
     started_ = false;
     return true;
@@ -189,32 +185,37 @@ bool Recorder::Finish(std::string& error) {
         recording_ = false;
     }
     if (file_ == nullptr) return true;
-    if (failure_.empty()) End(file_, written_);
-    bool ok = failure_.empty() && !std::ferror(file_) && std::fflush(file_) == 0;
-    if (!ok && failure_.empty()) failure_ = std::strerror(errno);
-    if (std::fclose(file_) != 0 && ok) {
-        ok = false;
-        failure_ = std::strerror(errno);
-    }
-    file_ = nullptr;
     ring_.clear();
-    std::error_code ec;
-    if (!started_ || (ok && added_ == 0)) {
-        std::filesystem::remove(path_, ec);  // opened, but graphics never started or no frame
+    file_ = nullptr;
+    // Opened, but graphics never started or no frame came: the name keeps what it held.
+    if (!started_ || (failure_.empty() && added_ == 0)) {
+        out_.Abandon();
+        added_ = 0;
         return true;
     }
-    if (ok) return true;
+    std::FILE* file = out_.File();
+    if (failure_.empty()) {
+        End(file, written_);
+        if (std::fflush(file) != 0 || std::ferror(file)) failure_ = std::strerror(errno);
+    }
+    if (failure_.empty()) {
+        if (out_.Commit(error)) return true;
+        added_ = 0;  // the partial file is gone: nothing was saved
+        return false;
+    }
     error = "cannot write " + path_ + ": " + failure_;
     if (goodSize_ == 0) {
-        std::filesystem::remove(path_, ec);
-    } else {
-        // Cut back to the last whole frame and end the file there.
-        std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(goodSize_), ec);
-        if (std::FILE* f = std::fopen(path_.c_str(), "r+b")) {
-            std::fseek(f, 0, SEEK_END);
-            End(f, written_);
-            std::fclose(f);
-        }
+        out_.Abandon();
+        added_ = 0;
+        return false;
     }
+    // Cut back to the last whole frame and end the file there: what was recorded is kept.
+    std::string why;
+    if (out_.CutBack(goodSize_, why)) {
+        End(out_.File(), written_);
+        if (out_.Commit(why)) return false;
+    }
+    out_.Abandon();
+    added_ = 0;
     return false;
 }

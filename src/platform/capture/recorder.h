@@ -18,6 +18,7 @@
 #include "platform/capture/apng_frames.h"
 #include "platform/capture/gif_frames.h"
 #include "platform/framebuffer.h"
+#include "platform/whole_file.h"
 
 class Recorder {
   public:
@@ -26,8 +27,9 @@ class Recorder {
     Recorder& operator=(const Recorder&) = delete;
     ~Recorder();
 
-    // Opens (creates or empties) the file; nothing is written until Start. The name's ending
-    // picks the format: .gif, or .png and .apng (RecordingFormatOf). False with the reason.
+    // Opens a new file beside the name (whole_file.h); nothing is written until Start, and the
+    // name keeps what it holds until Finish puts the recording there. The name's ending picks
+    // the format: .gif, or .png and .apng (RecordingFormatOf). False with the reason.
     bool Open(const std::string& path, std::string& error);
     // Writes the file's start for frames of this size and starts `threads` encoders (at most 16;
     // none where threads cannot be had: Add encodes); once per Open.
@@ -36,10 +38,12 @@ class Recorder {
 
     // Queues a copy of the frame, waiting while the ring is full. False once a write failed.
     bool Add(const Framebuffer& screen);
-    // Writes every queued frame and the trailer and closes the file. After a failed write the
-    // file is cut back to the last whole frame, so it stays a valid GIF of what was written.
-    // False (with the reason) if any write failed. A file opened but never started, or given no
-    // frame (a GIF without an image is no file decoders take), is removed.
+    // Writes every queued frame and the trailer, closes the file and puts it in place of the
+    // name. After a failed write the file is cut back to the last whole frame and ended there,
+    // so it is a valid recording of what was written. False (with the reason) if any write
+    // failed. A recording never started, or given no frame (a GIF without an image is no file
+    // decoders take), is dropped and the name left as it was: then Frames() is 0, as it is
+    // when nothing of a failed recording could be kept.
     bool Finish(std::string& error);
     const std::string& Path() const { return path_; }
     // The frames added since Open.
@@ -65,7 +69,8 @@ class Recorder {
 
     std::string path_;
     Format format_ = Format::Gif;
-    std::FILE* file_ = nullptr;
+    WholeFile out_;
+    std::FILE* file_ = nullptr;  // out_'s, while recording
     int width_ = 0, height_ = 0;
     bool started_ = false;
     bool recording_ = false;  // started and not yet finished

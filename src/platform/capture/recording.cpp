@@ -7,6 +7,7 @@
 #include "platform/host.h"
 #include "platform/printable.h"
 #include "platform/setting_table.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ class Recording final : public FrameSink {
         frameList_ = OwnText(settings, kFrames);
         const std::string& path = OwnText(settings, kRecord);
         std::string error;
+        if (!ClaimOutput(path, SettingAsGiven(kRecord, path), error)) {
+            HostDiagnostic(SettingAsGiven(kRecord, path) + " is also where " + error +
+                           " writes: one file cannot be both");
+            Halt(2);
+        }
         if (!recorder_.Open(path, error)) {
             HostDiagnostic(SettingAsGiven(kRecord, path) +
                            " cannot be written: " + Printable(error));
@@ -61,19 +67,25 @@ class Recording final : public FrameSink {
     void End(std::uint64_t framesDrawn, bool lastDone, const Framebuffer& screen) override {
         if (framesDrawn > 0 && !lastDone && Listed(framesDrawn - 1)) recorder_.Add(screen);
         const bool none = recorder_.Frames() == 0;
-        Stop();
-        // No frame listed was drawn: no file rather than one no decoder takes.
-        if (none && !every_)
+        const bool failed = !Stop();
+        if (!none || failed) return;
+        // Nothing to record: no file rather than one no decoder takes, and whatever was at the
+        // name is left as it was.
+        const std::string path = Printable(recorder_.Path());
+        if (framesDrawn == 0)
+            HostDiagnostic("record: no frame was drawn: " + path + " not written");
+        else if (!every_)
             HostDiagnostic(SettingAsGiven(kFrames, frameList_) + " lists none of the " +
-                           std::to_string(framesDrawn) +
-                           " frames drawn: " + Printable(recorder_.Path()) + " not written");
+                           std::to_string(framesDrawn) + " frames drawn: " + path + " not written");
     }
 
   private:
     bool Listed(std::uint64_t frame) const { return every_ || FrameListed(frames_, frame); }
     // A failed write ends the run with status 3: a scripted recording that is not whole failed.
-    void Stop() {
-        if (!FinishRecording(recorder_) && !Exiting()) Halt(3);
+    bool Stop() {
+        if (FinishRecording(recorder_)) return true;
+        if (!Exiting()) Halt(3);
+        return false;
     }
 
     bool every_ = true;

@@ -2,6 +2,8 @@
 // completed; a recording started there holds that frame and every one after it until stopped.
 #include "platform/capture/screen_saves.h"
 
+#include <cstdio>
+
 #include "platform/capture/numbered_file.h"
 #include "platform/capture/png_writer.h"
 #include "platform/capture/recorder.h"
@@ -60,7 +62,10 @@ class ScreenSaves final : public FrameSink {
 
     void Stop() {
         const std::string name = recorder_.Path();
-        if (FinishRecording(recorder_)) HostDiagnostic("recording saved as " + name);
+        if (FinishRecording(recorder_) && recorder_.Frames() > 0)
+            HostDiagnostic("recording saved as " + name);
+        // Nothing kept: the empty file that held the name for it goes too (this run made it).
+        if (recorder_.Frames() == 0) std::remove(name.c_str());
         SetRecordingInto("");
     }
 

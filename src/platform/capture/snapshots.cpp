@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/printable.h"
 #include "platform/setting_table.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -73,6 +74,11 @@ FrameSink* MakeSnapshots(const GraphicsSettings& settings) {
     std::string error;
     if (!HostPrepareFolder(dir, error)) {
         HostDiagnostic(SettingAsGiven(kDir, dir) + " " + error);
+        Halt(2);
+    }
+    if (!ClaimOutputFolder(dir, "frame-", ".png", SettingAsGiven(kDir, dir), error)) {
+        HostDiagnostic(error + " is named like a frame that " + SettingAsGiven(kDir, dir) +
+                       " writes: one file cannot be both");
         Halt(2);
     }
     sink.Reset(dir, OwnFrames(settings, kFrames));

@@ -18,6 +18,7 @@ StatusState PixelStatus(const char* how, const Placement& place, const ScreenMod
         status.crop = "top left " + std::to_string(place.width) + "×" +
                       std::to_string(place.height) + " of " + std::to_string(mode.width) + "×" +
                       std::to_string(SquareRows(mode));
+    if (place.held) status.hint = "held at the largest picture drawn";
     return status;
 }
 

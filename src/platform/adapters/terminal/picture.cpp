@@ -7,12 +7,15 @@
 Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode, int maxWidth,
                        int maxHeight) {
     const int picW = mode.width, picH = SquareRows(mode);
-    int areaW = std::max(0, grid.cols * grid.cellW);
-    int areaH = std::max(0, usableRows * grid.cellH);
-    if (maxWidth > 0) areaW = std::min(areaW, maxWidth);
-    if (maxHeight > 0) areaH = std::min(areaH, maxHeight);
+    // Cells of at most kMaxCellSide (GridOf), so these stay far inside an int.
+    const int textW = std::max(0, grid.cols * grid.cellW),
+              textH = std::max(0, usableRows * grid.cellH);
+    const int fullW = maxWidth > 0 ? std::min(textW, maxWidth) : textW;
+    const int fullH = maxHeight > 0 ? std::min(textH, maxHeight) : textH;
+    const int areaW = std::min(fullW, kMaxPictureSide), areaH = std::min(fullH, kMaxPictureSide);
     Placement p;
     p.factor = std::max(1, std::min(areaW / picW, areaH / picH));
+    p.held = std::min(fullW / picW, fullH / picH) > p.factor;
     p.width = picW * p.factor;
     p.height = picH * p.factor;
     if (p.width > areaW || p.height > areaH) {
@@ -21,7 +24,6 @@ Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& m
         p.height = std::max(1, std::min(p.height, areaH));
     }
     // Centred on whole cells of the text area: a picture can only start at a cell's corner.
-    const int textW = grid.cols * grid.cellW, textH = usableRows * grid.cellH;
     if (grid.cellW > 0) p.col = std::max(0, (textW - p.width) / 2 / grid.cellW);
     if (grid.cellH > 0) p.row = std::max(0, (textH - p.height) / 2 / grid.cellH);
     return p;

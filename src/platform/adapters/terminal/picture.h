@@ -20,11 +20,18 @@ struct Placement {
     int col = 0, row = 0;       // the picture's top-left cell, from 0
     int width = 0, height = 0;  // the pixels shown: the scaled picture, or the part that fits
     bool cropped = false;       // even 1x does not fit: only the top-left part is shown
+    bool held = false;          // a larger factor would fit the text area, but not the ceiling
 };
+
+// What a terminal's answers may make the picture, however large the sizes it reports: cells of
+// at most kMaxCellSide pixels a side (the adapter's grid holds no larger), and a picture of at
+// most kMaxPictureSide a side (64 MB scaled).
+constexpr int kMaxCellSide = 512;
+constexpr int kMaxPictureSide = 8192;
 
 // Places the picture (the mode's size with square pixels) in the first `usableRows` rows, and
 // within `maxWidth` x `maxHeight` pixels where those are above 0 (the largest image the
-// terminal shows).
+// terminal shows), and within kMaxPictureSide.
 Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode,
                        int maxWidth = 0, int maxHeight = 0);
 

@@ -45,8 +45,9 @@ CellGrid GridOf(const TtySize& size, int askedWidth, int askedHeight) {
     grid.rows = size.rows > 0 ? size.rows : 24;
     const int pixelW = size.width > 0 ? size.width : askedWidth;
     const int pixelH = size.height > 0 ? size.height : askedHeight;
-    grid.cellW = pixelW > 0 ? pixelW / grid.cols : 0;
-    grid.cellH = pixelH > 0 ? pixelH / grid.rows : 0;
+    // Whatever the answer said: no cell is larger than kMaxCellSide.
+    grid.cellW = pixelW > 0 ? std::min(pixelW / grid.cols, kMaxCellSide) : 0;
+    grid.cellH = pixelH > 0 ? std::min(pixelH / grid.rows, kMaxCellSide) : 0;
     return grid;
 }
 
@@ -120,6 +121,7 @@ class Terminal final : public Adapter {
         const std::string_view ct = colourTerm != nullptr ? colourTerm : "";
         const ColourDepth depth =
             ct == "truecolor" || ct == "24bit" ? ColourDepth::Rgb24 : ColourDepth::Ansi16;
+        TtyWatchSignals("");
         TtyRaw();
         const TtySize size = TtyGetSize();
         const Forced forced = OwnWord<Forced>(settings, kForced);
@@ -233,7 +235,7 @@ class Terminal final : public Adapter {
         Drain();
         const CellGrid grid = GridOf(TtyGetSize(), askedWidth_, askedHeight_);
         StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
-        status.hint = hint_;
+        if (!hint_.empty()) status.hint = hint_;
         layout_ = drawing_->Background() + drawing_->Clear(grid.rows) + CursorTo(grid.rows - 1, 0) +
                   "\033[37m" + StatusLine(status, grid.cols - 1);
         sent_.clear();
@@ -322,9 +324,9 @@ class Terminal final : public Adapter {
     }
 
     void Reenter() {
+        TtyWatchSignals(LeaveBytes());
         TtyRaw();
         Reask();
-        TtyWatchSignals(LeaveBytes());
         Enter();
         StartPace(pace_, HostNow());
     }

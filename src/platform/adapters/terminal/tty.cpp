@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/console_feed.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -37,9 +38,6 @@ struct Watched {
     struct sigaction previous;
 };
 
-extern "C" void OnBreak(int) {
-    NoteBreak();
-}
 extern "C" void OnResize(int) {
     events = events | kTtyResized;
 }
@@ -49,17 +47,22 @@ extern "C" void OnSuspend(int) {
 extern "C" void OnResume(int) {
     events = events | kTtyResumed;
 }
-// Async-signal-safe only: the picture's modes are undone so the shell is usable after the
-// crash, then the signal's own action (a core dump, say) takes place.
-extern "C" void OnCrash(int number) {
+// Async-signal-safe only: the picture's modes are undone so that the shell is usable.
+void RestoreNow() {
     if (crashRestoreLength > 0) (void)!write(fd, crashRestore, crashRestoreLength);
     if (haveSaved) tcsetattr(fd, TCSANOW, &saved);
+}
+
+// After a crash the modes are put back, then the signal's own action (a core dump, say) takes
+// place.
+extern "C" void OnCrash(int number) {
+    RestoreNow();
     signal(number, SIG_DFL);
     raise(number);
 }
 
+// SIGHUP and SIGQUIT are the host's break signals, watched from the start.
 Watched watched[] = {
-    {SIGHUP, OnBreak, false, false, {}},    {SIGQUIT, OnBreak, false, false, {}},
     {SIGWINCH, OnResize, false, false, {}}, {SIGTSTP, OnSuspend, false, false, {}},
     {SIGCONT, OnResume, false, false, {}},  {SIGSEGV, OnCrash, true, false, {}},
     {SIGBUS, OnCrash, true, false, {}},     {SIGFPE, OnCrash, true, false, {}},
@@ -109,6 +112,7 @@ void TtyClose() {
 void TtyRaw() {
     if (!haveSaved && tcgetattr(fd, &saved) == 0) haveSaved = true;
     if (!haveSaved) return;
+    HostOnForcedEnd(RestoreNow);
     struct termios raw = saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);

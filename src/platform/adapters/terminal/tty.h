@@ -1,6 +1,6 @@
 // The controlling terminal as the terminal adapter drives it: raw mode and back, reads and
 // non-blocking writes, its size, and the signals of a terminal session (resize, suspend and
-// resume, hang-up, quit, a crash), and tmux's answers about the pane it runs in. POSIX only;
+// resume, a crash), and tmux's answers about the pane it runs in. POSIX only;
 // called by terminal/terminal.cpp alone.
 #pragma once
 
@@ -12,7 +12,8 @@ bool TtyOpen(std::string& error);
 void TtyClose();
 
 // Raw mode: no echo, no line editing, no output processing, no flow control; Ctrl+C, Ctrl+Z and
-// Ctrl+\ still raise their signals. The modes found first are what TtyCooked puts back.
+// Ctrl+\ still raise their signals. The modes found first are what TtyCooked puts back, and
+// what the host's forced end puts back too.
 void TtyRaw();
 void TtyCooked();
 
@@ -31,9 +32,11 @@ bool TtyWaitWritable(double timeout);
 // Whether the terminal has gone (the line hung up): nothing written reaches it any more.
 bool TtyGone();
 
-// Watches the session's signals while the adapter draws: SIGHUP and SIGQUIT play the break key;
-// SIGWINCH, SIGTSTP and SIGCONT are noted for TtyTakeEvents. A crash (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGABRT) writes `restore` and puts the modes back before the process dies as it would.
+// Watches the session's signals while the adapter draws (before raw mode, so that none finds the
+// terminal raw with nothing to put it back): SIGWINCH, SIGTSTP and SIGCONT are noted for
+// TtyTakeEvents. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), or the host ending the
+// process at once, writes `restore` and puts the modes back before the process dies as it
+// would. Called again once `restore` is known.
 void TtyWatchSignals(std::string_view restore);
 void TtyStopWatching();
 

@@ -117,6 +117,9 @@ void HostExit(int status) {
 }
 
 // The page's program runs on the browser's main thread alone.
+// Nothing here is left for a user to put back when the process ends at once.
+void HostOnForcedEnd(void (*)()) {}
+
 unsigned HostProcessors() {
     return 1;
 }
@@ -130,14 +133,17 @@ void HostSleep(double seconds) {
     emscripten_sleep(static_cast<unsigned>(seconds * 1000.0));
 }
 
-NewFile HostCreateNewFile(const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "wx");
+NewFile HostCreateNewFile(const std::string& path, std::string& error, std::FILE** opened) {
+    std::FILE* f = std::fopen(path.c_str(), "wbx");
     if (f == nullptr) {
         if (errno == EEXIST) return NewFile::Exists;
         error = path + ": " + std::strerror(errno);
         return NewFile::Failed;
     }
-    std::fclose(f);
+    if (opened != nullptr)
+        *opened = f;
+    else
+        std::fclose(f);
     return NewFile::Created;
 }
 
@@ -156,6 +162,7 @@ bool HostOpenKeyLog(const std::string&, std::string&) {
     return true;
 }
 
-void HostLogKey(unsigned char key) {
+bool HostLogKey(unsigned char key, std::string&) {
     if (keyLogOpen) JsKeyLog(key);
+    return true;
 }

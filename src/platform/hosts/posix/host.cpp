@@ -1,6 +1,7 @@
-// The POSIX host: the text screen on the controlling terminal (else standard error), SIGINT and
-// SIGTERM as the break key, the command line from the kernel, the monotonic clock and files.
-// Linked into the desktop binary and the unit tests.
+// The POSIX host: the text screen on the controlling terminal (else standard error), SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT as the break key (with a deadline, and a second one ends at once),
+// the command line from the kernel, the monotonic clock and files. Linked into the desktop
+// binary and the unit tests.
 #include "platform/host.h"
 
 #include <fcntl.h>
@@ -21,11 +22,16 @@
 #include "platform/console_feed.h"
 #include "platform/exit_hooks.h"
 #include "platform/hosts/cli/command_line.h"
+#include "platform/whole_file.h"
 
 namespace {
 
 int textScreen = STDERR_FILENO;
-int keyLog = -1;
+// GLOBE_KEYLOG: a file beside its name, put in place on the way out; or a FIFO or a device,
+// written as it is.
+WholeFile keyLogFile;
+long keyLogBytes = 0;
+int keyLogDevice = -1;
 // While the libraries are kept quiet: the program's own standard output and error, kept aside
 // while /dev/null stands in their place.
 int ownStdout = -1, ownStderr = -1;
@@ -42,10 +48,22 @@ struct WatchedSignal {
     bool watched;
     struct sigaction previous;
 };
-WatchedSignal watchedSignals[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}};
+// The break signals: Ctrl+C, kill's default, the terminal closing, Ctrl+\. Each ends a run as
+// the break key does, so a recording is finished whole however the run is ended.
+WatchedSignal watchedSignals[] = {
+    {SIGINT, false, {}}, {SIGTERM, false, {}}, {SIGHUP, false, {}}, {SIGQUIT, false, {}}};
+
+// After a break signal the process has this long to end by itself (an X server that never
+// answers, a write that never completes); then, or at a second break signal, it ends at once.
+constexpr unsigned kEndDeadlineSeconds = 3;
 
 // The terminal echoed the break's "^C" and nothing has been written on it since.
 volatile std::sig_atomic_t breakEchoed = 0;
+// The break signal that came first, 0 before any.
+volatile std::sig_atomic_t breakSignal = 0;
+
+// What puts things back when the process ends at once (async-signal-safe).
+void (*forcedEndHooks[4])() = {};
 
 // Whether the terminal that is the text screen echoes control characters as ^X.
 bool TerminalEchoesControls() {
@@ -54,16 +72,44 @@ bool TerminalEchoesControls() {
            (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ECHOCTL) != 0;
 }
 
+// Only async-signal-safe calls: the hooks put the terminal back, then the process dies of the
+// signal as it would have without a handler.
+[[noreturn]] void EndNow(int number, const char* why) {
+    HostSignalDiagnostic(why);
+    for (void (*hook)() : forcedEndHooks)
+        if (hook != nullptr) hook();
+    signal(number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(number);
+    _exit(128 + number);
+}
+
+extern "C" void OnDeadline(int) {
+    EndNow(breakSignal != 0 ? breakSignal : SIGTERM, "did not end in time after the signal; ended");
+}
+
 extern "C" void OnBreakSignal(int number, siginfo_t* info, void*) {
+    if (breakSignal != 0) EndNow(number, "a second signal: ended at once");
+    breakSignal = number;
     // Ctrl+C typed on the terminal: the kernel sends it, and has echoed it if the terminal
     // echoes control characters (tcgetattr is safe in a handler).
     if (number == SIGINT && info != nullptr && info->si_code == SI_KERNEL &&
         TerminalEchoesControls())
         breakEchoed = 1;
     NoteBreak();  // only sets a flag
+    alarm(kEndDeadlineSeconds);
 }
 
+// Without SA_RESTART: a call blocked on a pipe, a FIFO or a terminal returns (EINTR), so the
+// run can end; what would only retry it gives up once a break signal came (WriteAll).
 void WatchBreak() {
+    struct sigaction deadline {};
+    deadline.sa_handler = OnDeadline;
+    sigemptyset(&deadline.sa_mask);
+    sigaction(SIGALRM, &deadline, nullptr);
     for (WatchedSignal& s : watchedSignals) {
         struct sigaction current {};
         sigaction(s.number, nullptr, &current);
@@ -72,7 +118,7 @@ void WatchBreak() {
         struct sigaction action {};
         action.sa_sigaction = OnBreakSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_SIGINFO;
+        action.sa_flags = SA_SIGINFO;
         if (sigaction(s.number, &action, &s.previous) == 0) s.watched = true;
     }
 }
@@ -84,7 +130,7 @@ void StopWatchingBreak() {
     }
 }
 
-void WriteAll(int fd, std::string_view bytes);
+bool WriteAll(int fd, std::string_view bytes);
 
 // Before anything more reaches the terminal where the break's "^C" was echoed: back to the start
 // of its line, so that what follows covers the echo and the break writes its "^C" after it,
@@ -95,15 +141,18 @@ void CoverEcho(int fd) {
     WriteAll(textScreen, "\r");
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+// False if not all of it could be written: the stream is gone, or it blocks and the run is
+// ending on a break signal.
+bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // the stream is gone; nothing sensible is left to tell anyone
+            if (errno == EINTR && breakSignal == 0) continue;
+            return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
 }
 
 }  // namespace
@@ -116,8 +165,10 @@ void HostStart() {
     // the X connection), and text meant for it would land there: give it /dev/null first.
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) != fd) break;
-    // A diagnostic on a pipe whose reader has gone is dropped; the run goes on.
+    // A diagnostic on a pipe whose reader has gone is dropped; the run goes on. A write past the
+    // file size limit (ulimit -f) fails as on a full disk, reported, rather than killing the run.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (tty >= 0) textScreen = tty;
     WatchBreak();
@@ -192,8 +243,23 @@ void HostReadCommandLine(const std::vector<const Setting*>& table) {
 void HostExit(int status) {
     HostQuietLibraries(false);
     RunExitHooks();
+    std::string error;
+    if (keyLogFile.IsOpen() && !keyLogFile.Commit(error)) {
+        HostDiagnostic(error);
+        if (status == 0) status = 3;
+    }
     StopWatchingBreak();
     std::exit(status & 0xFF);
+}
+
+void HostOnForcedEnd(void (*restore)()) {
+    for (auto& hook : forcedEndHooks) {
+        if (hook == restore) return;
+        if (hook == nullptr) {
+            hook = restore;
+            return;
+        }
+    }
 }
 
 unsigned HostProcessors() {
@@ -220,14 +286,24 @@ void HostSleep(double seconds) {
     }
 }
 
-NewFile HostCreateNewFile(const std::string& path, std::string& error) {
+NewFile HostCreateNewFile(const std::string& path, std::string& error, std::FILE** opened) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST) return NewFile::Exists;
         error = path + ": " + std::strerror(errno);
         return NewFile::Failed;
     }
-    close(fd);
+    if (opened == nullptr) {
+        close(fd);
+        return NewFile::Created;
+    }
+    *opened = fdopen(fd, "wb");
+    if (*opened == nullptr) {
+        error = path + ": " + std::strerror(errno);
+        close(fd);
+        unlink(path.c_str());
+        return NewFile::Failed;
+    }
     return NewFile::Created;
 }
 
@@ -250,17 +326,37 @@ bool HostCanReadWrite(const char* path) {
 }
 
 bool HostOpenKeyLog(const std::string& path, std::string& error) {
-    keyLog = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (keyLog < 0) {
-        error = std::strerror(errno);
+    if (WhatNameHolds(path) != NameHolds::Other) return keyLogFile.Open(path, error);
+    // A FIFO or a device: nothing there to keep, and a FIFO nobody reads is refused rather than
+    // waited for.
+    keyLogDevice = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (keyLogDevice < 0) {
+        error = errno == ENXIO ? "nothing reads that FIFO" : std::strerror(errno);
         return false;
     }
+    fcntl(keyLogDevice, F_SETFL, fcntl(keyLogDevice, F_GETFL) & ~O_NONBLOCK);
     return true;
 }
 
-void HostLogKey(unsigned char key) {
-    if (keyLog < 0) return;
+bool HostLogKey(unsigned char key, std::string& error) {
     char line[8];
     const int n = std::snprintf(line, sizeof line, "%u\n", key);
-    WriteAll(keyLog, std::string_view(line, static_cast<std::size_t>(n)));
+    const std::string_view text(line, static_cast<std::size_t>(n));
+    if (keyLogDevice >= 0) {
+        if (WriteAll(keyLogDevice, text) || breakSignal != 0) return true;
+        error = std::string("cannot write the key log: ") + std::strerror(errno);
+        close(keyLogDevice);
+        keyLogDevice = -1;
+        return false;
+    }
+    if (!keyLogFile.IsOpen()) return true;
+    std::FILE* file = keyLogFile.File();
+    if (std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0) {
+        keyLogBytes += n;
+        return true;
+    }
+    error = "cannot write the key log " + keyLogFile.Path() + ": " + std::strerror(errno);
+    std::string ignored;
+    if (!keyLogFile.CutBack(keyLogBytes, ignored)) keyLogFile.Abandon();  // else to its last line
+    return false;
 }

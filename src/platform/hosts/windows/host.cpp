@@ -7,6 +7,8 @@
 // clang-format off
 #include <shellapi.h>
 // clang-format on
+#include <fcntl.h>
+#include <io.h>
 
 #include <charconv>
 #include <chrono>
@@ -24,13 +26,15 @@
 #include "platform/host.h"
 #include "platform/hosts/cli/command_line.h"
 #include "platform/hosts/cli/saver_switches.h"
+#include "platform/whole_file.h"
 
 namespace {
 
 HANDLE console = INVALID_HANDLE_VALUE;  // the console's screen buffer, when there is one
 HANDLE errors = INVALID_HANDLE_VALUE;   // standard error, when it leads somewhere
 std::string unshown;                    // text for a message box: there was nowhere to write it
-std::FILE* keyLog = nullptr;
+WholeFile keyLog;                       // GLOBE_KEYLOG, put in place on the way out
+long keyLogBytes = 0;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
@@ -169,6 +173,11 @@ void HostSignalDiagnostic(const char* message) {
 
 void HostExit(int status) {
     RunExitHooks();
+    std::string error;
+    if (keyLog.IsOpen() && !keyLog.Commit(error)) {
+        HostDiagnostic(error);
+        if (status == 0) status = 3;
+    }
     // Nowhere to write it (started by double-click): the text in a box, never a silent end.
     if (!unshown.empty()) {
         std::string text;
@@ -180,6 +189,9 @@ void HostExit(int status) {
     if (keyLog != nullptr) std::fclose(keyLog);
     std::exit(status & 0xFF);
 }
+
+// Nothing here is left for a user to put back when the process ends at once.
+void HostOnForcedEnd(void (*)()) {}
 
 unsigned HostProcessors() {
     DWORD_PTR process = 0, system = 0;
@@ -200,16 +212,31 @@ void HostSleep(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-NewFile HostCreateNewFile(const std::string& path, std::string& error) {
-    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+NewFile HostCreateNewFile(const std::string& path, std::string& error, std::FILE** opened) {
+    const HANDLE h =
+        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD why = GetLastError();
         if (why == ERROR_FILE_EXISTS || why == ERROR_ALREADY_EXISTS) return NewFile::Exists;
         error = path + ": cannot be created (error " + std::to_string(why) + ")";
         return NewFile::Failed;
     }
-    CloseHandle(h);
+    if (opened == nullptr) {
+        CloseHandle(h);
+        return NewFile::Created;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    *opened = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (*opened == nullptr) {
+        if (fd >= 0)
+            _close(fd);
+        else
+            CloseHandle(h);
+        DeleteFileW(Wide(path).c_str());
+        error = path + ": cannot be opened";
+        return NewFile::Failed;
+    }
     return NewFile::Created;
 }
 
@@ -228,16 +255,18 @@ bool HostCanReadWrite(const char*) {
 }
 
 bool HostOpenKeyLog(const std::string& path, std::string& error) {
-    keyLog = _wfopen(Wide(path).c_str(), L"wb");
-    if (keyLog == nullptr) {
-        error = "cannot be opened";
-        return false;
-    }
-    return true;
+    return keyLog.Open(path, error);
 }
 
-void HostLogKey(unsigned char key) {
-    if (keyLog == nullptr) return;
-    std::fprintf(keyLog, "%u\n", key);
-    std::fflush(keyLog);
+bool HostLogKey(unsigned char key, std::string& error) {
+    if (!keyLog.IsOpen()) return true;
+    const int n = std::fprintf(keyLog.File(), "%u\n", key);
+    if (n > 0 && std::fflush(keyLog.File()) == 0) {
+        keyLogBytes += n;
+        return true;
+    }
+    error = "cannot write the key log " + keyLog.Path();
+    std::string ignored;
+    if (!keyLog.CutBack(keyLogBytes, ignored)) keyLog.Abandon();  // else kept to its last line
+    return false;
 }

@@ -175,6 +175,27 @@ TEST(DisplayDepths, TheCpuPathOnEachAndNoGlIsAFailedStart) {
     }
 }
 
+// An 8-bit screen with a colour map (Xvfb's default at that depth): SDL makes no window on its
+// visual, and the DirectColor one beside it shows wrong colours, so the window says why it
+// does not start and the report follows; --video list says the same.
+TEST(DisplayDepths, EightBitsWithAColourMapSayWhy) {
+    XServer screen("1024x768x8");
+    ASSERT_TRUE(screen.Running());
+    const std::string why =
+        "the display is 8-bit with a colour map, on which the window cannot show the 16 colours "
+        "exactly: it needs 15 bits or more";
+    RunOptions options;
+    options.env = {{"DISPLAY", screen.Name()}};
+    RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "globe: " + why + "\n" + kReport);
+    options.args = {"--video", "list"};
+    r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_NE(r.out.find("window    cannot start: " + why + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
 std::string FrameName(std::uint64_t n) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(n));

@@ -35,6 +35,8 @@ class Recorder {
     // none where threads cannot be had: Add encodes); once per Open.
     void Start(int width, int height, unsigned threads);
     bool Recording() const { return recording_; }
+    // Opened and not yet finished.
+    bool Opened() const { return out_.IsOpen(); }
 
     // Queues a copy of the frame, waiting while the ring is full. False once a write failed.
     bool Add(const Framebuffer& screen);

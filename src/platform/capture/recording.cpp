@@ -57,6 +57,9 @@ class Recording final : public FrameSink {
                            " cannot be written: " + Printable(error));
             Halt(2);
         }
+        static bool hooked = false;
+        if (!hooked) AddExitHook(NeverStarted);
+        hooked = true;
     }
     void Begin(const Framebuffer& screen) override {
         recorder_.Start(screen.width, screen.height, HostProcessors());
@@ -79,6 +82,9 @@ class Recording final : public FrameSink {
                            std::to_string(framesDrawn) + " frames drawn: " + path + " not written");
     }
 
+    // Graphics never started, so End never came: the file opened for the recording goes.
+    static void NeverStarted();
+
   private:
     bool Listed(std::uint64_t frame) const { return every_ || FrameListed(frames_, frame); }
     // A failed write ends the run with status 3: a scripted recording that is not whole failed.
@@ -94,6 +100,16 @@ class Recording final : public FrameSink {
     Recorder recorder_;
 };
 
+Recording sink;
+
+void Recording::NeverStarted() {
+    if (!sink.recorder_.Opened()) return;
+    std::string ignored;
+    sink.recorder_.Finish(ignored);
+    HostDiagnostic("record: graphics did not start: " + Printable(sink.recorder_.Path()) +
+                   " not written");
+}
+
 }  // namespace
 
 bool FinishRecording(Recorder& recorder) {
@@ -104,7 +120,6 @@ bool FinishRecording(Recorder& recorder) {
 }
 
 FrameSink* MakeRecording(const GraphicsSettings& settings) {
-    static Recording sink;
     if (!OwnGiven(settings, kRecord)) return nullptr;
     sink.Reset(settings);
     return &sink;

@@ -335,6 +335,16 @@ class Window final : public Adapter {
     PcKey saveKey_, recordKey_;  // chosen to save and record besides PrtSc; count 0: none
 };
 
+// The depth of an X screen that was passed over for its colour map, 0 if none was; said on the
+// way to the report, or in --video list (describing).
+int colourMapDepth = 0;
+bool describing = false;
+std::string ColourMapRefusal() {
+    return "the display is " + std::to_string(colourMapDepth) +
+           "-bit with a colour map, on which the window cannot show the 16 colours exactly: it "
+           "needs 15 bits or more";
+}
+
 // Brings SDL's video up on `driver` (nullptr: SDL's own choice); true if that is a real display.
 bool StartVideo(const char* driver) {
     const char* named = driver != nullptr ? driver : HostSetting("SDL_VIDEODRIVER");
@@ -344,6 +354,12 @@ bool StartVideo(const char* driver) {
     // Before SDL connects: an X server that dies from the first request on ends the process
     // plainly, never through Xlib's own exit. Harmless if SDL picks another driver.
     WatchX11Connection();
+    if (driver != nullptr && std::string_view(driver) == "x11") {
+        if (const int depth = X11ColourMapDepth(HostSetting("DISPLAY")); depth > 0) {
+            colourMapDepth = depth;
+            return false;
+        }
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL falls back to its offscreen or dummy driver: that is no screen.
     const char* current = SDL_GetCurrentVideoDriver();
@@ -374,13 +390,19 @@ Adapter* ProbeWindow() {
     if (IsSet("DISPLAY")) candidates[count++] = "x11";
     if (IsSet("WAYLAND_DISPLAY")) candidates[count++] = "wayland";
     if (HostCanReadWrite("/dev/dri/card0")) candidates[count++] = "kmsdrm";
+    colourMapDepth = 0;
     for (int i = 0; i < count; ++i)
         if (StartVideo(candidates[i])) return &adapter;
+    if (colourMapDepth > 0 && !describing) HostDiagnostic(ColourMapRefusal());
     return nullptr;
 }
 
 std::string DescribeWindow() {
-    if (ProbeWindow() == nullptr) {
+    describing = true;
+    const bool found = ProbeWindow() != nullptr;
+    describing = false;
+    if (!found) {
+        if (colourMapDepth > 0) return "cannot start: " + ColourMapRefusal();
         if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
             return "cannot start: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return "cannot start: the display the environment names cannot be reached";

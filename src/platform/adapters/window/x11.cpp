@@ -122,6 +122,17 @@ bool X11RendersDirectly(const char* display) {
     return direct;
 }
 
+int X11ColourMapDepth(const char* display) {
+    Display* x = XOpenDisplay(display);
+    if (x == nullptr) return 0;
+    const Visual* visual = DefaultVisual(x, DefaultScreen(x));
+    const int depth = visual->c_class == TrueColor || visual->c_class == DirectColor
+                          ? 0
+                          : DefaultDepth(x, DefaultScreen(x));
+    XCloseDisplay(x);
+    return depth;
+}
+
 bool X11Composited(const char* display) {
     Display* x = XOpenDisplay(display);
     if (x == nullptr) return false;

@@ -32,6 +32,11 @@ int X11ProtocolErrors(SDL_Window* window);
 // present whole even without vsync. False when it cannot tell.
 bool X11Composited(const char* display);
 
+// The depth of the screen where its own visual has a colour map (8-bit PseudoColor, say), else 0.
+// SDL makes no window on such a visual, and on the DirectColor one beside it the 16 colours come
+// out wrong (3 bits a channel, through a map nobody installs without a window manager).
+int X11ColourMapDepth(const char* display);
+
 // Whether the X server offers direct rendering (DRI2 or DRI3), without which GL can only run on
 // the CPU. True when it cannot tell.
 bool X11RendersDirectly(const char* display);

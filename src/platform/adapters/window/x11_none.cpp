@@ -10,6 +10,9 @@ int X11ProtocolErrors(SDL_Window*) {
 bool X11RendersDirectly(const char*) {
     return true;
 }
+int X11ColourMapDepth(const char*) {
+    return 0;
+}
 bool X11Composited(const char*) {
     return true;  // Windows composes every window (DWM)
 }

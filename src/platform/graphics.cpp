@@ -117,7 +117,15 @@ void StartGraphicsWith(const GraphicsSettings& settings) {
     PublishScreen();
     svc.settings = settings;
     svc.started = true;
+    // The register of the files this run writes: the key log first, then each sink's.
     ForgetOutputs();
+    const std::string& keyLog = settings.keyLog;
+    std::string error;
+    if (!keyLog.empty()) {
+        ClaimOutput(keyLog, SettingAsGiven(kKeyLogSetting, keyLog), error);
+        if (!HostOpenKeyLog(keyLog, error))
+            SetupError(SettingAsGiven(kKeyLogSetting, keyLog) + " cannot be written: " + error);
+    }
     for (const SinkEntry& entry : FrameSinks()) {
         if (FrameSink* sink = entry.make(svc.settings)) svc.sinks.push_back(sink);
     }
@@ -149,14 +157,6 @@ void StartGraphics() {
     if (!settings) SetupError(SettingErrorText(bad, table, HostOptionGiven));
     if (settings->video == "list") ListAdapters();
     StartGraphicsWith(*settings);
-    // After the sinks, which start the register of the files this run writes.
-    std::string error;
-    const std::string& keyLog = settings->keyLog;
-    if (!keyLog.empty() && !ClaimOutput(keyLog, SettingAsGiven(kKeyLogSetting, keyLog), error))
-        SetupError(SettingAsGiven(kKeyLogSetting, keyLog) + " is also where " + error +
-                   " writes: one file cannot be both");
-    if (!keyLog.empty() && !HostOpenKeyLog(keyLog, error))
-        SetupError(SettingAsGiven(kKeyLogSetting, keyLog) + " cannot be written: " + error);
 }
 
 void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_view) {

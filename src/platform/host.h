@@ -82,8 +82,8 @@ bool HostCanReadWrite(const char* path);
 
 // GLOBE_KEYLOG: opened by StartGraphics; every character NextKey returns is logged in decimal,
 // one per line. Logging before a log is open does nothing. A file is written beside its name
-// and put in place when the process ends (whole_file.h); a FIFO or a device there is written
-// as it is. False, with the reason, once a write failed: the log then ends at its last whole
-// line.
+// and put in place when the process ends (whole_file.h), if any key was logged: a run that read
+// none leaves the name as it was. A FIFO or a device there is written as it is. False, with the
+// reason, once a write failed: the log then ends at its last whole line.
 bool HostOpenKeyLog(const std::string& path, std::string& error);
 bool HostLogKey(unsigned char key, std::string& error);

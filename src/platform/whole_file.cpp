@@ -28,7 +28,7 @@ NameHolds WhatNameHolds(const std::string& path) {
 bool WholeFile::Open(const std::string& path, std::string& error) {
     Abandon();
     if (WhatNameHolds(path) == NameHolds::Other) {
-        error = path + ": is a folder, a FIFO or a device, not a file to replace";
+        error = "a FIFO, a device or a folder is there, not a file to replace";
         return false;
     }
     for (int n = 0; n < 100; ++n) {

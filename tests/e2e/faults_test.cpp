@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/gif_read.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 #include "support/png_read.h"
@@ -277,6 +280,7 @@ TEST_F(Faults, ClosedStandardDescriptorsTakeNothingOver) {
         EXPECT_EQ(ReadAll(keys), "97\n98\n27\n") << "fd " << fd;
 
         // No display: the report goes to the text screen, never into the key log.
+        fs::remove(keys);
         options.env = {{"GLOBE_KEYLOG", keys}};
         r = RunGlobe(options);
         EXPECT_EQ(r.exitStatus, 0) << fd;
@@ -408,7 +412,11 @@ TEST_F(Faults, ALinkAtAFrameNameIsReplacedNotFollowed) {
 TEST_F(Faults, SoakOfThreeAngleWraps) {
     RunOptions options;
     options.timeoutSeconds = 120;
-    options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "1999:esc"}};
+    // Both runs write their last frame, so the PNG writer's own buffers count in both.
+    fs::create_directory(dir + "/short");
+    options.env = {{"GLOBE_VIDEO", "headless"},
+                   {"GLOBE_KEYS", "1999:esc"},
+                   {"GLOBE_SNAPSHOT_DIR", dir + "/short"}};
     const RunResult shortRun = RunGlobe(options);
     ASSERT_EQ(shortRun.exitStatus, 0);
     options.env = {
@@ -419,6 +427,324 @@ TEST_F(Faults, SoakOfThreeAngleWraps) {
     const IndexedImage last = ReadPalettePng(dir + "/" + FrameName(199999));
     ASSERT_TRUE(last.ok);
     EXPECT_EQ(last.pixels, ReferenceFrame(199999, 640, 480));
+}
+
+// ---- What a run leaves at the names it writes, however it ends ----
+
+// Whether `path` holds a whole animated PNG: chunks to IEND, as many frame controls as its
+// animation control counts.
+bool WholeApng(const std::string& path, std::uint32_t& frames) {
+    const std::string b = ReadAll(path);
+    auto u32 = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])) << 24 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(b[i + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(b[i + 2])) << 8 |
+               static_cast<unsigned char>(b[i + 3]);
+    };
+    std::uint32_t counted = 0, controls = 0;
+    for (std::size_t at = 8; at + 12 <= b.size();) {
+        const std::size_t next = at + 12 + u32(at);
+        if (next > b.size()) return false;
+        if (b.compare(at + 4, 4, "acTL") == 0) counted = u32(at + 8);
+        if (b.compare(at + 4, 4, "fcTL") == 0) ++controls;
+        if (b.compare(at + 4, 4, "IEND") == 0) {
+            frames = controls;
+            return next == b.size() && controls == counted && controls > 0;
+        }
+        at = next;
+    }
+    return false;
+}
+
+class Outputs : public Faults {
+  protected:
+    // A file of the user's at `name` in the test's folder.
+    std::string Existing(const std::string& name, const std::string& text = "the user's") const {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    // Waits (up to 10 s) for a file to pass `bytes`.
+    static void WaitForSize(const std::string& path, std::uintmax_t bytes) {
+        std::error_code ec;
+        for (int i = 0; i < 2000 && !(fs::exists(path) && fs::file_size(path, ec) > bytes); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::vector<std::string> Partials() const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.path().string().find(".partial") != std::string::npos)
+                found.push_back(e.path().filename());
+        return found;
+    }
+};
+
+// A run that fails to start, records none of its frames or is killed leaves the user's file
+// as it was, and says so where it could.
+TEST_F(Outputs, ANameKeepsWhatItHeldUntilTheNewFileIsWhole) {
+    const std::string gif = Existing("old.gif"), keys = Existing("old.keys");
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> env;
+        bool kill;
+        std::string line;  // what stderr holds
+    } cases[] = {
+        {"graphics never starts",
+         {{"GLOBE_CARD", "none"}},
+         false,
+         "globe: record: graphics did not start: " + gif + " not written\n"},
+        {"no frame listed is drawn",
+         {{"GLOBE_RECORD_FRAMES", "100-200"}, {"GLOBE_KEYS", "3:esc"}},
+         false,
+         "globe: GLOBE_RECORD_FRAMES=100-200 lists none of the 4 frames drawn: " + gif +
+             " not written\n"},
+        {"killed", {}, true, ""},
+    };
+    for (const auto& c : cases) {
+        Existing("old.gif");
+        Existing("old.keys");
+        RunOptions options;
+        options.env = c.env;
+        options.env["GLOBE_VIDEO"] = "headless";
+        options.env["GLOBE_RECORD"] = gif;
+        options.env["GLOBE_KEYLOG"] = keys;
+        if (c.kill) {
+            options.env["GLOBE_KEYS"] = "0:a";
+            options.whileRunning = [&](int pid) {
+                WaitForSize(gif + ".partial", 200000);
+                kill(pid, SIGKILL);
+            };
+        }
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(ReadAll(gif), "the user's") << c.name;
+        // A key log is whole at the end of a run that read a key (that Esc); one that read none
+        // leaves the name alone too.
+        EXPECT_EQ(ReadAll(keys), c.env.count("GLOBE_KEYS") && !c.kill ? "27\n" : "the user's")
+            << c.name;
+        if (!c.kill) {
+            EXPECT_EQ(r.exitStatus, 0) << c.name;
+            EXPECT_NE(r.err.find(c.line), std::string::npos) << c.name << ": " << r.err;
+            EXPECT_EQ(Partials(), std::vector<std::string>{}) << c.name;
+        }
+    }
+}
+
+// A link at an output's name is replaced by the new file; its target, read-only or not, is
+// never written.
+TEST_F(Outputs, ALinkAtTheNameIsReplacedNotWrittenThrough) {
+    const std::string target = Existing("precious", "precious");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+    for (const char* name : {"run.gif", "run.png", "keys"})
+        fs::create_symlink(target, dir + "/" + name);
+    for (const char* record : {"run.gif", "run.png"}) {
+        RunOptions options;
+        options.env = {{"GLOBE_VIDEO", "headless"},
+                       {"GLOBE_KEYS", "4:esc"},
+                       {"GLOBE_RECORD", dir + "/" + record},
+                       {"GLOBE_KEYLOG", dir + "/keys"}};
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_FALSE(fs::is_symlink(dir + "/" + record)) << record;
+    }
+    EXPECT_EQ(ReadAll(target), "precious");
+    EXPECT_EQ(ReadAnimation(dir + "/run.gif").frames.size(), 5u);
+    std::uint32_t frames = 0;
+    EXPECT_TRUE(WholeApng(dir + "/run.png", frames));
+    EXPECT_EQ(frames, 5u);
+    EXPECT_FALSE(fs::is_symlink(dir + "/keys"));
+    EXPECT_EQ(ReadAll(dir + "/keys"), "27\n");
+}
+
+// Two runs recording to one name at once: each writes a file of its own, and the one that ends
+// last is what the name holds, whole.
+TEST_F(Outputs, TwoRunsToOneNameEachLeaveAWholeFile) {
+    const std::string gif = dir + "/both.gif";
+    RunOptions longer;
+    longer.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "400:esc"}, {"GLOBE_RECORD", gif}};
+    RunResult shorter;
+    longer.whileRunning = [&](int) {
+        RunOptions options = longer;
+        options.whileRunning = {};
+        options.env["GLOBE_KEYS"] = "5:esc";
+        shorter = RunGlobe(options);
+    };
+    const RunResult r = RunGlobe(longer);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(shorter.exitStatus, 0) << shorter.err;
+    const Animation a = ReadAnimation(gif);
+    ASSERT_TRUE(a.ok) << a.error;
+    ASSERT_EQ(a.frames.size(), 401u) << "the run that ended last wins";
+    EXPECT_EQ(a.frames.back(), ReferenceFrame(400, 640, 480));
+    EXPECT_EQ(Partials(), std::vector<std::string>{});
+}
+
+// One file cannot be two of a run's outputs, nor a FIFO or device a recording would replace;
+// each is refused at the start with status 2, and nothing is left behind.
+TEST_F(Outputs, ANameThatCannotBeWrittenWholeIsRefusedAtTheStart) {
+    fs::create_directory(dir + "/snaps");
+    mkfifo((dir + "/fifo.gif").c_str(), 0600);
+    mkfifo((dir + "/unread").c_str(), 0600);
+    const std::string snaps = dir + "/snaps";
+    const struct {
+        std::map<std::string, std::string> env;
+        std::string line;
+    } cases[] = {
+        {{{"GLOBE_RECORD", dir + "/same.gif"}, {"GLOBE_KEYLOG", dir + "/./same.gif"}},
+         "globe: GLOBE_RECORD=" + dir + "/same.gif is also where GLOBE_KEYLOG=" + dir +
+             "/./same.gif writes: one file cannot be both\n"},
+        {{{"GLOBE_RECORD", snaps + "/frame-000003.png"}, {"GLOBE_SNAPSHOT_DIR", snaps}},
+         "globe: GLOBE_RECORD=" + snaps + "/frame-000003.png is also where GLOBE_SNAPSHOT_DIR=" +
+             snaps + " writes: one file cannot be both\n"},
+        {{{"GLOBE_KEYLOG", snaps + "/frame-000000.png"}, {"GLOBE_SNAPSHOT_DIR", snaps}},
+         "globe: GLOBE_KEYLOG=" + snaps + "/frame-000000.png is also where GLOBE_SNAPSHOT_DIR=" +
+             snaps + " writes: one file cannot be both\n"},
+        {{{"GLOBE_RECORD", dir + "/fifo.gif"}},
+         "globe: GLOBE_RECORD=" + dir +
+             "/fifo.gif cannot be written: a FIFO, a device or a folder is there, not a file to "
+             "replace\n"},
+        {{{"GLOBE_KEYLOG", dir + "/unread"}},
+         "globe: GLOBE_KEYLOG=" + dir + "/unread cannot be written: nothing reads that FIFO\n"},
+    };
+    for (const auto& c : cases) {
+        RunOptions options;
+        options.env = c.env;
+        options.env["GLOBE_VIDEO"] = "headless";
+        options.timeoutSeconds = 10;
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 2) << c.line;
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_EQ(Partials(), std::vector<std::string>{}) << c.line;
+        EXPECT_FALSE(fs::exists(dir + "/same.gif"));
+        EXPECT_TRUE(fs::is_empty(snaps));
+    }
+}
+
+// ---- Signals ----
+
+// Ctrl+C, kill, the terminal closing and Ctrl+\ each end a recording at a random moment as the
+// break key does: status 255 and a whole file at the name; and a file size limit (ulimit -f) is
+// a failed write with its line and status 3, the file whole to its last frame.
+TEST_F(Outputs, EveryEndingSignalLeavesAWholeRecording) {
+    std::srand(static_cast<unsigned>(getpid()));
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (const char* name : {"run.gif", "run.png"}) {
+            const std::string path = dir + "/" + name;
+            const int ms = 20 + std::rand() % 150;
+            RunOptions options;
+            options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", path}};
+            options.whileRunning = [&](int pid) {
+                WaitForSize(path + ".partial", 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                kill(pid, sig);
+            };
+            const RunResult r = RunGlobe(options);
+            const std::string what =
+                std::string(strsignal(sig)) + ", " + name + ", " + std::to_string(ms) + " ms: ";
+            EXPECT_EQ(r.exitStatus, 255) << what << r.err;
+            EXPECT_EQ(r.err, "^C\r\n") << what;
+            std::uint32_t frames = 0;
+            if (std::string(name) == "run.png") {
+                EXPECT_TRUE(WholeApng(path, frames)) << what;
+            } else {
+                const Animation a = ReadAnimation(path);
+                EXPECT_TRUE(a.ok) << what << a.error;
+                frames = static_cast<std::uint32_t>(a.frames.size());
+                if (!a.frames.empty()) {
+                    EXPECT_EQ(a.frames.back(), ReferenceFrame(a.frames.size() - 1, 640, 480))
+                        << what;
+                }
+            }
+            EXPECT_GT(frames, 0u) << what;
+            fs::remove(path);
+        }
+    }
+    RunOptions limited;
+    limited.fileSizeLimit = 300000;
+    limited.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", dir + "/run.gif"}};
+    const RunResult r = RunGlobe(limited);
+    EXPECT_EQ(r.signal, 0) << "not killed by SIGXFSZ";
+    EXPECT_EQ(r.exitStatus, 3);
+    EXPECT_EQ(r.err, "globe: record: cannot write " + dir + "/run.gif: File too large\n");
+    const Animation a = ReadAnimation(dir + "/run.gif");
+    EXPECT_TRUE(a.ok) << a.error;
+    EXPECT_GT(a.frames.size(), 10u);
+    EXPECT_EQ(Partials(), std::vector<std::string>{});
+}
+
+// A display that takes the connection and never answers, or an authority file that never ends:
+// nothing ends Xlib's wait or reading, so the signal's deadline does, within a few seconds, and
+// a second signal ends it at once.
+TEST_F(Outputs, SigtermEndsARunBlockedOnASilentDisplay) {
+    fs::create_directories("/tmp/.X11-unix");
+    int n = 720 + getpid() % 200;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+    const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(n);
+    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 8), 0);
+    for (const int signals : {1, 2}) {
+        RunOptions options;
+        // An authority file that never ends, read before the display's silence: a busy wait.
+        options.env = {{"DISPLAY", ":" + std::to_string(n)},
+                       {"XAUTHORITY", signals == 1 ? "/nonexistent" : "/dev/zero"}};
+        options.timeoutSeconds = 20;
+        std::chrono::steady_clock::time_point sent;
+        options.whileRunning = [&](int pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            sent = std::chrono::steady_clock::now();
+            for (int i = 0; i < signals; ++i) {
+                kill(pid, SIGTERM);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        };
+        const RunResult r = RunGlobe(options);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_EQ(r.signal, SIGTERM) << signals << ": " << r.err;
+        EXPECT_LT(seconds, signals == 1 ? 4.5 : 1.0) << signals << " signals";
+        EXPECT_EQ(r.err, signals == 1 ? "globe: did not end in time after the signal; ended\n"
+                                      : "globe: a second signal: ended at once\n");
+    }
+    close(silent);
+    fs::remove(socketPath);
+}
+
+// Ctrl+\, a hang-up or kill in the terminal adapter's first moments, while it waits for the
+// terminal's answers: the run ends as the break does and the terminal's modes are as they were.
+TEST_F(Outputs, TheTerminalIsPutBackWhenASignalComesFirst) {
+    for (const int sig : {SIGQUIT, SIGHUP, SIGTERM}) {
+        RunOptions options;
+        options.withTerminal = true;
+        options.cookedTerminal = true;
+        options.env = {{"GLOBE_VIDEO", "terminal"}, {"TERM", "xterm-256color"}};
+        options.timeoutSeconds = 15;
+        options.whileRunning = [&](int pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            kill(pid, sig);
+        };
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 255) << strsignal(sig);
+        EXPECT_TRUE(r.ttyModesKept) << strsignal(sig);
+    }
+}
+
+// A terminal that answers a text area of 2147483647 pixels a side: the picture is held at the
+// largest drawn (the status line says so), memory stays bounded and Esc ends the run.
+TEST_F(Outputs, AnAbsurdPixelSizeFromTheTerminalIsBounded) {
+    RunOptions options;
+    options.withTerminal = true;
+    options.env = {{"GLOBE_VIDEO", "terminal"}, {"GLOBE_TERMINAL", "sixel"}, {"TERM", "xterm"}};
+    options.typed = {{0.05, "\033[4;2147483647;2147483647t\033[?2;0;16384;16384S\033[?62;4c"},
+                     {2.0, "\033"}};
+    options.timeoutSeconds = 30;
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.tty.find("sixel 12\xC3\x97 \xC2\xB7 held at the largest picture drawn"),
+              std::string::npos);
+    EXPECT_LT(r.peakMb, 400) << "the picture's memory is bounded";
 }
 
 }  // namespace

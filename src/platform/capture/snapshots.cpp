@@ -77,7 +77,7 @@ FrameSink* MakeSnapshots(const GraphicsSettings& settings) {
         Halt(2);
     }
     if (!ClaimOutputFolder(dir, "frame-", ".png", SettingAsGiven(kDir, dir), error)) {
-        HostDiagnostic(error + " is named like a frame that " + SettingAsGiven(kDir, dir) +
+        HostDiagnostic(error + " is also where " + SettingAsGiven(kDir, dir) +
                        " writes: one file cannot be both");
         Halt(2);
     }

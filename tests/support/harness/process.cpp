@@ -89,8 +89,8 @@ bool HasMark(const std::string& pid, const std::string& mark) {
         signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     if (options.fileSizeLimit > 0) {
-        // Writes past the limit fail with EFBIG instead of raising SIGXFSZ, as on a full disk.
-        signal(SIGXFSZ, SIG_IGN);
+        // As `ulimit -f` leaves it: SIGXFSZ at its default, which kills a program that does not
+        // see to it.
         const rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
         const struct rlimit r { limit, limit };
         setrlimit(RLIMIT_FSIZE, &r);
@@ -280,6 +280,9 @@ RunResult RunGlobe(const RunOptions& options) {
             result.tty.append(buffer, static_cast<std::size_t>(n));
         }
         Collect(WaitForExit(pid, options.timeoutSeconds), result);
+        struct termios after {};
+        result.ttyModesKept = tcgetattr(master, &after) == 0 && after.c_iflag == modes.c_iflag &&
+                              after.c_oflag == modes.c_oflag && after.c_lflag == modes.c_lflag;
         close(master);
     }
     result.out = ReadAll(outPath);

@@ -13,6 +13,7 @@ struct RunResult {
     int signal = 0;
     std::string out, err;
     std::string tty;  // what reached the pseudo-terminal, when one was used
+    bool ttyModesKept = false;  // that terminal's modes at the end are the ones it started with
     double peakMb = 0;
 };
 

@@ -174,6 +174,7 @@ void HostSignalDiagnostic(const char* message) {
 void HostExit(int status) {
     RunExitHooks();
     std::string error;
+    if (keyLog.IsOpen() && keyLogBytes == 0) keyLog.Abandon();  // no key read: nothing to say
     if (keyLog.IsOpen() && !keyLog.Commit(error)) {
         HostDiagnostic(error);
         if (status == 0) status = 3;

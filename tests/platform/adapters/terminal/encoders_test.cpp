@@ -237,12 +237,16 @@ TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
         {{240, 80, 6, 13}, 79, &Vga(), {2, 13, 2, 1280, 960, false}, 2000, 2000},
         // A limit under 1x: the top-left part that the terminal shows.
         {{100, 40, 8, 16}, 39, &Vga(), {1, 12, 7, 600, 400, true}, 600, 400},
+        // Cells as large as the adapter lets an answer make them, in the largest grid a kernel
+        // reports: held at the ceiling, 12x (7680x5760), still centred on cells.
+        {{65535, 65535, kMaxCellSide, kMaxCellSide}, 65534, &Vga(),
+         {12, 32760, 32761, 7680, 5760, false, true}},
     };
     for (const Case& c : cases) {
         const Placement p = PlacePicture(c.grid, c.usable, *c.mode, c.maxWidth, c.maxHeight);
-        EXPECT_EQ((std::tuple{p.factor, p.col, p.row, p.width, p.height, p.cropped}),
+        EXPECT_EQ((std::tuple{p.factor, p.col, p.row, p.width, p.height, p.cropped, p.held}),
                   (std::tuple{c.want.factor, c.want.col, c.want.row, c.want.width, c.want.height,
-                              c.want.cropped}))
+                              c.want.cropped, c.want.held}))
             << c.grid.cols << "x" << c.grid.rows;
     }
 }

@@ -12,7 +12,7 @@ struct RunResult {
     int exitStatus = -1;  // exit status, or -1 if the process died by a signal
     int signal = 0;
     std::string out, err;
-    std::string tty;  // what reached the pseudo-terminal, when one was used
+    std::string tty;            // what reached the pseudo-terminal, when one was used
     bool ttyModesKept = false;  // that terminal's modes at the end are the ones it started with
     double peakMb = 0;
 };

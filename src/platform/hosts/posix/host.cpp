@@ -244,7 +244,8 @@ void HostExit(int status) {
     HostQuietLibraries(false);
     RunExitHooks();
     std::string error;
-    if (keyLogFile.IsOpen() && keyLogBytes == 0) keyLogFile.Abandon();  // no key read: nothing to say
+    if (keyLogFile.IsOpen() && keyLogBytes == 0)
+        keyLogFile.Abandon();  // no key read: nothing to say
     if (keyLogFile.IsOpen() && !keyLogFile.Commit(error)) {
         HostDiagnostic(error);
         if (status == 0) status = 3;

@@ -239,7 +239,9 @@ TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
         {{100, 40, 8, 16}, 39, &Vga(), {1, 12, 7, 600, 400, true}, 600, 400},
         // Cells as large as the adapter lets an answer make them, in the largest grid a kernel
         // reports: held at the ceiling, 12x (7680x5760), still centred on cells.
-        {{65535, 65535, kMaxCellSide, kMaxCellSide}, 65534, &Vga(),
+        {{65535, 65535, kMaxCellSide, kMaxCellSide},
+         65534,
+         &Vga(),
          {12, 32760, 32761, 7680, 5760, false, true}},
     };
     for (const Case& c : cases) {

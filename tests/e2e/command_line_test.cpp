@@ -155,4 +155,27 @@ TEST(CommandLine, MessagesNameTheOptionGiven) {
     EXPECT_EQ(r.err.rfind("globe: GLOBE_VIDEO=terminal needs a terminal", 0), 0u) << r.err;
 }
 
+// An option given twice is refused in the program's own words; "--" ends the options, as is
+// usual, and what follows it is passed over as words are.
+TEST(CommandLine, TwiceIsRefusedAndDashDashEndsTheOptions) {
+    RunResult r = RunWith({"--video", "headless", "--fps=30", "--fps", "20"});
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err, "globe: --fps is given more than once; give it once (see globe --help)\n");
+    r = RunWith({"--video", "headless", "--keys", "1:esc", "--", "--bogus", "word"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "globe: not an option, ignored: --bogus word\n");
+}
+
+// --version and --help on a full disk: a line and status 3, not a silent 0.
+TEST(CommandLine, AnswersThatCannotBeWrittenSaySo) {
+    for (const char* option : {"--version", "--help"}) {
+        RunOptions options;
+        options.program = {"/bin/sh", "-c",
+                           std::string(GLOBE_BINARY) + " " + option + " >/dev/full"};
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 3) << option;
+        EXPECT_EQ(r.err, "globe: cannot write to standard output: No space left on device\n");
+    }
+}
+
 }  // namespace

@@ -619,6 +619,23 @@ TEST_F(Outputs, ANameThatCannotBeWrittenWholeIsRefusedAtTheStart) {
     }
 }
 
+// A key log on a full disk: one line with the system's reason and status 3, not a log cut
+// mid-number and a 0.
+TEST_F(Outputs, AKeyLogThatCannotBeWrittenEndsWithThree) {
+    const SmallDisk disk(dir);
+    if (disk.mounted) disk.Fill();
+    RunOptions options;
+    options.fileSizeLimit = disk.mounted ? 0 : 1;
+    options.env = {{"GLOBE_VIDEO", "headless"},
+                   {"GLOBE_KEYLOG", disk.dir + "/keys"},
+                   {"GLOBE_KEYS", "0:a,1:b,2:esc"}};
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 3);
+    const std::string reason = disk.mounted ? "No space left on device" : "File too large";
+    EXPECT_EQ(r.err, "globe: cannot write the key log " + disk.dir + "/keys: " + reason + "\n");
+    EXPECT_FALSE(fs::exists(disk.dir + "/keys.partial"));
+}
+
 // ---- Signals ----
 
 // Ctrl+C, kill, the terminal closing and Ctrl+\ each end a recording at a random moment as the

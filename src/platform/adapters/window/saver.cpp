@@ -20,6 +20,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/pacing.h"
+#include "platform/setting_table.h"
 // Xlib last: it defines names (Status, None) that the headers above use.
 #include <X11/Xlib.h>
 
@@ -51,8 +52,14 @@ class Saver final : public Adapter {
         if (window_ == 0) window_ = DefaultRootWindow(display_);
         XWindowAttributes attributes;
         // Told when it changes size or goes; no input is asked for.
-        if (!XGetWindowAttributes(display_, window_, &attributes) ||
-            !x11_.OpenOn(display_, window_)) {
+        if (!XGetWindowAttributes(display_, window_, &attributes)) {
+            if (const char* id = HostSetting(kSaverWindowId.name))
+                HostDiagnostic(SettingAsGiven(kSaverWindowId, id) +
+                               ": the display has no such window");
+            Close();
+            return grNotDetected;
+        }
+        if (!x11_.OpenOn(display_, window_)) {
             Close();
             return grNotDetected;
         }

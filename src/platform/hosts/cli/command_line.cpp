@@ -5,7 +5,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string_view>
@@ -24,13 +26,23 @@ struct Given {
 };
 std::map<std::string, Given, std::less<>> given;  // by environment name
 
-void Print(const std::string& text) {
+// False, with errno, if standard output did not take it all (a full disk, /dev/full).
+bool Print(const std::string& text) {
     std::string_view rest(text);
     while (!rest.empty()) {
         const ssize_t n = write(STDOUT_FILENO, rest.data(), rest.size());
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+// --help and --version: the text, then status 0, or 3 with a line if it could not be written.
+[[noreturn]] void Answer(const std::string& text) {
+    if (Print(text)) std::exit(0);
+    HostDiagnostic(std::string("cannot write to standard output: ") + std::strerror(errno));
+    std::exit(3);
 }
 
 // `text` wrapped at 80 columns, each line indented by `indent` spaces.
@@ -144,22 +156,42 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
     // The original read no command line: a word that is no option is passed over, but an
     // option that does not exist is an error.
     app.allow_extras();
+    // An option given twice (or with its alias) is refused in our words, not CLI11's.
+    std::map<const Setting*, const char*> seen;
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        const std::string name = arg.substr(0, arg.find('='));
+        for (const Named& n : options) {
+            if (name != n.name) continue;
+            if (const auto [at, first] = seen.emplace(n.setting, n.name); !first) {
+                HostDiagnostic(Printable(name, 200) +
+                               (name == at->second ? " is given more than once"
+                                                   : " and " + std::string(at->second) +
+                                                         " are one setting") +
+                               "; give it once (see globe --help)");
+                std::exit(2);
+            }
+        }
+    }
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them backwards
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
-        Print(Help(table));
-        std::exit(0);
+        Answer(Help(table));
     } catch (const CLI::CallForVersion& version) {
-        Print(std::string(version.what()) + "\n");
-        std::exit(0);
+        Answer(std::string(version.what()) + "\n");
     } catch (const CLI::ParseError& e) {
         HostDiagnostic(Printable(e.what(), 200) + " (see globe --help)");
         std::exit(2);
     }
     std::string words;
+    bool ended = false;  // past "--": what follows is no option
     for (const std::string& extra : app.remaining()) {
-        if (extra.size() > 1 && extra[0] == '-') {
+        if (extra == "--" && !ended) {
+            ended = true;
+            continue;
+        }
+        if (!ended && extra.size() > 1 && extra[0] == '-') {
             std::vector<std::string> known = {"--help", "--version"};
             for (const Named& n : options) known.emplace_back(n.name);
             HostDiagnostic(Unknown(extra, known));

@@ -72,8 +72,9 @@ int main() {
         ".TP\n.B Esc\nEnds the demo after the frame that reads it; status 0.\n"
         ".TP\n.B any other key\nRead, one per frame, and ignored; extended keys arrive as 0 and "
         "the PC scan code.\n"
-        ".TP\n.B Ctrl+Pause, Ctrl+ScrollLock, the close button, SIGINT, SIGTERM\nThe break key: "
-        "the frame is finished, ^C is written and the process ends with status 255.\n"
+        ".TP\n.B Ctrl+Pause, Ctrl+ScrollLock, the close button, SIGINT, SIGTERM, SIGHUP, SIGQUIT\n"
+        "The break key: the frame is finished, ^C is written and the process ends with status "
+        "255. Not ended 3 seconds after the signal, or given a second one, it ends at once.\n"
         ".TP\n.B Alt+Enter\nToggles fullscreen.\n"
         ".TP\n.B PrtSc\nSaves the screen as globe\\-NNNN.png in the current folder.\n"
         ".TP\n.B Shift+PrtSc\nStarts and stops recording into globe\\-NNNN.gif in the current "
@@ -83,7 +84,7 @@ int main() {
         ".TP\n.B 0\nEsc, or graphics could not start and the report was written.\n"
         ".TP\n.B 1\nDrawing with graphics off (never done by the demo).\n"
         ".TP\n.B 2\nA bad command line or setting, or a file or folder that cannot be written.\n"
-        ".TP\n.B 3\nA snapshot or recording could not be written while running.\n"
+        ".TP\n.B 3\nA snapshot, recording or the key log could not be written while running.\n"
         ".TP\n.B 4\nThe display went away.\n"
         ".TP\n.B 255\nThe break key.\n");
     Section("FILES");

@@ -242,7 +242,11 @@ test("GLOBE_CARD=none shows the report byte for byte and ends with 0", async (br
   await page.close();
 });
 
-test("GLOBE_VIDEO=headless says it ran without a screen", async (browser, base) => {
+test("GLOBE_VIDEO=headless says it runs, then that it ran, without a screen", async (browser, base) => {
+  const running = await open(browser, base, "?GLOBE_VIDEO=headless");
+  await running.waitForFunction(() => document.getElementById("status").textContent ===
+                                       "Running without a screen: frames are drawn into memory only");
+  await running.close();
   const page = await open(browser, base, "?GLOBE_VIDEO=headless&GLOBE_KEYS=5:esc");
   assert.equal(await ended(page), 0);
   assert.equal(await page.evaluate(() => document.getElementById("status").textContent),

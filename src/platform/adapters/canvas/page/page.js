@@ -342,6 +342,9 @@
   window.addEventListener("unhandledrejection", quiet);
   window.addEventListener("error", quiet);
 
+  // Without a screen nothing else would ever change the status line while the run goes on.
+  if (headless) status("Running without a screen: frames are drawn into memory only");
+
   // The program: in its worker, the canvas handed to it; the one-file page carries the
   // worker's source (with the program inside) in the page.
   const inlineProgram = document.getElementById("program-worker");

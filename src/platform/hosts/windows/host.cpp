@@ -187,7 +187,6 @@ void HostExit(int status) {
         while (!text.empty() && text.back() == '\n') text.pop_back();
         MessageBoxW(nullptr, Wide(text).c_str(), L"globe", MB_OK | MB_ICONINFORMATION);
     }
-    if (keyLog != nullptr) std::fclose(keyLog);
     std::exit(status & 0xFF);
 }
 

@@ -178,9 +178,9 @@ TEST(DisplayDepths, TheCpuPathOnEachAndNoGlIsAFailedStart) {
     }
 }
 
-// An 8-bit screen with a colour map (Xvfb's default at that depth): SDL makes no window on its
-// visual, and the DirectColor one beside it shows wrong colours, so the window says why it
-// does not start and the report follows; --video list says the same.
+// An 8-bit screen (Xvfb's has a colour map): SDL makes no window on its own visual, and the
+// DirectColor one beside it shows wrong colours, so the window says why it does not start and
+// the report follows; --video list says the same.
 TEST(DisplayDepths, EightBitsWithAColourMapSayWhy) {
     XServer screen("1024x768x8");
     ASSERT_TRUE(screen.Running());

@@ -285,7 +285,8 @@ TEST(TerminalChoice, ASilentTerminalGetsTextAfterAShortWait) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_GT(CountBraille(r.tty), 100u);
-    EXPECT_EQ(r.tty.find("\033[>0q"), 0u) << "asked who the terminal is first";
+    EXPECT_EQ(r.tty.find("\033[?1049h\033[>0q"), 0u)
+        << "asked who the terminal is first, on the alternate screen";
     EXPECT_EQ(r.tty.find("\033_G"), std::string::npos) << "no second round for a silent one";
     EXPECT_LT(seconds, 5.0) << "20 frames and one short wait for answers";
     // The screen is put back last: main screen, cursor shown.

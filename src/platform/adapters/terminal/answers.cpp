@@ -42,9 +42,16 @@ bool IsKitty(const TerminalAnswers& identity) {
     return std::string_view(identity.version).starts_with("kitty");
 }
 
+std::string WayToPixels(const TerminalAnswers& answers) {
+    if (answers.passthroughOff) return "for pixels: set -g allow-passthrough on";
+    if (!answers.sixel && std::string_view(answers.version).starts_with("XTerm("))
+        return "for pixels: xterm -ti vt340";
+    return "";
+}
+
 std::string TerminalQuestions(bool kitty, bool pixels, bool graphics) {
     std::string q;
-    if (kitty) q += KittyQuery();
+    if (kitty) q += KittyQuery() + KittyEditTest();
     if (pixels) q += "\033[14t";
     if (graphics) q += "\033[?2;1;0S";  // XTSMGRAPHICS: read the sixel geometry's maximum
     q += "\033[c";
@@ -76,9 +83,9 @@ void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& 
             const std::size_t end = s.find("\033\\", i + 2);
             if (end == std::string_view::npos) break;
             const std::string_view body = s.substr(i + 2, end - i - 2);
-            if (body.size() > 0 && body[0] == 'G' && body.find("i=31") != std::string_view::npos &&
-                body.find(";OK") != std::string_view::npos)
-                answers.kitty = true;
+            const bool ok = body.size() > 0 && body[0] == 'G' && body.ends_with(";OK");
+            if (ok && body.find("i=31") != std::string_view::npos) answers.kitty = true;
+            if (ok && body.find("i=32") != std::string_view::npos) answers.kittyEdits = true;
             i = end + 2;
             continue;
         }

@@ -10,6 +10,7 @@
 
 struct TerminalAnswers {
     bool kitty = false;         // the graphics query was answered OK
+    bool kittyEdits = false;    // and the test image's edit too (KittyEditTest)
     bool sixel = false;         // the device attributes list sixel graphics
     bool attributes = false;    // the device attributes arrived: every answer is in
     int width = 0, height = 0;  // CSI 14 t: the text area in pixels, when answered
@@ -43,6 +44,11 @@ bool IsKitty(const TerminalAnswers& identity);
 // them and answers in order. `pixels`: ask for the text area's size too; `graphics`: for the
 // largest sixel image.
 std::string TerminalQuestions(bool kitty, bool pixels, bool graphics);
+
+// Where a terminal that shows no pixels as it is could with one setting or flag: "for pixels:
+// set -g allow-passthrough on" in tmux that passes nothing on, "for pixels: xterm -ti vt340"
+// in an xterm without sixel; else "".
+std::string WayToPixels(const TerminalAnswers& answers);
 
 // The bytes that make a frame show whole where the terminal knows synchronized output.
 inline constexpr char kBeginFrame[] = "\033[?2026h", kEndFrame[] = "\033[?2026l";

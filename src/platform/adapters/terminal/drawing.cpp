@@ -19,6 +19,7 @@ StatusState PixelStatus(const char* how, const Placement& place, const ScreenMod
                       std::to_string(place.height) + " of " + std::to_string(mode.width) + "×" +
                       std::to_string(SquareRows(mode));
     if (place.held) status.hint = "held at the largest picture drawn";
+    if (place.limited) status.hint = "held by the terminal's largest image";
     return status;
 }
 

@@ -37,6 +37,12 @@ std::string KittyQuery() {
     return "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
 }
 
+std::string KittyEditTest() {
+    return "\033_Ga=t,i=32,s=1,v=1,f=24,t=d,q=2;AAAA\033\\"
+           "\033_Ga=f,r=1,i=32,x=0,y=0,s=1,v=1,f=24,t=d;AAAA\033\\"
+           "\033_Ga=d,d=I,i=32,q=2\033\\";
+}
+
 namespace {
 
 // The PNG as chunked commands, the first (or, with `everyChunk`, each) carrying `controls`

@@ -10,6 +10,11 @@
 // "ESC _ G i=31;OK ESC \".
 std::string KittyQuery();
 
+// Stores a one-pixel image (id 32), edits it in place as each frame's edit does, asking for the
+// edit's answer, and deletes it: a terminal that applies edits answers "ESC _ G i=32...;OK ESC \".
+// Some answer the query but never the edit (Konsole 22.12), and would show a frozen picture.
+std::string KittyEditTest();
+
 // Shows `png` at the cursor as image `id`, replacing any image and placement of that id, the
 // cursor left where it is and no answer asked for. Base64 in chunks of 4,096 characters.
 void KittyImage(std::string_view png, int id, std::string& out);

@@ -16,6 +16,9 @@ Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& m
     Placement p;
     p.factor = std::max(1, std::min(areaW / picW, areaH / picH));
     p.held = std::min(fullW / picW, fullH / picH) > p.factor;
+    const int bare =
+        std::min(std::min(textW, kMaxPictureSide) / picW, std::min(textH, kMaxPictureSide) / picH);
+    p.limited = bare > p.factor;
     p.width = picW * p.factor;
     p.height = picH * p.factor;
     if (p.width > areaW || p.height > areaH) {

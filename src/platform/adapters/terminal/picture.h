@@ -21,6 +21,8 @@ struct Placement {
     int width = 0, height = 0;  // the pixels shown: the scaled picture, or the part that fits
     bool cropped = false;       // even 1x does not fit: only the top-left part is shown
     bool held = false;          // a larger factor would fit the text area, but not the ceiling
+    bool limited = false;       // a larger factor would fit the text area, but not the terminal's
+                                // largest image
 };
 
 // What a terminal's answers may make the picture, however large the sizes it reports: cells of

@@ -27,6 +27,7 @@ namespace {
 constexpr double kAnswerWait = 0.25;      // the longest a silent terminal delays the start
 constexpr double kDrainWait = 0.5;        // the longest the way out waits for a frame to finish
 constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, by default
+constexpr char kAlternateOn[] = "\033[?1049h", kAlternateOff[] = "\033[?1049l";
 
 // GLOBE_TERMINAL's words, in the row's order.
 enum class Forced { Auto, Kitty, Sixel, Text };
@@ -78,6 +79,12 @@ TerminalAnswers Round(const std::string& questions, TerminalAnswers answers) {
     return answers;
 }
 
+// Whether the program's pane is the active one of the active window, where tmux hands the
+// answers of the terminal outside.
+bool OurPaneActive() {
+    return TtyAskTmux("#{window_active}#{pane_active}", kAnswerWait) == "11";
+}
+
 // Who the terminal is first, then what it can show, asking only what is worth asking of it:
 // inside tmux (or screen) the kitty query would become the pane's title and never reach the
 // terminal outside; kitty does not know the question for the largest sixel image. Inside tmux
@@ -87,7 +94,9 @@ TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
     TerminalAnswers answers = Round(TerminalIdentityQuestions(), TerminalAnswers{});
     if (!answers.attributes) return answers;  // a terminal that answers nothing: no more waits
     const bool inTmuxEnvironment = HostSetting("TMUX") != nullptr;
-    if (IsTmux(answers, inTmuxEnvironment) && graphics) {
+    // Only from the active pane: tmux hands the answers to that one, and any other would type
+    // them into someone's command line.
+    if (IsTmux(answers, inTmuxEnvironment) && graphics && OurPaneActive()) {
         TerminalAnswers outside = Round(TmuxPassthrough(TerminalIdentityQuestions()), {});
         if (outside.attributes) {
             outside =
@@ -121,14 +130,17 @@ class Terminal final : public Adapter {
         const std::string_view ct = colourTerm != nullptr ? colourTerm : "";
         const ColourDepth depth =
             ct == "truecolor" || ct == "24bit" ? ColourDepth::Rgb24 : ColourDepth::Ansi16;
-        TtyWatchSignals("");
+        TtyWatchSignals(kAlternateOff);
         TtyRaw();
+        EnterAlternate();
         const TtySize size = TtyGetSize();
         const Forced forced = OwnWord<Forced>(settings, kForced);
         const bool automatic = forced == Forced::Auto;
         const TerminalAnswers answers = Ask(automatic, size.width == 0 || size.height == 0,
                                             automatic || forced == Forced::Sixel);
-        const bool kitty = forced == Forced::Kitty || (automatic && answers.kitty);
+        // kitty only where the test image's edit was answered too: each frame is an edit.
+        const bool kitty =
+            forced == Forced::Kitty || (automatic && answers.kitty && answers.kittyEdits);
         bool sixel = forced == Forced::Sixel || (automatic && !kitty && answers.sixel);
         // Through tmux, the picture is placed where the pane is on the terminal outside.
         PaneOrigin origin;
@@ -147,9 +159,8 @@ class Terminal final : public Adapter {
         } else {
             drawing_ = std::make_unique<TextDrawing>(depth);
         }
-        // Braille inside tmux that lets nothing through: the status line says how to get pixels.
-        if (answers.passthroughOff && !kitty && !sixel)
-            hint_ = "for pixels: set -g allow-passthrough on";
+        // Braille where pixels are one setting or flag away: the status line says which.
+        if (!kitty && !sixel) hint_ = WayToPixels(answers);
         askedWidth_ = answers.width;
         askedHeight_ = answers.height;
         synchronized_ = answers.synchronized;
@@ -188,10 +199,18 @@ class Terminal final : public Adapter {
     }
 
   private:
+    // The alternate screen, where the questions are asked too: what a terminal prints of a
+    // question it does not know (urxvt, the kitty query) lands there, and the first frame's
+    // layout clears it. Entered once, as a second entry would save the cursor over the first.
+    void EnterAlternate() {
+        if (!alternate_) WriteWithin(kAlternateOn, kDrainWait);
+        alternate_ = true;
+    }
+
     // The alternate screen, cursor hidden, no line wrap, black everywhere; then the layout.
     void Enter() {
-        std::string bytes = "\033[?1049h\033[?25l\033[?7l";
-        WriteWithin(bytes, kDrainWait);
+        EnterAlternate();
+        WriteWithin("\033[?25l\033[?7l", kDrainWait);
         on_ = true;
         Layout();
     }
@@ -200,7 +219,7 @@ class Terminal final : public Adapter {
     // alternate screen is cleared before it is left: tmux 3.3 lets what is on it into the
     // shell's screen when the pane grew meanwhile (seen with any program that draws there).
     std::string LeaveBytes() const {
-        return drawing_->LeaveBytes() + "\033[0m\033[H\033[2J\033[?7h\033[?25h\033[?1049l";
+        return drawing_->LeaveBytes() + "\033[0m\033[H\033[2J\033[?7h\033[?25h" + kAlternateOff;
     }
 
     // Back to the terminal as it was: the frame being sent is finished first (a sequence cut in
@@ -211,6 +230,7 @@ class Terminal final : public Adapter {
         Drain();
         layout_.clear();
         WriteWithin(LeaveBytes(), kDrainWait);
+        alternate_ = false;
         drawing_->Left();
         TtyCooked();
         TtyStopWatching();
@@ -260,6 +280,9 @@ class Terminal final : public Adapter {
         out_ += layout_;
         layout_.clear();
         drawing_->Encode(screen, whole, changed, out_);
+        // The cursor back at the top left: xterm shrunk while the alternate screen's cursor is
+        // low blanks the main screen's rows above the shell's prompt.
+        out_ += "\033[H";
         if (synchronized_) out_ += kEndFrame;
         sent_.assign(screen.pixels, screen.pixels + screen.Size());
         Flush();
@@ -303,9 +326,12 @@ class Terminal final : public Adapter {
     // with it: its size in pixels where the kernel does not know it, and the largest image (and,
     // through tmux, where the pane is).
     void Reask() {
-        // A pane can move on the terminal outside tmux when it changes size.
+        // A pane can move on the terminal outside tmux when it changes size. The terminal outside
+        // answers through tmux to the active pane: asked only while that is ours (after a split
+        // the new pane is), else what it said before stands.
         PaneOrigin origin;
         if (tmux_ && AskPaneOrigin(origin)) sixel_->ThroughTmux(origin);
+        if (tmux_ && !OurPaneActive()) return;
         const TtySize size = TtyGetSize();
         const bool pixels = size.width == 0 || size.height == 0;
         if (!pixels && !drawing_->Limited()) return;
@@ -326,6 +352,7 @@ class Terminal final : public Adapter {
     void Reenter() {
         TtyWatchSignals(LeaveBytes());
         TtyRaw();
+        EnterAlternate();
         Reask();
         Enter();
         StartPace(pace_, HostNow());
@@ -352,6 +379,7 @@ class Terminal final : public Adapter {
 
     const ScreenMode* mode_ = nullptr;
     bool on_ = false;
+    bool alternate_ = false;                    // the alternate screen is entered
     std::unique_ptr<TerminalDrawing> drawing_;  // kitty, sixel or text
     SixelDrawing* sixel_ = nullptr;             // the drawing, when it is sixel
     bool tmux_ = false;                         // pictures through tmux to the terminal outside
@@ -371,17 +399,30 @@ class Terminal final : public Adapter {
 std::string DescribeTerminal() {
     std::string error;
     if (!TtyOpen(error)) return "cannot start: no terminal to draw on (" + error + ")";
+    TtyWatchSignals(kAlternateOff);
     TtyRaw();
+    // Asked on the alternate screen, cleared before it is left: nothing of the questions is left
+    // on the shell's screen nor among the list's lines.
+    WriteWithin(kAlternateOn, kDrainWait);
     const TtySize size = TtyGetSize();
     const TerminalAnswers answers = Ask(true, size.width == 0 || size.height == 0, true);
+    WriteWithin(std::string("\033[H\033[2J") + kAlternateOff, kDrainWait);
     TtyCooked();
+    TtyStopWatching();
     TtyClose();
-    if (answers.kitty) return "can start: kitty graphics, this terminal says";
+    if (answers.kitty && answers.kittyEdits) return "can start: kitty graphics, this terminal says";
+    if (answers.kitty && answers.sixel)
+        return "can start: sixel (the terminal answers the kitty query but not an image's edit)";
     if (answers.throughTmux && answers.sixel)
         return "can start: sixel through tmux, the terminal outside says";
     if (answers.sixel) return "can start: sixel, this terminal says";
     if (answers.passthroughOff)
         return "can start: text (braille); tmux passes nothing on (set -g allow-passthrough on)";
+    if (answers.kitty)
+        return "can start: text (braille); the terminal answers the kitty query but not an "
+               "image's edit";
+    const std::string way = WayToPixels(answers);
+    if (!way.empty()) return "can start: text (braille); " + way;
     return "can start: text (braille); this terminal shows no pixels that it says";
 }
 

@@ -335,8 +335,8 @@ class Window final : public Adapter {
     PcKey saveKey_, recordKey_;  // chosen to save and record besides PrtSc; count 0: none
 };
 
-// The depth of an X screen that was passed over for its colour map, 0 if none was; said on the
-// way to the report, or in --video list (describing).
+// The depth of an X screen passed over as too shallow for the 16 colours, 0 if none was; said on
+// the way to the report, or in --video list (describing).
 int colourMapDepth = 0;
 bool describing = false;
 std::string ColourMapRefusal() {
@@ -354,15 +354,19 @@ bool StartVideo(const char* driver) {
     // Before SDL connects: an X server that dies from the first request on ends the process
     // plainly, never through Xlib's own exit. Harmless if SDL picks another driver.
     WatchX11Connection();
-    if (driver != nullptr && std::string_view(driver) == "x11") {
-        if (const int depth = X11ColourMapDepth(HostSetting("DISPLAY")); depth > 0) {
-            colourMapDepth = depth;
-            return false;
-        }
-    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL falls back to its offscreen or dummy driver: that is no screen.
     const char* current = SDL_GetCurrentVideoDriver();
+    // An 8-bit X screen: SDL takes no visual with a colour map, and on the DirectColor one
+    // beside it the 16 colours come out wrong. Asked once SDL is connected: a display that
+    // never answers holds SDL's connection, not this one.
+    if (std::string_view(current) == "x11") {
+        if (const int depth = X11ColourMapDepth(HostSetting("DISPLAY")); depth > 0) {
+            colourMapDepth = depth;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+    }
     if (IsRealDisplay(current)) return true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;

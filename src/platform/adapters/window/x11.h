@@ -34,7 +34,8 @@ bool X11Composited(const char* display);
 
 // The depth of the screen where its own visual has a colour map (8-bit PseudoColor, say), else 0.
 // SDL makes no window on such a visual, and on the DirectColor one beside it the 16 colours come
-// out wrong (3 bits a channel, through a map nobody installs without a window manager).
+// out wrong (3 bits a channel, through a map nobody installs without a window manager). A
+// connection of its own.
 int X11ColourMapDepth(const char* display);
 
 // Whether the X server offers direct rendering (DRI2 or DRI3), without which GL can only run on

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/adapters/terminal/kitty.h"
+
 namespace {
 
 TEST(TerminalAnswers, KittySixelAndThePixelSizeArePickedOutOfTheKeys) {
@@ -63,11 +65,47 @@ TEST(TerminalAnswers, KittySixelAndThePixelSizeArePickedOutOfTheKeys) {
         EXPECT_EQ(pending, "") << c.name;
     }
     EXPECT_EQ(TerminalQuestions(false, true, false), "\x1B[14t\x1B[c");
+    EXPECT_EQ(TerminalQuestions(true, false, false), KittyQuery() + KittyEditTest() + "\x1B[c");
     EXPECT_EQ(TerminalQuestions(false, false, true), "\x1B[?2;1;0S\x1B[c");
     TerminalAnswers limit;
     std::string pending;
     ReadAnswers("\x1B[?2;0;2000;1500S", pending, limit);
     EXPECT_EQ((std::pair{limit.graphicsWidth, limit.graphicsHeight}), (std::pair{2000, 1500}));
+}
+
+// The kitty query answered is not enough: the test image's edit must be answered OK too, as
+// kitty does; Konsole answers the query and then only the device attributes.
+TEST(TerminalAnswers, KittyIsTakenOnlyWhereAnEditIsAnswered) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool kitty, edits;
+    } cases[] = {
+        {"kitty 0.26", "\x1B_Gi=31;OK\x1B\\\x1B_Gi=32,r=1;OK\x1B\\\x1B[?62;c", true, true},
+        {"Konsole 22.12", "\x1B_Gi=31;OK\x1B\\\x1B[?62;1;4c", true, false},
+        {"an edit refused", "\x1B_Gi=31;OK\x1B\\\x1B_Gi=32;ENOENT:x\x1B\\\x1B[?62;c", true, false},
+    };
+    for (const auto& c : cases) {
+        TerminalAnswers a;
+        std::string pending;
+        ReadAnswers(c.bytes, pending, a);
+        EXPECT_EQ((std::pair{a.kitty, a.kittyEdits}), (std::pair{c.kitty, c.edits})) << c.name;
+        EXPECT_EQ(a.rest, "") << c.name;
+    }
+}
+
+// Braille where pixels are one flag or setting away says which.
+TEST(TerminalAnswers, TheWayToPixelsWhereOneFlagGivesThem) {
+    TerminalAnswers xterm, vt340, tmuxOff, vte;
+    xterm.version = vt340.version = "XTerm(379)";
+    vt340.sixel = true;
+    tmuxOff.version = "tmux 3.3a";
+    tmuxOff.passthroughOff = true;
+    vte.version = "VTE(7006)";
+    EXPECT_EQ(WayToPixels(xterm), "for pixels: xterm -ti vt340");
+    EXPECT_EQ(WayToPixels(vt340), "");
+    EXPECT_EQ(WayToPixels(tmuxOff), "for pixels: set -g allow-passthrough on");
+    EXPECT_EQ(WayToPixels(vte), "");
 }
 
 // Who the terminal is and whether it shows frames whole, from the first questions' answers; a

@@ -233,7 +233,7 @@ TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
         {{60, 40, 8, 16}, 39, &Vga(), {1, 0, 4, 480, 480, true}},
         // xterm at 240x80 cells of 6x13 (1440x1027 usable) drops sixel images over 1000x1000:
         // 1x, centred in the whole text area; with a 2000x2000 limit, 2x.
-        {{240, 80, 6, 13}, 79, &Vga(), {1, 66, 21, 640, 480, false}, 1000, 1000},
+        {{240, 80, 6, 13}, 79, &Vga(), {1, 66, 21, 640, 480, false, false, true}, 1000, 1000},
         {{240, 80, 6, 13}, 79, &Vga(), {2, 13, 2, 1280, 960, false}, 2000, 2000},
         // A limit under 1x: the top-left part that the terminal shows.
         {{100, 40, 8, 16}, 39, &Vga(), {1, 12, 7, 600, 400, true}, 600, 400},
@@ -246,9 +246,10 @@ TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
     };
     for (const Case& c : cases) {
         const Placement p = PlacePicture(c.grid, c.usable, *c.mode, c.maxWidth, c.maxHeight);
-        EXPECT_EQ((std::tuple{p.factor, p.col, p.row, p.width, p.height, p.cropped, p.held}),
-                  (std::tuple{c.want.factor, c.want.col, c.want.row, c.want.width, c.want.height,
-                              c.want.cropped, c.want.held}))
+        EXPECT_EQ(
+            (std::tuple{p.factor, p.col, p.row, p.width, p.height, p.cropped, p.held, p.limited}),
+            (std::tuple{c.want.factor, c.want.col, c.want.row, c.want.width, c.want.height,
+                        c.want.cropped, c.want.held, c.want.limited}))
             << c.grid.cols << "x" << c.grid.rows;
     }
 }

@@ -334,11 +334,12 @@ class PixelTerminal : public ::testing::Test {
         }
     }
 
-    // Starts `argv` (a terminal running `command`) and waits for its window.
+    // Starts `argv` (a terminal running `command`) and waits for its window: the one titled
+    // `title`, or with no title any window of the terminal's process.
     unsigned long Start(std::vector<std::string> argv, const std::string& title) {
         terminal_ = Spawn(
             argv, {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + server->Name(), "LANG=C.UTF-8"});
-        return server->WaitForWindow(title, 20);
+        return server->WaitForWindow(title, 20, title.empty() ? terminal_ : 0);
     }
     unsigned long Xterm(const DemoRun& run) {
         return Start({"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T",
@@ -356,6 +357,15 @@ class PixelTerminal : public ::testing::Test {
         return Start({"/usr/bin/mlterm", "-g", "96x30+0+0", "-O", "none", "-T", "globe-mlterm",
                       "-b", "black", "-f", "grey", "-e", "sh", "-c", run.Command("")},
                      "globe-mlterm");
+    }
+    // KDE's terminal, which answers the kitty query but applies no edit of an image: it must
+    // get sixel. Its title follows what runs in it.
+    unsigned long Konsole(const DemoRun& run) {
+        const unsigned long w = Start({"/usr/bin/konsole", "--nofork", "--hide-menubar",
+                                       "--hide-tabbar", "-e", "sh", "-c", run.Command("")},
+                                      "");
+        if (w != 0) server->Resize(w, 900, 640);
+        return w;
     }
     int terminal_ = -1;
 };
@@ -449,9 +459,11 @@ int Misses(unsigned long window, int demo, int shots, std::mt19937& random, int&
 }
 
 // The terminal in `window` shows a frame of the demo pixel for pixel, colours within
-// `colourError`, at every moment looked at, before and after the window is resized; then F1, a
-// and Esc arrive as the PC's codes and end the run with 0.
-void ShowsFramesAndTakesKeys(const DemoRun& run, unsigned long window, int colourError) {
+// `colourError`, at every moment looked at, before and after the window is resized (and has
+// had `settle` to lay itself out again); then F1, a and Esc arrive as the PC's codes and end
+// the run with 0.
+void ShowsFramesAndTakesKeys(const DemoRun& run, unsigned long window, int colourError,
+                             std::chrono::milliseconds settle = 500ms) {
     ASSERT_NE(window, 0u) << "the terminal did not start";
     const int demo = run.Pid();
     ASSERT_GT(demo, 0);
@@ -465,7 +477,7 @@ void ShowsFramesAndTakesKeys(const DemoRun& run, unsigned long window, int colou
     int error = 0;
     EXPECT_EQ(Misses(window, demo, 5, random, error), 0) << "screenshots without a whole frame";
     server->Resize(window, 700, 560);  // smaller, the picture still at 1x
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(settle);
     EXPECT_EQ(Misses(window, demo, 3, random, error), 0) << "after a resize";
     EXPECT_LE(error, colourError);
     ASSERT_TRUE(server->Keys(window, "F1 a Escape"));
@@ -496,9 +508,87 @@ TEST_F(PixelTerminal, MltermShowsTheHeadlessFramesInSixel) {
     ShowsFramesAndTakesKeys(run, Mlterm(run), 1);
 }
 
+TEST_F(PixelTerminal, KonsoleTurnsInSixelThoughItAnswersTheKittyQuery) {
+    DemoRun run;
+    // Konsole lays a resized window out anew slowly under Xvfb's software rendering.
+    ShowsFramesAndTakesKeys(run, Konsole(run), 1, 2000ms);
+}
+
 TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
     DemoRun run;
     ShowsFramesAndTakesKeys(run, Kitty(run), 0);
+}
+
+// ---- terminals that show no pixels: braille, moving, and nothing left afterwards ----
+
+// Pixels of a strong colour (the globe's rings in whatever palette the terminal has), against
+// the greys and whites of text, the status line and the cursor; and their sum of positions,
+// which changes as the globe turns.
+std::pair<int, long> Coloured(const std::vector<std::uint32_t>& rgb) {
+    int count = 0;
+    long where = 0;
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const int r = static_cast<int>(rgb[i] >> 16), g = static_cast<int>((rgb[i] >> 8) & 0xFF),
+                  b = static_cast<int>(rgb[i] & 0xFF);
+        if (std::max({r, g, b}) - std::min({r, g, b}) > 60) {
+            ++count;
+            where += static_cast<long>(i);
+        }
+    }
+    return {count, where};
+}
+
+// Braille terminals (urxvt, which prints a question it does not know): the globe moves (two
+// screenshots apart differ), F1, a and Esc arrive as the PC's codes, the modes come back, and
+// nothing of the picture (nor of the questions) is left on the shell's screen.
+TEST_F(PixelTerminal, BrailleTerminalsShowItMovingAndLeaveNothing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> argv;  // before the command
+    } terminals[] = {
+        {"urxvt",
+         {"/usr/bin/urxvt", "-geometry", "120x45+0+0", "-bg", "black", "-fg", "grey", "-e", "sh",
+          "-c"}},
+    };
+    for (const auto& t : terminals) {
+        DemoRun run;
+        std::vector<std::string> argv = t.argv;
+        // The shell's screen stays up after the run, to be looked at.
+        argv.push_back(run.Command("") + "; sleep 30");
+        const unsigned long w = Start(argv, "");
+        ASSERT_NE(w, 0u) << t.name << " did not start";
+        const int demo = run.Pid();
+        ASSERT_GT(demo, 0) << t.name;
+        std::pair<int, long> before{0, 0}, after{0, 0};
+        for (int attempt = 0; attempt < 30 && before.first < 200; ++attempt) {
+            std::this_thread::sleep_for(200ms);
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> rgb;
+            if (server->Capture(w, width, height, rgb)) before = Coloured(rgb);
+        }
+        EXPECT_GE(before.first, 200) << t.name << ": no coloured globe";
+        bool moved = false;
+        for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
+            std::this_thread::sleep_for(300ms);
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> rgb;
+            if (server->Capture(w, width, height, rgb)) after = Coloured(rgb);
+            moved = after.first >= 200 && after != before;
+        }
+        EXPECT_TRUE(moved) << t.name << ": the globe does not turn";
+        ASSERT_TRUE(server->Keys(w, "F1 a Escape")) << t.name;
+        EXPECT_EQ(run.Status(), "0") << t.name;
+        EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27})) << t.name;
+        EXPECT_TRUE(run.ModesRestored()) << t.name;
+        std::this_thread::sleep_for(500ms);
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        ASSERT_TRUE(server->Capture(w, width, height, rgb)) << t.name;
+        EXPECT_EQ(Coloured(rgb).first, 0) << t.name << ": the picture stays on the shell's screen";
+        kill(terminal_, SIGTERM);
+        WaitForExit(terminal_, 10);
+        terminal_ = -1;
+    }
 }
 
 // The frame terminal window `w` shows at `factor`, read with the demo held still (one whole

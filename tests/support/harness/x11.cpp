@@ -66,8 +66,15 @@ std::string TitleOf(Display* d, Window w) {
     return title;
 }
 
+// Whether window `w` is more than a helper window (Qt keeps 1x1 and 3x3 ones beside its own).
+bool Sizable(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.width > 100 && a.height > 100;
+}
+
 Window FindNamed(Display* d, Window w, const std::string& title, int pid) {
-    if (TitleOf(d, w) == title && (pid == 0 || WindowPid(d, w) == pid)) return w;
+    const bool named = title.empty() ? pid != 0 && Sizable(d, w) : TitleOf(d, w) == title;
+    if (named && (pid == 0 || WindowPid(d, w) == pid)) return w;
     Window root, parent, *children = nullptr;
     unsigned int n = 0;
     Window found = 0;

@@ -24,7 +24,8 @@ class XServer {
 
     // The viewable window titled `title`, waiting up to `seconds`; 0 if none appeared. With a
     // pid, only a window of that process (_NET_WM_PID), so a closing one of an earlier run is
-    // never taken.
+    // never taken; with an empty title and a pid, any window of that process larger than
+    // 100x100 (for a program whose title follows what runs in it).
     unsigned long WaitForWindow(const std::string& title, int seconds, int pid = 0);
     // The window of process `pid` titled `title` once it shows anything but black: by then it
     // is the window that stays (SDL may replace its first one while setting up).

@@ -954,6 +954,46 @@ TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
     }
 }
 
+// tmux inside an xterm with passthrough on, the demo in sixel in one pane and shells in the
+// others: through splits (the new pane active) and resizes of the xterm while another pane is
+// active, the terminal's answers never land on another pane's command line.
+TEST(TmuxPassthrough, AnswersNeverReachAnotherPane) {
+    XServer x("1600x1200x24");
+    ASSERT_TRUE(x.Running());
+    DemoRun run;
+    const std::string config = run.dir + "/tmux.conf";
+    std::ofstream(config) << "set -g allow-passthrough on\nset -g status off\n";
+    const TmuxInXtermOn on(x, "globe-xterm-panes", "globe-panes-" + std::to_string(getpid()),
+                           {"-ti", "vt340", "-geometry", "230x60+0+0"}, config,
+                           "PS1='$ ' /bin/bash --norc --noprofile");
+    const std::string& tmux = on.tmux;
+    const unsigned long w = on.window;
+    ASSERT_NE(w, 0u) << "xterm did not start";
+    std::ofstream(run.dir + "/demo.sh") << run.Command("") << "\n";
+    ShellOutput(tmux + "split-window -h 'sh " + run.dir + "/demo.sh'");
+    const int demo = run.Pid();
+    ASSERT_GT(demo, 0) << "the demo did not start in the pane";
+    ASSERT_GE(StillFrame(x, w, demo, 20).frame, 0) << "no sixel picture in the pane";
+    // A split of the demo's pane (the new one active), then xterm resized with it active, then
+    // with the first shell active.
+    ShellOutput(tmux + "split-window -v -t 1 'PS1=\"$ \" /bin/bash --norc --noprofile'");
+    std::this_thread::sleep_for(1s);
+    for (const char* size : {"1300 900", "1500 1000"}) {
+        ShellOutput("DISPLAY=" + x.Name() + " xdotool windowsize " + std::to_string(w) + " " +
+                    size);
+        std::this_thread::sleep_for(1s);
+        ShellOutput(tmux + "select-pane -t 0");
+    }
+    for (const char* pane : {"0", "2"}) {
+        const std::string text = ShellOutput(tmux + "capture-pane -p -t " + pane);
+        EXPECT_EQ(text.find_first_of(";"), std::string::npos)
+            << "pane " << pane << " was typed an answer: " << text;
+    }
+    ShellOutput(tmux + "send-keys -t 1 Escape");
+    EXPECT_EQ(run.Status(), "0");
+    EXPECT_TRUE(run.ModesRestored());
+}
+
 // tmux inside an xterm made smaller, then larger than it started, while the demo draws: after
 // Esc the shell's screen is as it was, no braille left on it (tmux 3.3 lets the alternate
 // screen into it when the pane grew, unless that screen is cleared before it is left).

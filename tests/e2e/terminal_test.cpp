@@ -503,6 +503,48 @@ TEST_F(PixelTerminal, XtermCtrlCEndsWith255AndTheModesBack) {
     EXPECT_TRUE(run.ModesRestored());
 }
 
+// xterm made smaller while the demo draws, braille or sixel: after Esc the shell's lines above
+// the prompt are still there (xterm blanks them when the alternate screen's cursor was low).
+// xterm prints its screen to a file on the shell's "print screen" request (CSI i).
+TEST_F(PixelTerminal, XtermShrunkDuringARunKeepsTheShellsScreen) {
+    for (const bool sixel : {false, true}) {
+        DemoRun run;
+        const std::string screen = run.dir + "/screen.txt";
+        std::ofstream(run.dir + "/run.sh") << "for i in 1 2 3 4 5 6 7 8; do echo line$i; done\n"
+                                           << run.Command("") << "\nprintf '\\033[i'\nsleep 30\n";
+        std::vector<std::string> argv = {"/usr/bin/xterm",
+                                         "-T",
+                                         "globe-xterm-shrunk",
+                                         "-geometry",
+                                         "120x45+0+0",
+                                         "-xrm",
+                                         "XTerm*printerCommand: cat > " + screen,
+                                         "-xrm",
+                                         "XTerm*printAttributes: 0"};
+        if (sixel) argv.insert(argv.end(), {"-ti", "vt340"});
+        argv.insert(argv.end(), {"-e", "sh", run.dir + "/run.sh"});
+        const unsigned long w = Start(argv, "globe-xterm-shrunk");
+        ASSERT_NE(w, 0u) << "xterm did not start";
+        ASSERT_GT(run.Pid(), 0);
+        std::this_thread::sleep_for(1s);
+        server->Resize(w, 500, 300);
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(server->Keys(w, "Escape"));
+        EXPECT_EQ(run.Status(), "0");
+        ASSERT_TRUE(WaitForFile(screen, 10));
+        std::string text;
+        for (int i = 0; i < 50 && text.find("line8") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(100ms);
+            text = ReadAll(screen);
+        }
+        EXPECT_EQ(text.rfind("line1\nline2\nline3\nline4\nline5\nline6\nline7\nline8\n", 0), 0u)
+            << (sixel ? "sixel: " : "braille: ") << text;
+        kill(terminal_, SIGTERM);
+        WaitForExit(terminal_, 10);
+        terminal_ = -1;
+    }
+}
+
 TEST_F(PixelTerminal, MltermShowsTheHeadlessFramesInSixel) {
     DemoRun run;
     ShowsFramesAndTakesKeys(run, Mlterm(run), 1);

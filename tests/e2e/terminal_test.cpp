@@ -1004,7 +1004,10 @@ TEST(TmuxPassthrough, AnswersNeverReachAnotherPane) {
     ASSERT_TRUE(x.Running());
     DemoRun run;
     const std::string config = run.dir + "/tmux.conf";
-    std::ofstream(config) << "set -g allow-passthrough on\nset -g status off\n";
+    // Borders black: tmux's green one for the active pane would count as the picture.
+    std::ofstream(config) << "set -g allow-passthrough on\nset -g status off\n"
+                          << "set -g pane-border-style fg=black\n"
+                          << "set -g pane-active-border-style fg=black\n";
     const TmuxInXtermOn on(x, "globe-xterm-panes", "globe-panes-" + std::to_string(getpid()),
                            {"-ti", "vt340", "-geometry", "230x60+0+0"}, config,
                            "PS1='$ ' /bin/bash --norc --noprofile");
@@ -1034,6 +1037,12 @@ TEST(TmuxPassthrough, AnswersNeverReachAnotherPane) {
     ShellOutput(tmux + "send-keys -t 1 Escape");
     EXPECT_EQ(run.Status(), "0");
     EXPECT_TRUE(run.ModesRestored());
+    // Nothing of the picture is left on the xterm, under its own pane or the new one.
+    std::this_thread::sleep_for(500ms);
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    ASSERT_TRUE(x.Capture(w, width, height, rgb));
+    EXPECT_EQ(Coloured(rgb).first, 0) << "the picture stays after the run";
 }
 
 // tmux inside an xterm made smaller, then larger than it started, while the demo draws: after

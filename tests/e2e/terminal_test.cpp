@@ -327,11 +327,14 @@ class PixelTerminal : public ::testing::Test {
         server = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(server->Running()) << "Xvfb did not start"; }
-    void TearDown() override {
-        if (terminal_ > 0) {
-            kill(terminal_, SIGTERM);
-            WaitForExit(terminal_, 10);
-        }
+    void TearDown() override { EndTerminal(); }
+    // The terminal, and its process group where it leads one (gnome-terminal's bus and server).
+    void EndTerminal() {
+        if (terminal_ <= 0) return;
+        kill(-terminal_, SIGTERM);
+        kill(terminal_, SIGTERM);
+        WaitForExit(terminal_, 10);
+        terminal_ = -1;
     }
 
     // Starts `argv` (a terminal running `command`) and waits for its window: the one titled
@@ -539,9 +542,7 @@ TEST_F(PixelTerminal, XtermShrunkDuringARunKeepsTheShellsScreen) {
         }
         EXPECT_EQ(text.rfind("line1\nline2\nline3\nline4\nline5\nline6\nline7\nline8\n", 0), 0u)
             << (sixel ? "sixel: " : "braille: ") << text;
-        kill(terminal_, SIGTERM);
-        WaitForExit(terminal_, 10);
-        terminal_ = -1;
+        EndTerminal();
     }
 }
 
@@ -580,56 +581,84 @@ std::pair<int, long> Coloured(const std::vector<std::uint32_t>& rgb) {
     return {count, where};
 }
 
-// Braille terminals (urxvt, which prints a question it does not know): the globe moves (two
+// The braille terminals (urxvt, which prints a question it does not know; VTE's xfce4-terminal
+// and gnome-terminal; alacritty): the globe moves (two
 // screenshots apart differ), F1, a and Esc arrive as the PC's codes, the modes come back, and
 // nothing of the picture (nor of the questions) is left on the shell's screen.
 TEST_F(PixelTerminal, BrailleTerminalsShowItMovingAndLeaveNothing) {
     const struct {
         const char* name;
         std::vector<std::string> argv;  // before the command
+        const char* title;              // "": the window found by the terminal's process
+        // VTE's terminals keep F1 for their help.
+        bool f1;
     } terminals[] = {
         {"urxvt",
-         {"/usr/bin/urxvt", "-geometry", "120x45+0+0", "-bg", "black", "-fg", "grey", "-e", "sh",
-          "-c"}},
+         {"/usr/bin/urxvt", "-geometry", "100x32+0+0", "-bg", "black", "-fg", "grey", "-e", "sh",
+          "-c"},
+         "",
+         true},
+        {"xfce4-terminal",
+         {"/usr/bin/xfce4-terminal", "--disable-server", "--geometry", "100x32+0+0", "-x", "sh",
+          "-c"},
+         "",
+         false},
+        {"alacritty",
+         {"/usr/bin/alacritty", "-o", "window.dimensions.columns=100", "-o",
+          "window.dimensions.lines=30", "-e", "sh", "-c"},
+         "",
+         true},
+        // Its window belongs to a server that a session bus of its own starts; one process
+        // group, ended whole. The title is the shell's.
+        {"gnome-terminal",
+         {"/usr/bin/setsid", "/usr/bin/dbus-run-session", "--", "/usr/bin/gnome-terminal", "--wait",
+          "--geometry", "100x32+0+0", "--", "sh", "-c"},
+         "globe-gnome-terminal",
+         false},
     };
     for (const auto& t : terminals) {
         DemoRun run;
         std::vector<std::string> argv = t.argv;
-        // The shell's screen stays up after the run, to be looked at.
-        argv.push_back(run.Command("") + "; sleep 30");
-        const unsigned long w = Start(argv, "");
-        ASSERT_NE(w, 0u) << t.name << " did not start";
-        const int demo = run.Pid();
-        ASSERT_GT(demo, 0) << t.name;
-        std::pair<int, long> before{0, 0}, after{0, 0};
-        for (int attempt = 0; attempt < 30 && before.first < 200; ++attempt) {
-            std::this_thread::sleep_for(200ms);
+        // The shell's screen stays up after the run, to be looked at. The modes are taken a
+        // moment after the start: VTE sets some of its own after the shell is running.
+        argv.push_back("printf '\\033]0;globe-gnome-terminal\\007'; sleep 0.5; " +
+                       run.Command("") + "; sleep 30");
+        const unsigned long w = Start(argv, t.title);
+        EXPECT_NE(w, 0u) << t.name << " did not start";
+        const int demo = w == 0 ? 0 : run.Pid();
+        EXPECT_GT(demo, 0) << t.name;
+        if (demo > 0) {
+            std::pair<int, long> before{0, 0}, after{0, 0};
+            for (int attempt = 0; attempt < 30 && before.first < 200; ++attempt) {
+                std::this_thread::sleep_for(200ms);
+                int width = 0, height = 0;
+                std::vector<std::uint32_t> rgb;
+                if (server->Capture(w, width, height, rgb)) before = Coloured(rgb);
+            }
+            EXPECT_GE(before.first, 200) << t.name << ": no coloured globe";
+            bool moved = false;
+            for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
+                std::this_thread::sleep_for(300ms);
+                int width = 0, height = 0;
+                std::vector<std::uint32_t> rgb;
+                if (server->Capture(w, width, height, rgb)) after = Coloured(rgb);
+                moved = after.first >= 200 && after != before;
+            }
+            EXPECT_TRUE(moved) << t.name << ": the globe does not turn";
+            EXPECT_TRUE(server->Keys(w, t.f1 ? "F1 a Escape" : "a Escape")) << t.name;
+            EXPECT_EQ(run.Status(), "0") << t.name;
+            EXPECT_EQ(run.Keys(),
+                      t.f1 ? (std::vector<int>{0, 59, 'a', 27}) : (std::vector<int>{'a', 27}))
+                << t.name;
+            EXPECT_TRUE(run.ModesRestored()) << t.name;
+            std::this_thread::sleep_for(500ms);
             int width = 0, height = 0;
             std::vector<std::uint32_t> rgb;
-            if (server->Capture(w, width, height, rgb)) before = Coloured(rgb);
+            EXPECT_TRUE(server->Capture(w, width, height, rgb)) << t.name;
+            EXPECT_EQ(Coloured(rgb).first, 0)
+                << t.name << ": the picture stays on the shell's screen";
         }
-        EXPECT_GE(before.first, 200) << t.name << ": no coloured globe";
-        bool moved = false;
-        for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
-            std::this_thread::sleep_for(300ms);
-            int width = 0, height = 0;
-            std::vector<std::uint32_t> rgb;
-            if (server->Capture(w, width, height, rgb)) after = Coloured(rgb);
-            moved = after.first >= 200 && after != before;
-        }
-        EXPECT_TRUE(moved) << t.name << ": the globe does not turn";
-        ASSERT_TRUE(server->Keys(w, "F1 a Escape")) << t.name;
-        EXPECT_EQ(run.Status(), "0") << t.name;
-        EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27})) << t.name;
-        EXPECT_TRUE(run.ModesRestored()) << t.name;
-        std::this_thread::sleep_for(500ms);
-        int width = 0, height = 0;
-        std::vector<std::uint32_t> rgb;
-        ASSERT_TRUE(server->Capture(w, width, height, rgb)) << t.name;
-        EXPECT_EQ(Coloured(rgb).first, 0) << t.name << ": the picture stays on the shell's screen";
-        kill(terminal_, SIGTERM);
-        WaitForExit(terminal_, 10);
-        terminal_ = -1;
+        EndTerminal();
     }
 }
 

@@ -94,37 +94,59 @@ std::vector<std::string> ScreenLines(const std::string& bytes) {
     return lines;
 }
 
+// An X display that takes connections and never answers: a socket listening at the first free
+// display number from `first`, gone with the fixture.
+struct SilentDisplay {
+    std::string path, name;
+    int fd = -1;
+    explicit SilentDisplay(int first) {
+        fs::create_directories("/tmp/.X11-unix");
+        int n = first;
+        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+        path = "/tmp/.X11-unix/X" + std::to_string(n);
+        name = ":" + std::to_string(n);
+        fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(fd, 8) != 0)
+            Close();
+    }
+    ~SilentDisplay() {
+        Close();
+        fs::remove(path);
+    }
+    bool Listening() const { return fd >= 0; }
+    void Close() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+};
+
 // Ctrl+C typed on the terminal while the start waits on a display that takes the connection
 // and never answers, which then goes (as a server in the same foreground job would on that
 // Ctrl+C): the terminal echoes "^C" at once; the report then covers that echo and the break's
 // "^C" follows it, as when the signal comes by other means.
 TEST(FailedStart, CtrlCTypedWhileTheDisplayNeverAnswersComesAfterTheReport) {
-    fs::create_directories("/tmp/.X11-unix");
-    int n = 500 + getpid() % 200;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
-    const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
-    ASSERT_EQ(listen(silent, 8), 0);
+    SilentDisplay silent(500 + getpid() % 200);
+    ASSERT_TRUE(silent.Listening()) << silent.path;
     RunOptions options;
-    options.env = {{"DISPLAY", ":" + std::to_string(n)}};
+    options.env = {{"DISPLAY", silent.name}};
     options.withTerminal = true;
     options.cookedTerminal = true;
     options.typed = {{0.5, "\x03"}};
     options.timeoutSeconds = 20;
     std::thread goes([&] {
-        pollfd waiting{silent, POLLIN, 0};
-        const int connection = poll(&waiting, 1, 5000) == 1 ? accept(silent, nullptr, nullptr) : -1;
+        pollfd waiting{silent.fd, POLLIN, 0};
+        const int connection =
+            poll(&waiting, 1, 5000) == 1 ? accept(silent.fd, nullptr, nullptr) : -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (connection >= 0) close(connection);
-        close(silent);
+        silent.Close();
     });
     const RunResult r = RunGlobe(options);
     goes.join();
-    fs::remove(path);
     EXPECT_EQ(r.exitStatus, 255) << r.tty;
     EXPECT_EQ(ScreenLines(r.tty),
               (std::vector<std::string>{"Grafikus hiba: Graphics hardware not detected", "^C"}))
@@ -692,20 +714,12 @@ TEST_F(Outputs, EveryEndingSignalLeavesAWholeRecording) {
 // nothing ends Xlib's wait or reading, so the signal's deadline does, within a few seconds, and
 // a second signal ends it at once.
 TEST_F(Outputs, SigtermEndsARunBlockedOnASilentDisplay) {
-    fs::create_directories("/tmp/.X11-unix");
-    int n = 720 + getpid() % 200;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
-    const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(n);
-    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(silent, 8), 0);
+    SilentDisplay silent(720 + getpid() % 200);
+    ASSERT_TRUE(silent.Listening()) << silent.path;
     for (const int signals : {1, 2}) {
         RunOptions options;
         // An authority file that never ends, read before the display's silence: a busy wait.
-        options.env = {{"DISPLAY", ":" + std::to_string(n)},
+        options.env = {{"DISPLAY", silent.name},
                        {"XAUTHORITY", signals == 1 ? "/nonexistent" : "/dev/zero"}};
         options.timeoutSeconds = 20;
         std::chrono::steady_clock::time_point sent;
@@ -725,8 +739,6 @@ TEST_F(Outputs, SigtermEndsARunBlockedOnASilentDisplay) {
         EXPECT_EQ(r.err, signals == 1 ? "globe: did not end in time after the signal; ended\n"
                                       : "globe: a second signal: ended at once\n");
     }
-    close(silent);
-    fs::remove(socketPath);
 }
 
 // Ctrl+\, a hang-up or kill in the terminal adapter's first moments, while it waits for the

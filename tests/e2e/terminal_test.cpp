@@ -621,8 +621,8 @@ TEST_F(PixelTerminal, BrailleTerminalsShowItMovingAndLeaveNothing) {
         std::vector<std::string> argv = t.argv;
         // The shell's screen stays up after the run, to be looked at. The modes are taken a
         // moment after the start: VTE sets some of its own after the shell is running.
-        argv.push_back("printf '\\033]0;globe-gnome-terminal\\007'; sleep 0.5; " +
-                       run.Command("") + "; sleep 30");
+        argv.push_back("printf '\\033]0;globe-gnome-terminal\\007'; sleep 0.5; " + run.Command("") +
+                       "; sleep 30");
         const unsigned long w = Start(argv, t.title);
         EXPECT_NE(w, 0u) << t.name << " did not start";
         const int demo = w == 0 ? 0 : run.Pid();
@@ -960,6 +960,23 @@ struct TmuxInXtermOn {
     }
 };
 
+// The passthrough tests' tmux configuration: passthrough as asked, no status bar and black
+// borders (tmux's green one for the active pane would count as the picture); its path.
+std::string PassthroughConfig(const DemoRun& run, bool allowed) {
+    const std::string config = run.dir + "/tmux.conf";
+    std::ofstream(config) << "set -g allow-passthrough " << (allowed ? "on" : "off") << "\n"
+                          << "set -g status off\nset -g pane-border-style fg=black\n"
+                          << "set -g pane-active-border-style fg=black\n";
+    return config;
+}
+
+// The demo started in a pane split off to the right of the window's first; its pid (0: none).
+int DemoInRightPane(const std::string& tmux, const DemoRun& run) {
+    std::ofstream(run.dir + "/demo.sh") << run.Command("") << "\n";
+    ShellOutput(tmux + "split-window -h 'sh " + run.dir + "/demo.sh'");
+    return run.Pid();
+}
+
 // tmux inside an xterm on a private Xvfb, its window split in two, the demo in the right pane:
 // with allow-passthrough on, the picture is sixel on the xterm, placed in that pane, a whole
 // frame of the demo at every moment looked at, and again after another tmux window was shown
@@ -971,12 +988,9 @@ TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
     for (const bool allowed : {true, false}) {
         DemoRun run;
         const std::string socket = "globe-pass-" + std::to_string(getpid()) + (allowed ? "a" : "b");
-        const std::string config = run.dir + "/tmux.conf";
-        // No borders or status bar, and a left pane that writes nothing: the picture is the
-        // only thing lit above the demo's status line.
-        std::ofstream(config) << "set -g allow-passthrough " << (allowed ? "on" : "off") << "\n"
-                              << "set -g status off\nset -g pane-border-style fg=black\n"
-                              << "set -g pane-active-border-style fg=black\n";
+        // A left pane that writes nothing: the picture is the only thing lit above the demo's
+        // status line.
+        const std::string config = PassthroughConfig(run, allowed);
         const TmuxInXtermOn on(
             x, "globe-xterm-tmux", socket,
             {"-ti", "vt340", "-bg", "black", "-fg", "grey", "-geometry", "230x60+0+0"}, config,
@@ -984,9 +998,7 @@ TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
         const std::string& tmux = on.tmux;
         const unsigned long w = on.window;
         ASSERT_NE(w, 0u) << "xterm did not start";
-        std::ofstream(run.dir + "/demo.sh") << run.Command("") << "\n";
-        ShellOutput(tmux + "split-window -h 'sh " + run.dir + "/demo.sh'");
-        const int demo = run.Pid();
+        const int demo = DemoInRightPane(tmux, run);
         ASSERT_GT(demo, 0) << "the demo did not start in the pane";
         if (allowed) {
             const Shown first = StillFrame(x, w, demo, 20);
@@ -1032,20 +1044,13 @@ TEST(TmuxPassthrough, AnswersNeverReachAnotherPane) {
     XServer x("1600x1200x24");
     ASSERT_TRUE(x.Running());
     DemoRun run;
-    const std::string config = run.dir + "/tmux.conf";
-    // Borders black: tmux's green one for the active pane would count as the picture.
-    std::ofstream(config) << "set -g allow-passthrough on\nset -g status off\n"
-                          << "set -g pane-border-style fg=black\n"
-                          << "set -g pane-active-border-style fg=black\n";
     const TmuxInXtermOn on(x, "globe-xterm-panes", "globe-panes-" + std::to_string(getpid()),
-                           {"-ti", "vt340", "-geometry", "230x60+0+0"}, config,
-                           "PS1='$ ' /bin/bash --norc --noprofile");
+                           {"-ti", "vt340", "-geometry", "230x60+0+0"},
+                           PassthroughConfig(run, true), "PS1='$ ' /bin/bash --norc --noprofile");
     const std::string& tmux = on.tmux;
     const unsigned long w = on.window;
     ASSERT_NE(w, 0u) << "xterm did not start";
-    std::ofstream(run.dir + "/demo.sh") << run.Command("") << "\n";
-    ShellOutput(tmux + "split-window -h 'sh " + run.dir + "/demo.sh'");
-    const int demo = run.Pid();
+    const int demo = DemoInRightPane(tmux, run);
     ASSERT_GT(demo, 0) << "the demo did not start in the pane";
     ASSERT_GE(StillFrame(x, w, demo, 20).frame, 0) << "no sixel picture in the pane";
     // A split of the demo's pane (the new one active), then xterm resized with it active, then

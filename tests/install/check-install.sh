@@ -57,6 +57,9 @@ assert s.find('command').get('arg') == '--root'
 desktop-file-validate "$share/applications/screensavers/globe.desktop" || fail "screensaver entry"
 grep -qx 'Categories=Screensaver;' "$share/applications/screensavers/globe.desktop" ||
     fail "the screensaver entry's category"
+# MATE's saver lists its entries through the menu library, which passes over hidden ones.
+! grep -q '^NoDisplay=' "$share/applications/screensavers/globe.desktop" ||
+    fail "the screensaver entry is hidden from the savers' lists"
 for size in 16 22 24 32 48 64 128 192 256 512; do
     [ -s "$share/icons/hicolor/${size}x${size}/apps/$id.png" ] || fail "no ${size}px icon"
 done

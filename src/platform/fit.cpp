@@ -21,6 +21,18 @@ Fit FitPicture(int outW, int outH, const ScreenMode& mode) {
     return fit;
 }
 
+std::vector<Area> MonitorAreas(int outW, int outH, const std::vector<Area>& monitors) {
+    std::vector<Area> areas;
+    for (const Area& m : monitors) {
+        const int left = std::max(0, m.x), top = std::max(0, m.y);
+        const int right = std::min(outW, m.x + m.w), bottom = std::min(outH, m.y + m.h);
+        if (right > left && bottom > top)
+            areas.push_back(Area{left, top, right - left, bottom - top});
+    }
+    if (areas.empty()) areas.push_back(Area{0, 0, outW, outH});
+    return areas;
+}
+
 int WindowFactor(int usableW, int usableH, const ScreenMode& mode) {
     return std::max(1,
                     std::min(usableW * 9 / 10 / mode.width, usableH * 9 / 10 / SquareRows(mode)));

@@ -165,6 +165,50 @@ TEST_F(Saver, RootDrawsOnTheSaverWindowOrTheRoot) {
     server->DestroyWindow(window);
 }
 
+// --root on a screen of two monitors (Xinerama heads, as a desktop of several has them): the
+// same frame on each, fitted to that monitor alone: 2x on the large one, 1x on the small.
+TEST(SaverMonitors, RootShowsTheFrameOnEveryMonitorFittedToEach) {
+    const XServer host("2000x1000x24");
+    ASSERT_TRUE(host.Running());
+    XServer screen(host, {"1280x960", "640x480"});
+    ASSERT_TRUE(screen.Running()) << "Xephyr did not start";
+    RunOptions options;
+    options.args = {"--root"};
+    options.env = {{"DISPLAY", screen.Name()}};
+    options.timeoutSeconds = 30;
+    long frames[2] = {-1, -1};
+    options.whileRunning = [&](int pid) {
+        for (int attempt = 0; attempt < 20 && (frames[0] < 0 || frames[0] != frames[1]);
+             ++attempt) {
+            std::this_thread::sleep_for(200ms);
+            kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(100ms);
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> rgb;
+            const bool read = screen.Capture(screen.Root(), width, height, rgb);
+            kill(pid, SIGCONT);
+            if (!read || width != 1920) continue;
+            const struct { int x, w, h; } monitors[] = {{0, 1280, 960}, {1280, 640, 480}};
+            for (int m = 0; m < 2; ++m) {
+                std::vector<std::uint32_t> part;
+                for (int y = 0; y < monitors[m].h; ++y)
+                    part.insert(part.end(), rgb.begin() + y * width + monitors[m].x,
+                                rgb.begin() + y * width + monitors[m].x + monitors[m].w);
+                std::vector<std::uint8_t> indices;
+                std::string why;
+                frames[m] = ScaleBack(monitors[m].w, monitors[m].h, part, indices, why)
+                                ? FindFrame(indices, 3000)
+                                : -1;
+            }
+        }
+        kill(pid, SIGTERM);
+    };
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_GE(frames[0], 0) << "no whole frame on the first monitor";
+    EXPECT_EQ(frames[1], frames[0]) << "not the same frame on the second monitor";
+}
+
 // The window going away ends the hack: status 0, nothing written.
 TEST_F(Saver, AWindowThatGoesEndsIt) {
     const unsigned long window = server->MakeWindow(640, 480);

@@ -29,6 +29,56 @@ TEST(Fit, LargestWholeFactorCentredElseShrunkKeepingTheShape) {
     }
 }
 
+// A desktop of several monitors: a picture on each, fitted to that monitor alone.
+TEST(Fit, EachMonitorItsOwnPicture) {
+    const ScreenMode& vga = *ModeOfCard("vga");
+    struct Case {
+        const char* name;
+        int outW, outH;
+        std::vector<Area> monitors;
+        std::vector<Fit> fits;
+    } const cases[] = {
+        {"no monitor known: the output", 1920, 1080, {}, {{2, 320, 60, 1280, 960}}},
+        {"one monitor", 1920, 1080, {{0, 0, 1920, 1080}}, {{2, 320, 60, 1280, 960}}},
+        {"two side by side, different sizes",
+         2560,
+         1080,
+         {{0, 0, 1920, 1080}, {1920, 0, 640, 480}},
+         {{2, 320, 60, 1280, 960}, {1, 1920, 0, 640, 480}}},
+        {"one above the other",
+         1280,
+         1984,
+         {{0, 0, 1280, 1024}, {0, 1024, 1280, 960}},
+         {{2, 0, 32, 1280, 960}, {2, 0, 1024, 1280, 960}}},
+        {"a small one shrinks, keeping its shape",
+         1920,
+         1400,
+         {{0, 0, 1920, 1080}, {0, 1080, 320, 320}},
+         {{2, 320, 60, 1280, 960}, {0, 0, 1120, 320, 240}}},
+        {"clipped to the output, and one outside it gets none",
+         1000,
+         800,
+         {{-200, 0, 1000, 800}, {1000, 0, 640, 480}},
+         {{1, 80, 160, 640, 480}}},
+    };
+    for (const Case& c : cases) {
+        // Each part's picture as a window of that part's size has it, placed in the part.
+        std::vector<Fit> fits;
+        for (const Area& a : MonitorAreas(c.outW, c.outH, c.monitors)) {
+            Fit f = FitPicture(a.w, a.h, vga);
+            f.x += a.x;
+            f.y += a.y;
+            fits.push_back(f);
+        }
+        ASSERT_EQ(fits.size(), c.fits.size()) << c.name;
+        for (std::size_t i = 0; i < fits.size(); ++i)
+            EXPECT_EQ(
+                (std::tuple{fits[i].factor, fits[i].x, fits[i].y, fits[i].w, fits[i].h}),
+                (std::tuple{c.fits[i].factor, c.fits[i].x, c.fits[i].y, c.fits[i].w, c.fits[i].h}))
+                << c.name << ", monitor " << i;
+    }
+}
+
 TEST(Fit, NewWindowTakesNinetyPercentOfTheDesktop) {
     const ScreenMode& vga = *ModeOfCard("vga");
     EXPECT_EQ(WindowFactor(1600, 1200, vga), 2);

@@ -144,6 +144,45 @@ XServer::XServer(const char* geometry, const std::string& authFile, bool anyone)
     }
 }
 
+XServer::XServer(const XServer& host, const std::vector<std::string>& monitors) {
+    XSetErrorHandler(QuietErrors);
+    for (int n = 400 + getpid() % 50; n < 600; ++n) {
+        if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+            std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
+        name_ = ":" + std::to_string(n);
+        break;
+    }
+    std::vector<std::string> args = {"/usr/bin/Xephyr", name_};
+    int left = 0;
+    for (const std::string& m : monitors) {
+        args.insert(args.end(), {"-screen", m + "+" + std::to_string(left) + "+0"});
+        left += std::stoi(m);
+    }
+    args.insert(args.end(), {"+xinerama", "-nolisten", "tcp", "-noreset"});
+    std::vector<std::string> env = {"DISPLAY=" + host.Name(), "PATH=/usr/bin:/bin"};
+    pid_ = fork();
+    if (pid_ == 0) {
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& e : env) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        if ((display_ = XOpenDisplay(name_.c_str())) != nullptr) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 double XServer::CpuSeconds() const {
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
     std::string line;

@@ -14,6 +14,9 @@ class XServer {
     // `anyone`: every client, of any user (-ac).
     explicit XServer(const char* geometry = "1600x1200x24", const std::string& authFile = "",
                      bool anyone = false);
+    // A server of several monitors side by side (`monitors`, "WxH" each, left to right), one
+    // screen across them with their Xinerama heads: Xephyr, shown on `host`.
+    XServer(const XServer& host, const std::vector<std::string>& monitors);
     ~XServer();
     const std::string& Name() const { return name_; }  // ":N"
     int Pid() const { return pid_; }

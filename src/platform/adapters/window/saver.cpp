@@ -66,7 +66,10 @@ class Saver final : public Adapter {
         XSelectInput(display_, window_, StructureNotifyMask);
         width_ = attributes.width;
         height_ = attributes.height;
-        picture_.Start(x11_, mode);
+        mode_ = &mode;
+        // The root window of a screen made of several monitors: a picture on each.
+        root_ = window_ == DefaultRootWindow(display_);
+        Place();
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, OnQuit);
         pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
         StartPace(pace_, HostNow());
@@ -89,7 +92,7 @@ class Saver final : public Adapter {
         x11_.Close();
         if (display_ != nullptr) XCloseDisplay(display_);
         display_ = nullptr;
-        picture_.Forget();
+        pictures_.clear();
     }
 
   private:
@@ -104,6 +107,7 @@ class Saver final : public Adapter {
                 if (event.type == ConfigureNotify) {
                     width_ = event.xconfigure.width;
                     height_ = event.xconfigure.height;
+                    Place();
                 } else if (event.type == DestroyNotify) {
                     gone = true;
                 }
@@ -121,13 +125,27 @@ class Saver final : public Adapter {
         }
     }
 
-    void Show(const Framebuffer& screen) { picture_.Show(screen, width_, height_, true); }
+    // A picture for each monitor the window spans (one for a window that is not the root).
+    void Place() {
+        areas_ = MonitorAreas(width_, height_, root_ ? X11Monitors(display_) : std::vector<Area>{});
+        if (pictures_.size() != areas_.size()) {
+            pictures_.assign(areas_.size(), X11Picture{});
+            for (X11Picture& p : pictures_) p.Start(x11_, *mode_);
+        }
+    }
+
+    void Show(const Framebuffer& screen) {
+        for (std::size_t i = 0; i < areas_.size(); ++i) pictures_[i].Show(screen, areas_[i], true);
+    }
 
     Display* display_ = nullptr;  // the program's own connection
     unsigned long window_ = 0;
+    bool root_ = false;
     int width_ = 0, height_ = 0;
+    const ScreenMode* mode_ = nullptr;
     X11Drawing x11_;
-    X11Picture picture_;
+    std::vector<Area> areas_;  // the monitors' parts of the window
+    std::vector<X11Picture> pictures_;
     Pace pace_;
 };
 

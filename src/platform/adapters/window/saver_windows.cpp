@@ -1,5 +1,6 @@
 // The screensaver mode on Windows (globe.scr, the host turning its switches into --root and
-// --window-id): --root fills the primary monitor, the others black and the pointer hidden, and
+// --window-id): --root shows the picture on every monitor, each fitted to its own, the pointer
+// hidden, and
 // ends with status 0 on a key, a click or the mouse moving more than a few pixels; --window-id
 // draws inside that window (the settings dialog's preview) at its size, refits when it changes
 // size and ends with 0 when it goes. Drawn with GDI on a window of the program's own: the
@@ -93,19 +94,31 @@ class Saver final : public Adapter {
         if (preview) {
             // The preview went before we came: nothing to draw on, nothing to say.
             if (!IsWindow(parent_)) Halt(0);
-            area_ = ClientOf(parent_);
+            const RECT client = ClientOf(parent_);
+            Place({Area{0, 0, client.right, client.bottom}});
             window_ =
                 CreateWindowExW(0, kind.lpszClassName, L"globe", WS_CHILD | WS_VISIBLE, 0, 0,
-                                area_.right, area_.bottom, parent_, nullptr, instance, nullptr);
+                                client.right, client.bottom, parent_, nullptr, instance, nullptr);
         } else {
-            // The primary monitor's rectangle within the whole desktop, which the window covers.
+            // Every monitor's rectangle within the whole desktop, which the window covers.
             const int x = GetSystemMetrics(SM_XVIRTUALSCREEN),
                       y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-            MONITORINFO monitor{};
-            monitor.cbSize = sizeof monitor;
-            GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
-            area_ = monitor.rcMonitor;
-            OffsetRect(&area_, -x, -y);
+            const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+            std::vector<Area> monitors;
+            EnumDisplayMonitors(
+                nullptr, nullptr,
+                [](HMONITOR, HDC, LPRECT r, LPARAM list) -> BOOL {
+                    reinterpret_cast<std::vector<Area>*>(list)->push_back(
+                        Area{r->left, r->top, r->right - r->left, r->bottom - r->top});
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&monitors));
+            for (Area& m : monitors) {
+                m.x -= x;
+                m.y -= y;
+            }
+            Place(MonitorAreas(w, h, monitors));
             GetCursorPos(&pointerAtStart);
             window_ = CreateWindowExW(
                 WS_EX_TOPMOST, kind.lpszClassName, L"globe", WS_POPUP | WS_VISIBLE, x, y,
@@ -161,8 +174,9 @@ class Saver final : public Adapter {
                 gone = true;
             } else {
                 const RECT now = ClientOf(parent_);
-                if (now.right != area_.right || now.bottom != area_.bottom) {
-                    area_ = now;
+                const Area& area = places_.front().area;
+                if (now.right != area.w || now.bottom != area.h) {
+                    Place({Area{0, 0, now.right, now.bottom}});
                     SetWindowPos(window_, nullptr, 0, 0, now.right, now.bottom,
                                  SWP_NOZORDER | SWP_NOACTIVATE);
                     repaint = true;
@@ -183,27 +197,41 @@ class Saver final : public Adapter {
         }
     }
 
+    // A picture in each of `areas` of the window, fitted to it.
+    void Place(const std::vector<Area>& areas) {
+        places_.clear();
+        for (const Area& area : areas) {
+            Fit fit = FitPicture(area.w, area.h, *mode_);
+            fit.x += area.x;
+            fit.y += area.y;
+            places_.push_back(Placed{area, fit, {}});
+        }
+        shown_.clear();
+    }
+
     void Show(const Framebuffer& screen) {
-        const int areaW = area_.right - area_.left, areaH = area_.bottom - area_.top;
-        if (areaW <= 0 || areaH <= 0) return;
-        const Fit fit = FitPicture(areaW, areaH, *mode_);
         const HDC dc = GetDC(window_);
         if (dc == nullptr) return;
-        if (repaint || shown_.empty() || fit.w != fit_.w || fit.h != fit_.h) {
+        if (repaint || shown_.empty()) {
             repaint = false;
-            fit_ = fit;
             const RECT all = ClientOf(window_);
             FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            picture_.resize(static_cast<std::size_t>(fit.w) * fit.h);
-            if (fit.factor == 0)
-                ShrinkKeepingDots(screen, rows_, fit.w, fit.h, colours_, picture_.data());
-            else
-                ScaleToPixels(screen, rows_, fit.factor,
-                              PixelRect{0, 0, screen.width - 1, rows_ - 1}, colours_,
-                              picture_.data(), fit.w * 4);
-            Send(dc, 0, fit.h, 0, fit.w);
+            bool shrunk = false;
+            for (Placed& p : places_) {
+                const Fit& fit = p.fit;
+                if (fit.w <= 0 || fit.h <= 0) continue;
+                p.picture.resize(static_cast<std::size_t>(fit.w) * fit.h);
+                if (fit.factor == 0)
+                    ShrinkKeepingDots(screen, rows_, fit.w, fit.h, colours_, p.picture.data());
+                else
+                    ScaleToPixels(screen, rows_, fit.factor,
+                                  PixelRect{0, 0, screen.width - 1, rows_ - 1}, colours_,
+                                  p.picture.data(), fit.w * 4);
+                Send(dc, p, 0, fit.h, 0, fit.w);
+                shrunk = shrunk || fit.factor == 0;
+            }
             // Shrunk, it is drawn whole every time: a changed dot moves a whole shrunk pixel.
-            if (fit.factor == 0)
+            if (shrunk)
                 shown_.clear();
             else
                 shown_.assign(screen.pixels, screen.pixels + screen.Size());
@@ -211,41 +239,48 @@ class Saver final : public Adapter {
             const PixelRect changed = ChangedRect(shown_.data(), screen.pixels, screen.width,
                                                   screen.height, screen.pitch);
             if (!changed.Empty()) {
-                const int f = fit.factor;
                 const PixelRect part = PictureRowsOf(changed, screen.height, rows_);
-                ScaleToPixels(screen, rows_, f, part, colours_, picture_.data(), fit.w * 4);
-                Send(dc, part.top * f, (part.bottom + 1) * f, part.left * f, (part.right + 1) * f);
+                for (Placed& p : places_) {
+                    const int f = p.fit.factor;
+                    ScaleToPixels(screen, rows_, f, part, colours_, p.picture.data(), p.fit.w * 4);
+                    Send(dc, p, part.top * f, (part.bottom + 1) * f, part.left * f,
+                         (part.right + 1) * f);
+                }
                 shown_.assign(screen.pixels, screen.pixels + screen.Size());
             }
         }
         ReleaseDC(window_, dc);
     }
 
-    // Picture rows top..bottom-1, columns left..right-1, onto the window.
-    void Send(HDC dc, int top, int bottom, int left, int right) {
+    // Where a picture goes, and the picture as sent.
+    struct Placed {
+        Area area;
+        Fit fit;
+        std::vector<std::uint32_t> picture;
+    };
+
+    // Picture rows top..bottom-1, columns left..right-1 of `p`, onto the window.
+    static void Send(HDC dc, const Placed& p, int top, int bottom, int left, int right) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = fit_.w;
+        info.bmiHeader.biWidth = p.fit.w;
         info.bmiHeader.biHeight = -(bottom - top);  // top-down: the first row is the top
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc, area_.left + fit_.x + left, area_.top + fit_.y + top,
-                          static_cast<DWORD>(right - left), static_cast<DWORD>(bottom - top), left,
-                          0, 0, static_cast<UINT>(bottom - top),
-                          picture_.data() + static_cast<std::size_t>(top) * fit_.w, &info,
-                          DIB_RGB_COLORS);
+        SetDIBitsToDevice(
+            dc, p.fit.x + left, p.fit.y + top, static_cast<DWORD>(right - left),
+            static_cast<DWORD>(bottom - top), left, 0, 0, static_cast<UINT>(bottom - top),
+            p.picture.data() + static_cast<std::size_t>(top) * p.fit.w, &info, DIB_RGB_COLORS);
     }
 
     HWND window_ = nullptr;
-    HWND parent_ = nullptr;  // the preview window, with --window-id
-    RECT area_{};            // where the picture goes in our window: a monitor, or all of it
+    HWND parent_ = nullptr;       // the preview window, with --window-id
+    std::vector<Placed> places_;  // each monitor's picture, or the preview's
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
-    std::uint32_t colours_[16] = {};  // the palette as 32-bit DIB pixels
-    Fit fit_{};
-    std::vector<std::uint32_t> picture_;  // the picture at fit_, as sent
-    std::vector<std::uint8_t> shown_;     // the frame the window shows; empty: draw it whole
+    std::uint32_t colours_[16] = {};   // the palette as 32-bit DIB pixels
+    std::vector<std::uint8_t> shown_;  // the frame the window shows; empty: draw it whole
     Pace pace_;
 };
 

@@ -102,11 +102,14 @@ void X11Picture::Start(X11Drawing& x11, const ScreenMode& mode) {
 
 // Only what changed, straight on the window, over the frame it shows; after a resize or an
 // expose, all of it.
-void X11Picture::Show(const Framebuffer& screen, int width, int height, bool keepDots) {
-    const Fit fit = FitPicture(width, height, *mode_);
-    if (shown_.size() != screen.Size() || width != shownWidth_ || height != shownHeight_ ||
-        fit.factor == 0) {
-        ShowWhole(screen, width, height, fit, keepDots);
+void X11Picture::Show(const Framebuffer& screen, const Area& area, bool keepDots) {
+    Fit fit = FitPicture(area.w, area.h, *mode_);
+    fit.x += area.x;
+    fit.y += area.y;
+    const bool moved = area.x != shownArea_.x || area.y != shownArea_.y || area.w != shownArea_.w ||
+                       area.h != shownArea_.h;
+    if (shown_.size() != screen.Size() || moved || fit.factor == 0) {
+        ShowWhole(screen, area, fit, keepDots);
         return;
     }
     ChangedFills(shown_.data(), screen, PixelRect{0, 0, screen.width - 1, screen.height - 1}, rows_,
@@ -120,7 +123,7 @@ void X11Picture::Show(const Framebuffer& screen, int width, int height, bool kee
     x11_->Flush();
 }
 
-void X11Picture::ShowWhole(const Framebuffer& screen, int width, int height, const Fit& fit,
+void X11Picture::ShowWhole(const Framebuffer& screen, const Area& area, const Fit& fit,
                            bool keepDots) {
     picture_.resize(static_cast<std::size_t>(fit.w) * fit.h);
     if (fit.factor == 0 && keepDots)
@@ -130,7 +133,7 @@ void X11Picture::ShowWhole(const Framebuffer& screen, int width, int height, con
     else
         ScaleToPixels(screen, rows_, fit.factor, PixelRect{0, 0, screen.width - 1, rows_ - 1},
                       colours_, picture_.data(), fit.w * 4);
-    x11_->PutWhole(width, height, picture_, fit.x, fit.y, fit.w, fit.h);
+    x11_->PutWhole(area, picture_, fit.x, fit.y, fit.w, fit.h);
     x11_->Flush();
     // Shrunk, it is drawn whole every time: the changes' points assume a whole factor.
     if (fit.factor == 0) {
@@ -138,8 +141,7 @@ void X11Picture::ShowWhole(const Framebuffer& screen, int width, int height, con
         return;
     }
     shown_.assign(screen.pixels, screen.pixels + screen.Size());
-    shownWidth_ = width;
-    shownHeight_ = height;
+    shownArea_ = area;
 }
 
 void ShrinkKeepingDots(const Framebuffer& screen, int rows, int fitW, int fitH,
@@ -177,7 +179,7 @@ void X11FillsPresenter::Close() {
 void X11FillsPresenter::Show(const Framebuffer& screen) {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    picture_.Show(screen, width, height);
+    picture_.Show(screen, Area{0, 0, width, height});
 }
 
 bool SurfaceTilesPresenter::Open(SDL_Window* window, const ScreenMode& mode, bool) {

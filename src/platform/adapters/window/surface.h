@@ -54,20 +54,20 @@ class X11Picture {
     // Draws through `x11` (open on the window) screens of `mode`.
     void Start(X11Drawing& x11, const ScreenMode& mode);
     void Forget() { shown_.clear(); }
-    // The frame on the window, now width x height. Smaller than the picture it is drawn whole,
-    // shrunk to nearest pixels, or with `keepDots` each pixel the highest colour of those it
-    // covers (a screensaver's preview, where no dot may be lost).
-    void Show(const Framebuffer& screen, int width, int height, bool keepDots = false);
+    // The frame on `area` of the window (all of it, or one monitor's part). Smaller than the
+    // picture it is drawn whole, shrunk to nearest pixels, or with `keepDots` each pixel the
+    // highest colour of those it covers (a screensaver's preview, where no dot may be lost).
+    void Show(const Framebuffer& screen, const Area& area, bool keepDots = false);
 
   private:
-    void ShowWhole(const Framebuffer& screen, int width, int height, const Fit& fit, bool keepDots);
+    void ShowWhole(const Framebuffer& screen, const Area& area, const Fit& fit, bool keepDots);
 
     X11Drawing* x11_ = nullptr;
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
-    std::uint32_t colours_[16] = {};        // the palette as the window's pixel values
-    std::vector<std::uint8_t> shown_;       // the frame the window shows; empty: draw it whole
-    int shownWidth_ = 0, shownHeight_ = 0;  // the window's size when it was drawn whole
+    std::uint32_t colours_[16] = {};   // the palette as the window's pixel values
+    std::vector<std::uint8_t> shown_;  // the frame the window shows; empty: draw it whole
+    Area shownArea_{};                 // where it was drawn whole
     std::vector<std::uint32_t> picture_;
     WindowFills fills_;  // what this frame sends
 };

@@ -9,6 +9,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -133,6 +134,17 @@ int X11ColourMapDepth(const char* display) {
     return depth;
 }
 
+std::vector<Area> X11Monitors(Display* display) {
+    std::vector<Area> monitors;
+    int count = 0;
+    XineramaScreenInfo* heads =
+        XineramaIsActive(display) ? XineramaQueryScreens(display, &count) : nullptr;
+    for (int i = 0; i < count; ++i)
+        monitors.push_back(Area{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height});
+    if (heads != nullptr) XFree(heads);
+    return monitors;
+}
+
 bool X11Composited(const char* display) {
     Display* x = XOpenDisplay(display);
     if (x == nullptr) return false;
@@ -201,13 +213,12 @@ std::uint32_t X11Drawing::Pixel(Rgb c) const {
                                       Channel(c.b, visual->blue_mask));
 }
 
-void X11Drawing::PutWhole(int windowWidth, int windowHeight,
-                          const std::vector<std::uint32_t>& picture, int x, int y, int width,
-                          int height) {
+void X11Drawing::PutWhole(const Area& area, const std::vector<std::uint32_t>& picture, int x, int y,
+                          int width, int height) {
     if (gc_ == nullptr || lost) return;
     XSetForeground(display_, gc_, Pixel(Rgb{0, 0, 0}));
-    XFillRectangle(display_, window_, gc_, 0, 0, static_cast<unsigned>(windowWidth),
-                   static_cast<unsigned>(windowHeight));
+    XFillRectangle(display_, window_, gc_, area.x, area.y, static_cast<unsigned>(area.w),
+                   static_cast<unsigned>(area.h));
     if (width <= 0 || height <= 0) return;
     XImage* image = XCreateImage(
         display_, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/adapters/window/fills.h"
+#include "platform/fit.h"
 #include "platform/framebuffer.h"
 
 // From now on a lost X connection prints "globe: the display went away ..." and ends with 4,
@@ -45,6 +46,10 @@ bool X11RendersDirectly(const char* display);
 struct _XDisplay;
 struct _XGC;
 
+// The monitors the X screen spans (Xinerama's heads, which a RandR server answers too), in the
+// root window's coordinates; none where it does not say.
+std::vector<Area> X11Monitors(_XDisplay* display);
+
 // Points and rectangles drawn in one colour straight on an X11 window, through SDL's own
 // connection (so they keep their order with what SDL sends): the CPU path shows the few pixels
 // that changed this way (fills.h), rather than copying the picture around them; whole pictures
@@ -62,10 +67,10 @@ class X11Drawing {
     std::uint32_t Pixel(Rgb colour) const;
     void Draw(std::uint32_t pixel, const WindowPoint* points, int pointCount,
               const WindowRect* rects, int rectCount);
-    // The whole window black but for `picture`, width x height pixel values row after row, at
-    // (x, y).
-    void PutWhole(int windowWidth, int windowHeight, const std::vector<std::uint32_t>& picture,
-                  int x, int y, int width, int height);
+    // `area` of the window black but for `picture`, width x height pixel values row after row,
+    // at (x, y).
+    void PutWhole(const Area& area, const std::vector<std::uint32_t>& picture, int x, int y,
+                  int width, int height);
     // Sends what was drawn.
     void Flush();
 

@@ -30,5 +30,5 @@ void X11Drawing::Draw(std::uint32_t, const WindowPoint*, int, const WindowRect*,
 std::uint32_t X11Drawing::Pixel(Rgb) const {
     return 0;
 }
-void X11Drawing::PutWhole(int, int, const std::vector<std::uint32_t>&, int, int, int, int) {}
+void X11Drawing::PutWhole(const Area&, const std::vector<std::uint32_t>&, int, int, int, int) {}
 void X11Drawing::Flush() {}

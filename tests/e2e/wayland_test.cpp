@@ -144,4 +144,55 @@ TEST(WaylandWithoutASeat, GivesTheReport) {
     }
 }
 
+// weston with two outputs: --video list names both, --monitor 2 --fullscreen shows the
+// picture on the second and nothing on the first, and a monitor that is not there is one line
+// naming how many there are, status 2.
+TEST(WaylandMonitors, TheWindowOpensOnTheMonitorAsked) {
+    XServer x{"2000x1400x24"};
+    ASSERT_TRUE(x.Running());
+    Weston weston{"x11-backend.so", x.Name(), 0xff123456, 2};
+    ASSERT_TRUE(weston.Ready()) << "weston did not start with two outputs";
+    const unsigned long first = x.WaitForWindow("Weston Compositor - screen0", 20);
+    const unsigned long second = x.WaitForWindow("Weston Compositor - screen1", 20);
+    ASSERT_TRUE(first != 0 && second != 0) << "no two output windows";
+    // Side by side on the X server, so that each can be read back whole.
+    ShellOutput("DISPLAY=" + x.Name() + " xdotool windowmove " + std::to_string(first) +
+                " 0 0 windowmove " + std::to_string(second) + " 1000 0");
+    RunOptions options;
+    options.env = weston.Env();
+    options.args = {"--video", "list"};
+    RunResult r = RunGlobe(options);
+    EXPECT_NE(r.out.find("; monitors: 1 (800x600), 2 (800x600)\n"), std::string::npos) << r.out;
+    options.args = {"--monitor", "3"};
+    r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err, "globe: --monitor 3: there are 2 monitors (globe --video list names them)\n");
+    options.args = {"--monitor", "2", "--fullscreen"};
+    long onFirst = -2, onSecond = -2;
+    options.whileRunning = [&](int pid) {
+        std::this_thread::sleep_for(1500ms);
+        for (int attempt = 0; attempt < 20 && onSecond < 0; ++attempt) {
+            std::this_thread::sleep_for(200ms);
+            kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(100ms);
+            for (auto [window, frame] : {std::pair{first, &onFirst}, {second, &onSecond}}) {
+                int width = 0, height = 0;
+                std::vector<std::uint32_t> rgb;
+                std::vector<std::uint8_t> indices;
+                std::string why;
+                *frame = x.Capture(window, width, height, rgb) &&
+                                 ScaleBack(width, height, rgb, indices, why)
+                             ? FindFrame(indices, 3000)
+                             : -1;
+            }
+            kill(pid, SIGCONT);
+        }
+        kill(pid, SIGTERM);
+    };
+    r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 255) << r.err;
+    EXPECT_GE(onSecond, 0) << "no frame on the second monitor";
+    EXPECT_LT(onFirst, 0) << "the picture is on the first monitor";
+}
+
 }  // namespace

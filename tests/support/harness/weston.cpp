@@ -17,7 +17,8 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-Weston::Weston(const std::string& backend, const std::string& display, unsigned background)
+Weston::Weston(const std::string& backend, const std::string& display, unsigned background,
+               int outputs)
     : dir_(MakeTempDir("weston")) {
     // weston's helpers that outlive it come back to this process, which reaps them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -33,10 +34,19 @@ Weston::Weston(const std::string& backend, const std::string& display, unsigned 
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir_,
                                     "XDG_RUNTIME_DIR=" + runtime_};
     if (!display.empty()) env.push_back("DISPLAY=" + display);
-    pid_ = Spawn({"/usr/bin/setsid", "/usr/bin/weston", "--backend=" + backend,
-                  "--socket=globe-test", "--width=1400", "--height=1100", "--idle-time=0",
-                  "--config=" + dir_ + "/weston.ini", "--log=" + dir_ + "/weston.log"},
-                 env);
+    std::vector<std::string> argv = {"/usr/bin/setsid",
+                                     "/usr/bin/weston",
+                                     "--backend=" + backend,
+                                     "--socket=globe-test",
+                                     "--idle-time=0",
+                                     "--config=" + dir_ + "/weston.ini",
+                                     "--log=" + dir_ + "/weston.log"};
+    if (outputs > 1)
+        argv.insert(argv.end(),
+                    {"--width=800", "--height=600", "--output-count=" + std::to_string(outputs)});
+    else
+        argv.insert(argv.end(), {"--width=1400", "--height=1100"});
+    pid_ = Spawn(argv, env);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!fs::exists(runtime_ + "/globe-test") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);

@@ -10,8 +10,10 @@
 // the keyboard) end together, also when a test fails. Its desktop is `background` (0xAARRGGBB).
 class Weston {
   public:
-    Weston(const std::string& backend, const std::string& display,
-           unsigned background = 0xff123456);
+    // With `outputs` above 1, that many outputs of 800x600 (weston's x11 backend: a window
+    // each, titled "Weston Compositor - screenN").
+    Weston(const std::string& backend, const std::string& display, unsigned background = 0xff123456,
+           int outputs = 1);
     ~Weston();
     bool Ready() const { return ready_; }
     // A Wayland client's environment on this compositor: no X display, only Wayland.

@@ -57,6 +57,17 @@ const Setting kRecordKey{"GLOBE_RECORD_KEY",
                          "KEY",
                          "a key that starts and stops recording as Shift+PrtSc does",
                          ParseOwnKey};
+bool ParseMonitor(const Setting& self, std::string_view v, GraphicsSettings& s,
+                  SettingError& error) {
+    return ParseOwnNumber(self, v, s, error, 1, 64);
+}
+const Setting kMonitor{"GLOBE_MONITOR",
+                       "--monitor",
+                       false,
+                       "N",
+                       "open the window, fullscreen or not, on monitor N (the first is 1; "
+                       "--video list lists them)",
+                       ParseMonitor};
 const Setting kPresent{"GLOBE_PRESENT",
                        "--present",
                        false,
@@ -80,9 +91,19 @@ class Window final : public Adapter {
         pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
         const PresentWay present = OwnWord<PresentWay>(settings, kPresent);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
+        // The monitor asked for, counted from 1; one that is not there is a bad setting.
+        const int monitors = SDL_GetNumVideoDisplays();
+        const int display = static_cast<int>(OwnNumber(settings, kMonitor, 1)) - 1;
+        if (display >= std::max(monitors, 1)) {
+            HostDiagnostic(SettingAsGiven(kMonitor, OwnText(settings, kMonitor)) + ": there " +
+                           (monitors == 1 ? std::string("is 1 monitor")
+                                          : "are " + std::to_string(monitors) + " monitors") +
+                           " (globe --video list names them)");
+            Halt(2);
+        }
         int factor = 1;
         SDL_Rect usable{0, 0, 0, 0};
-        const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+        const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
         if (known) factor = WindowFactor(usable.w, usable.h, mode);
         if (OwnGiven(settings, kScale)) factor = AskedFactor(settings, known, usable, mode);
         if (settings.customSize)
@@ -103,8 +124,9 @@ class Window final : public Adapter {
         if (UsesRenderer(ways.front())) flags |= RendererWindowFlags();
         if (OwnWord<int>(settings, kFullscreen) == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (x11) GuardX11Creation();
-        window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   mode.width * factor, rows_ * factor, flags);
+        window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                   SDL_WINDOWPOS_CENTERED_DISPLAY(display), mode.width * factor,
+                                   rows_ * factor, flags);
         if (window_ != nullptr) {
             SDL_SetWindowMinimumSize(window_, roomy ? mode.width : mode.width / 2,
                                      roomy ? rows_ : rows_ / 2);
@@ -418,12 +440,19 @@ std::string DescribeWindow() {
         if (!X11RendersDirectly(HostSetting("DISPLAY")))
             text += ", drawn on the CPU (the X server renders nothing directly)";
     }
+    // The monitors, as --monitor counts them.
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        text += (i == 0 ? "; monitors: " : ", ") + std::to_string(i + 1) + " (" +
+                std::to_string(bounds.w) + "x" + std::to_string(bounds.h) + ")";
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return text;
 }
 
 SettingRows WindowSettings() {
-    static const Setting* const kRows[] = {&kFullscreen, &kScale, &kPresent, &kSaveKey,
-                                           &kRecordKey};
+    static const Setting* const kRows[] = {&kFullscreen, &kScale,   &kMonitor,
+                                           &kPresent,    &kSaveKey, &kRecordKey};
     return kRows;
 }

@@ -57,9 +57,23 @@ assert s.find('command').get('arg') == '--root'
 desktop-file-validate "$share/applications/screensavers/globe.desktop" || fail "screensaver entry"
 grep -qx 'Categories=Screensaver;' "$share/applications/screensavers/globe.desktop" ||
     fail "the screensaver entry's category"
-# MATE's saver lists its entries through the menu library, which passes over hidden ones.
-! grep -q '^NoDisplay=' "$share/applications/screensavers/globe.desktop" ||
-    fail "the screensaver entry is hidden from the savers' lists"
+# mate-screensaver's list: its menu loaded through MATE's menu library as it loads it (which
+# passes over a hidden entry, and one whose program is not there: the staged hack stands in).
+mkdir -p "$work/mate/applications/screensavers"
+sed "s|/usr/libexec/xscreensaver/globe|$hack|" "$share/applications/screensavers/globe.desktop" \
+    >"$work/mate/applications/screensavers/globe.desktop"
+XDG_DATA_DIRS="$work/mate:/usr/share" /usr/bin/python3 -c "
+import gi
+gi.require_version('MateMenu', '2.0')
+from gi.repository import MateMenu
+tree = MateMenu.Tree.new('mate-screensavers.menu', MateMenu.TreeFlags.NONE)
+tree.load_sync()
+listed, it = [], tree.get_root_directory().iter()
+while (kind := it.next()) != MateMenu.TreeItemType.INVALID:
+    if kind == MateMenu.TreeItemType.ENTRY:
+        listed.append(it.get_entry().get_desktop_file_id())
+assert 'screensavers-globe.desktop' in listed, listed
+" || fail "mate-screensaver's list leaves the screensaver entry out"
 for size in 16 22 24 32 48 64 128 192 256 512; do
     [ -s "$share/icons/hicolor/${size}x${size}/apps/$id.png" ] || fail "no ${size}px icon"
 done

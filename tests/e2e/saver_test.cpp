@@ -305,4 +305,68 @@ TEST(XScreensaver, TheDaemonStartsAndEndsTheHack) {
     fs::remove_all(home);
 }
 
+// The README's steps on a new account, as a user takes them: xscreensaver-settings writes
+// ~/.xscreensaver once a setting is changed (here Blank After's "+"); Globe's line goes into its
+// programs: list; then xscreensaver-settings lists Globe (typed in its list, the dialog is
+// Globe's) and runs it in its preview.
+TEST(XScreensaver, TheReadmeStepsListGlobeInTheSettings) {
+    XServer screen("1280x1024x24", "", true);
+    ASSERT_TRUE(screen.Running());
+    namespace fs = std::filesystem;
+    const std::string home = MakeTempDir("xscreensaver-settings");
+    const std::string hack = home + "/globe";
+    fs::copy_file(GLOBE_BINARY, hack);
+    std::vector<std::string> as = {};
+    if (getuid() == 0) {
+        as = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        ASSERT_EQ(
+            std::system(("chown -R nobody:nogroup " + home + " && chmod 755 " + home).c_str()), 0);
+    }
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home,
+                                          "DISPLAY=" + screen.Name()};
+    auto start = [&](std::vector<std::string> argv) {
+        argv.insert(argv.begin(), as.begin(), as.end());
+        return Spawn(argv, env);
+    };
+    const int daemon = start({"/usr/bin/xscreensaver", "-no-splash"});
+    int settings = start({"/usr/bin/xscreensaver-settings"});
+    // The dialog, whatever hack it opens on; the process is setpriv's, become the dialog's.
+    unsigned long dialog = screen.WaitForWindow("", 20, settings);
+    ASSERT_NE(dialog, 0u) << "xscreensaver-settings did not open";
+    EXPECT_FALSE(fs::exists(home + "/.xscreensaver")) << "a new account has no settings file";
+    ShellOutput("DISPLAY=" + screen.Name() + " xdotool mousemove --window " +
+                std::to_string(dialog) + " 270 594 click 1");
+    ASSERT_TRUE(WaitForFile(home + "/.xscreensaver", 10)) << "no settings file after a change";
+    kill(settings, SIGTERM);
+    WaitForExit(settings, 10);
+    // The README's line, put in the programs: list as a user would.
+    ASSERT_EQ(std::system(("sed -i '/^programs:/a\\  \"Globe\"  " + hack + " --root  \\\\n\\\\' " +
+                           home + "/.xscreensaver")
+                              .c_str()),
+              0);
+    settings = start({"/usr/bin/xscreensaver-settings"});
+    dialog = screen.WaitForWindow("", 20, settings);
+    ASSERT_NE(dialog, 0u) << "xscreensaver-settings did not open again";
+    std::this_thread::sleep_for(1500ms);  // its list filled in
+    // A click on the list's names (not a box), then the name typed: GTK's search selects it.
+    ShellOutput("DISPLAY=" + screen.Name() + " xdotool mousemove --window " +
+                std::to_string(dialog) + " 100 343 click 1 sleep 0.5 type --delay 50 Globe");
+    const unsigned long globe = screen.WaitForWindow("XScreenSaver: Globe Settings", 10);
+    EXPECT_NE(globe, 0u) << "Globe is not in xscreensaver-settings' list: "
+                         << ShellOutput("grep -A2 '^programs:' " + home + "/.xscreensaver");
+    bool previewed = false;
+    for (int i = 0; i < 50 && !previewed; ++i) {
+        std::this_thread::sleep_for(100ms);
+        previewed = ShellOutput("pgrep -f '^" + hack + " --root --window-id'") != "";
+    }
+    EXPECT_TRUE(previewed) << "the preview does not run Globe";
+    kill(settings, SIGTERM);
+    WaitForExit(settings, 10);
+    kill(daemon, SIGTERM);
+    WaitForExit(daemon, 10);
+    for (int i = 0; i < 50 && ShellOutput("pgrep -f '^" + hack + "'") != ""; ++i)
+        std::this_thread::sleep_for(100ms);
+    fs::remove_all(home);
+}
+
 }  // namespace

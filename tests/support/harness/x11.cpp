@@ -72,9 +72,16 @@ bool Sizable(Display* d, Window w) {
     return XGetWindowAttributes(d, w, &a) && a.width > 100 && a.height > 100;
 }
 
+bool Viewable(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+// The first viewable window below `w` titled `title` (of process `pid`, where not 0): a program
+// may keep unmapped windows of the same title (GTK's and Qt's helpers).
 Window FindNamed(Display* d, Window w, const std::string& title, int pid) {
     const bool named = title.empty() ? pid != 0 && Sizable(d, w) : TitleOf(d, w) == title;
-    if (named && (pid == 0 || WindowPid(d, w) == pid)) return w;
+    if (named && (pid == 0 || WindowPid(d, w) == pid) && Viewable(d, w)) return w;
     Window root, parent, *children = nullptr;
     unsigned int n = 0;
     Window found = 0;

@@ -460,8 +460,9 @@ test("without OffscreenCanvas the program runs on the page and shows the same fr
   await page.close();
 });
 
-// Fullscreen from the button locks Esc for the demo (and says how to leave); the screen is kept
-// awake while the demo runs and let go when it ends.
+// Fullscreen from the button centres the picture, locks Esc for the demo (and says how to leave)
+// and is left when the run ends; the screen is kept awake while the demo runs and let go when it
+// ends.
 test("fullscreen locks Esc for the demo; a wake lock is held while it runs", async (browser, base) => {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 1100 });
@@ -485,8 +486,16 @@ test("fullscreen locks Esc for the demo; a wake lock is held while it runs", asy
   await page.waitForFunction(() => document.fullscreenElement !== null);
   await page.waitForFunction(() => window.calls.includes("lock Escape"));
   assert.match(await page.evaluate(() => document.getElementById("status").textContent), /hold Esc to leave fullscreen/);
+  // Centred on the screen at its whole factor, not at the top left.
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  });
+  assert.deepEqual(box, [60, 70, 1280, 960], "the picture in fullscreen");
   await page.keyboard.press("Escape");
   assert.equal(await ended(page), 0, "Esc reached the demo in fullscreen");
+  // The run is over: the page leaves fullscreen and shows how it ended.
+  await page.waitForFunction(() => document.fullscreenElement === null);
   await page.waitForFunction(() => window.calls.includes("release"));
   const calls = await page.evaluate(() => window.calls);
   assert.equal(calls[0], "wake screen", calls.join("; "));
@@ -592,10 +601,18 @@ test("from disk, globe.html runs whole and index.html points to it", async (brow
   assert.deepEqual(await page.evaluate(() => window.globeKeyLog), [97, 27]);
   await page.close();
   page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
   await page.goto(folder + "/index.html");
   const said = await page.evaluate(() => document.getElementById("status").textContent);
   assert.match(said, /open globe\.html/);
+  // Readable whole at 1400 px (wrapped, not cut off), with the file one click away.
+  const line = await page.evaluate(() => {
+    const s = document.getElementById("status");
+    return { cut: s.scrollWidth > s.clientWidth, link: s.querySelector("a").getAttribute("href") };
+  });
+  assert.deepEqual(line, { cut: false, link: "globe.html" });
   await page.close();
+  assert.match(fs.readFileSync(path.join(webDir, "README.txt"), "utf8"), /Open globe\.html instead/);
 });
 
 (async () => {

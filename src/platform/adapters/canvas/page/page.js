@@ -111,9 +111,13 @@
   // which a touch screen held upright always takes: there the picture fills the width.
   function fit() {
     const dpr = window.devicePixelRatio || 1;
+    // In full screen the browser's own style makes the box the whole screen: the picture is
+    // centred inside it instead.
+    const full = document.fullscreenElement === screenBox;
     // The bar's height as laid out, fractions included (offsetHeight rounds them away).
-    const barH = embed ? 0 : bar.getBoundingClientRect().height;  // embedded, it lies over
-    const roomW = document.documentElement.clientWidth, roomH = window.innerHeight - barH;
+    const barH = embed || full ? 0 : bar.getBoundingClientRect().height;  // embedded, it lies over
+    const roomW = full ? screenBox.clientWidth : document.documentElement.clientWidth;
+    const roomH = full ? screenBox.clientHeight : window.innerHeight - barH;
     const largest = Math.max(0, Math.min(roomW / 640, roomH / 480));  // CSS px a pixel
     const factor = Math.floor(largest * dpr);
     let deviceW = 640 * factor;
@@ -129,9 +133,13 @@
     document.querySelector("main").style.paddingTop = Math.max(0, Math.floor((free / 2) * dpr) / dpr) + "px";
     canvas.classList.toggle("smooth", deviceW < 640);
     // The box's place is rounded to 1/64 pixel too: the picture is moved onto the device pixel
-    // nearest it.
+    // nearest it; in full screen, to the centre of the screen on a whole device pixel.
     const r = screenBox.getBoundingClientRect();
-    const dx = Math.round(r.left * dpr) / dpr - r.left, dy = Math.round(r.top * dpr) / dpr - r.top;
+    let dx = Math.round(r.left * dpr) / dpr - r.left, dy = Math.round(r.top * dpr) / dpr - r.top;
+    if (full) {
+      dx = Math.floor((roomW * dpr - deviceW) / 2) / dpr;
+      dy = Math.floor((roomH * dpr - (deviceW * 3) / 4) / 2) / dpr;
+    }
     document.getElementById("picture").style.transform =
       `translate(${dx}px, ${dy}px) scale(${deviceW / dpr / 640})`;
   }
@@ -237,6 +245,8 @@
     ended(code) {
       ended = code;
       letSleep();
+      // The end is shown on the page: a full screen would be black with nothing more to come.
+      if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
       document.body.classList.add("ended");
       for (const id of ["break", "record", "esc", "keys"]) document.getElementById(id).disabled = true;
       saveButton.disabled = last === null;
@@ -313,6 +323,7 @@
     screenBox.focus();
   });
   document.addEventListener("fullscreenchange", () => {
+    fit();
     if (document.fullscreenElement) return;
     if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     if (ended === null && graphicsOn) status(runningText());
@@ -353,6 +364,12 @@
   if (location.protocol === "file:" && inlineProgram === null) {
     status("Opened from disk, this page cannot load the program: open globe.html beside it " +
            "(one file that runs from disk), or serve this folder", true);
+    // Where the line is too long for the bar: wrapped, and the file to open one click away.
+    statusLine.classList.add("long");
+    const link = document.createElement("a");
+    link.href = "globe.html";
+    link.textContent = "Open globe.html";
+    statusLine.append(" — ", link);
   } else if (inWorker) {
     program = new Worker(inlineProgram === null ? "program_worker.js" :
       URL.createObjectURL(new Blob([inlineProgram.textContent], { type: "text/javascript" })));

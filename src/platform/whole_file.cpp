@@ -14,20 +14,16 @@
 
 namespace fs = std::filesystem;
 
-NameHolds WhatNameHolds(const std::string& path) {
+bool SpecialFileAt(const std::string& path) {
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    switch (status.type()) {
-        case fs::file_type::not_found: return NameHolds::Nothing;
-        case fs::file_type::regular: return NameHolds::File;
-        case fs::file_type::symlink: return NameHolds::Link;
-        default: return ec ? NameHolds::Nothing : NameHolds::Other;
-    }
+    const fs::file_type type = fs::symlink_status(path, ec).type();
+    return !ec && type != fs::file_type::not_found && type != fs::file_type::regular &&
+           type != fs::file_type::symlink;
 }
 
 bool WholeFile::Open(const std::string& path, std::string& error) {
     Abandon();
-    if (WhatNameHolds(path) == NameHolds::Other) {
+    if (SpecialFileAt(path)) {
         error = "a FIFO, a device or a folder is there, not a file to replace";
         return false;
     }

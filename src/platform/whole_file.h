@@ -37,9 +37,9 @@ class WholeFile {
     std::FILE* file_ = nullptr;
 };
 
-// What stands at `path`, not following a link there.
-enum class NameHolds { Nothing, File, Link, Other };
-NameHolds WhatNameHolds(const std::string& path);
+// Whether a FIFO, a device or a folder stands at `path` (a link there is not followed): nothing
+// a whole file may replace.
+bool SpecialFileAt(const std::string& path);
 
 // The run's outputs: ClaimOutput notes that `what` (a setting as the user gave it, say) writes
 // `path`; false, with the other output's description in `clash`, when another output of this run

@@ -223,6 +223,15 @@ TEST_F(Saver, AWindowThatGoesEndsIt) {
     EXPECT_EQ(r.err, "");
 }
 
+// The daemon refuses to run hacks as root: as root, what a test starts of xscreensaver runs as
+// nobody, given `home`. The command line that does so (empty when not root).
+std::vector<std::string> Unprivileged(const std::string& home) {
+    if (getuid() != 0) return {};
+    EXPECT_EQ(std::system(("chown -R nobody:nogroup " + home + " && chmod 755 " + home).c_str()),
+              0);
+    return {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+}
+
 // Debian's xscreensaver runs the hack when told to activate, and the picture on the screen
 // moves on; told to deactivate, it ends the hack, and its log holds nothing the hack wrote. The
 // daemon refuses to run hacks as root, so as root it and its commands run as nobody.
@@ -240,12 +249,7 @@ TEST(XScreensaver, TheDaemonStartsAndEndsTheHack) {
                   "unfade: False\nsplash: False\nprograms: "
                << hack << " --root \\n\\\n\n";
     }
-    std::vector<std::string> as = {};
-    if (getuid() == 0) {
-        as = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-        ASSERT_EQ(
-            std::system(("chown -R nobody:nogroup " + home + " && chmod 755 " + home).c_str()), 0);
-    }
+    const std::vector<std::string> as = Unprivileged(home);
     const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home,
                                           "DISPLAY=" + screen.Name()};
     auto command = [&](const std::string& what) {
@@ -316,12 +320,7 @@ TEST(XScreensaver, TheReadmeStepsListGlobeInTheSettings) {
     const std::string home = MakeTempDir("xscreensaver-settings");
     const std::string hack = home + "/globe";
     fs::copy_file(GLOBE_BINARY, hack);
-    std::vector<std::string> as = {};
-    if (getuid() == 0) {
-        as = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-        ASSERT_EQ(
-            std::system(("chown -R nobody:nogroup " + home + " && chmod 755 " + home).c_str()), 0);
-    }
+    const std::vector<std::string> as = Unprivileged(home);
     const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home,
                                           "DISPLAY=" + screen.Name()};
     auto start = [&](std::vector<std::string> argv) {

@@ -187,35 +187,27 @@ bool Recorder::Finish(std::string& error) {
     if (file_ == nullptr) return true;
     ring_.clear();
     file_ = nullptr;
-    // Opened, but graphics never started or no frame came: the name keeps what it held.
-    if (!started_ || (failure_.empty() && added_ == 0)) {
+    // Nothing kept: the partial file goes, and the name keeps what it held.
+    auto drop = [&](bool result) {
         out_.Abandon();
         added_ = 0;
-        return true;
-    }
+        return result;
+    };
+    // Opened, but graphics never started or no frame came.
+    if (!started_ || (failure_.empty() && added_ == 0)) return drop(true);
     std::FILE* file = out_.File();
     if (failure_.empty()) {
         End(file, written_);
         if (std::fflush(file) != 0 || std::ferror(file)) failure_ = std::strerror(errno);
     }
-    if (failure_.empty()) {
-        if (out_.Commit(error)) return true;
-        added_ = 0;  // the partial file is gone: nothing was saved
-        return false;
-    }
+    if (failure_.empty()) return out_.Commit(error) || drop(false);
     error = "cannot write " + path_ + ": " + failure_;
-    if (goodSize_ == 0) {
-        out_.Abandon();
-        added_ = 0;
-        return false;
-    }
+    if (goodSize_ == 0) return drop(false);
     // Cut back to the last whole frame and end the file there: what was recorded is kept.
     std::string why;
     if (out_.CutBack(goodSize_, why)) {
         End(out_.File(), written_);
         if (out_.Commit(why)) return false;
     }
-    out_.Abandon();
-    added_ = 0;
-    return false;
+    return drop(false);
 }

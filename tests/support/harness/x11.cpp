@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "support/harness/process.h"
+
 namespace {
 
 Display* D(void* p) {
@@ -97,13 +99,7 @@ Window FindNamed(Display* d, Window w, const std::string& title, int pid) {
 
 XServer::XServer(const char* geometry, const std::string& authFile, bool anyone) {
     XSetErrorHandler(QuietErrors);
-    for (int n = 90 + getpid() % 50; n < 400; ++n) {
-        if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-            std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            continue;
-        name_ = ":" + std::to_string(n);
-        break;
-    }
+    name_ = FreeName(90 + getpid() % 50);
     // Xvfb sees the authority file, and so does this connection: Xlib reads XAUTHORITY when it
     // connects.
     const char* before = std::getenv("XAUTHORITY");
@@ -139,27 +135,12 @@ XServer::XServer(const char* geometry, const std::string& authFile, bool anyone)
                 setenv("XAUTHORITY", value.c_str(), 1);
         }
     } putBack{!authFile.empty(), kept};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        if ((display_ = XOpenDisplay(name_.c_str())) != nullptr) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    Connect();
 }
 
 XServer::XServer(const XServer& host, const std::vector<std::string>& monitors) {
     XSetErrorHandler(QuietErrors);
-    for (int n = 400 + getpid() % 50; n < 600; ++n) {
-        if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-            std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            continue;
-        name_ = ":" + std::to_string(n);
-        break;
-    }
+    name_ = FreeName(400 + getpid() % 50);
     std::vector<std::string> args = {"/usr/bin/Xephyr", name_};
     int left = 0;
     for (const std::string& m : monitors) {
@@ -167,17 +148,18 @@ XServer::XServer(const XServer& host, const std::vector<std::string>& monitors) 
         left += std::stoi(m);
     }
     args.insert(args.end(), {"+xinerama", "-nolisten", "tcp", "-noreset"});
-    std::vector<std::string> env = {"DISPLAY=" + host.Name(), "PATH=/usr/bin:/bin"};
-    pid_ = fork();
-    if (pid_ == 0) {
-        std::vector<char*> argv, envp;
-        for (std::string& a : args) argv.push_back(a.data());
-        for (std::string& e : env) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+    pid_ = Spawn(args, {"DISPLAY=" + host.Name(), "PATH=/usr/bin:/bin"});
+    Connect();
+}
+
+std::string XServer::FreeName(int first) {
+    for (int n = first;; ++n)
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            return ":" + std::to_string(n);
+}
+
+void XServer::Connect() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;

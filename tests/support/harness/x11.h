@@ -58,6 +58,11 @@ class XServer {
     bool PointerShown();
 
   private:
+    // The first display number from `first` with neither a socket nor a lock file.
+    static std::string FreeName(int first);
+    // Waits until the server just started answers (or has ended): then display_ is connected.
+    void Connect();
+
     std::string name_;
     int pid_ = -1;
     void* display_ = nullptr;

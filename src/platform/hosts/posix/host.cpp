@@ -328,7 +328,7 @@ bool HostCanReadWrite(const char* path) {
 }
 
 bool HostOpenKeyLog(const std::string& path, std::string& error) {
-    if (WhatNameHolds(path) != NameHolds::Other) return keyLogFile.Open(path, error);
+    if (!SpecialFileAt(path)) return keyLogFile.Open(path, error);
     // A FIFO or a device: nothing there to keep, and a FIFO nobody reads is refused rather than
     // waited for.
     keyLogDevice = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

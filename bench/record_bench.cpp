@@ -1,8 +1,9 @@
 // The recordings: one turn as a GIF against what gifsicle -O3 makes of it, and as an animated PNG
-// against apngasm -z1; encode time
-// and bytes per frame over a 720-frame turn on one encoder and on the pool; the headless frame
-// rate while recording against not recording, on all processors and on two; the window's paced
-// CPU while recording against not recording. Run by `make bench`.
+// against apngasm -kp (the program's palette kept) at -z1 and -z0; encode time and bytes a frame
+// over two turns on one encoder and on the pool; a recording's throughput and the kernel's share
+// of its time on two processors and on all; a window paced at 60 frames a second on two
+// processors while recording, against not recording. Run by `make bench`.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "demo/globe.h"
 #include "demo/renderer.h"
@@ -57,9 +59,9 @@ double EncodeATurn(const std::string& path, unsigned threads) {
     const double seconds = Seconds(Clock::now() - start);
     const auto bytes = std::filesystem::file_size(path);
     std::printf(
-        "720-frame turn on %u encoder(s): %.2f ms a frame (%.0f frames/s), %.1f KB a frame, "
+        "%s, 720 frames on %u encoder(s): %.2f ms a frame (%.0f frames/s), %.1f KB a frame, "
         "%.2f MB\n",
-        threads, seconds * 1000 / kFrames, kFrames / seconds,
+        path.substr(path.size() - 3).c_str(), threads, seconds * 1000 / kFrames, kFrames / seconds,
         static_cast<double>(bytes) / kFrames / 1024, static_cast<double>(bytes) / 1e6);
     return kFrames / seconds;
 }
@@ -84,8 +86,10 @@ void AgainstGifsicle(const std::string& dir) {
         static_cast<double>(ours) / static_cast<double>(theirs));
 }
 
-// One turn as an animated PNG, against what apngasm -z1 (its 7-Zip deflate) makes of the same
-// 360 frames given as PNG snapshots, each 1/60 s.
+// One turn as an animated PNG, against what apngasm makes of the same 360 frames given as PNG
+// snapshots, each 1/60 s, with the program's palette kept (-kp: without it apngasm rebuilds the
+// palette with a transparent entry, which is not the same image), with its 7-Zip deflate (-z1)
+// and with zlib (-z0).
 void AgainstApngasm(const std::string& dir) {
     const std::string frames = dir + "/apng-frames", ours = dir + "/one-turn.png";
     std::filesystem::create_directories(frames);
@@ -98,32 +102,40 @@ void AgainstApngasm(const std::string& dir) {
         Spawn({GLOBE_BINARY}, {"GLOBE_VIDEO=headless", "GLOBE_KEYS=359:esc",
                                "GLOBE_SNAPSHOT_DIR=" + frames, "GLOBE_SNAPSHOT_FRAMES=0-359"}),
         600);
-    const std::string theirs = dir + "/one-turn-apngasm.png";
-    const std::string command = "cd '" + frames + "' && rm -f frame-000360.png && apngasm '" +
-                                theirs + "' frame-*.png 1 60 -z1 >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(theirs)) {
-        std::printf("one turn as APNG: %ju bytes; apngasm -z1 did not run\n",
-                    static_cast<std::uintmax_t>(std::filesystem::file_size(ours)));
-        return;
+    const auto a = std::filesystem::file_size(ours);
+    std::printf("one turn as APNG (360 frames, 1/60 s each): %ju bytes in %.2f s\n",
+                static_cast<std::uintmax_t>(a), encode);
+    for (const char* level : {"-z1", "-z0"}) {
+        const std::string theirs = dir + "/one-turn-apngasm" + level + ".png";
+        const std::string command = "cd '" + frames + "' && rm -f frame-000360.png && apngasm '" +
+                                    theirs + "' frame-*.png 1 60 -kp " + level + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 || !std::filesystem::exists(theirs)) {
+            std::printf("  apngasm -kp %s did not run\n", level);
+            continue;
+        }
+        const auto b = std::filesystem::file_size(theirs);
+        std::printf("  apngasm -kp %s: %ju bytes: ratio %.3f%s\n", level,
+                    static_cast<std::uintmax_t>(b), static_cast<double>(a) / static_cast<double>(b),
+                    level[2] == '1' ? " (target <= 1.00)" : "");
     }
-    const auto a = std::filesystem::file_size(ours), b = std::filesystem::file_size(theirs);
-    std::printf(
-        "one turn as APNG (360 frames, 1/60 s each): %ju bytes in %.2f s, apngasm -z1 %ju bytes: "
-        "ratio %.3f (target <= 1.00)\n",
-        static_cast<std::uintmax_t>(a), encode, static_cast<std::uintmax_t>(b),
-        static_cast<double>(a) / static_cast<double>(b));
 }
 
-// Frames a second of a headless run, on the processors `cpus` names (taskset), all if empty.
-double HeadlessRun(int frames, const std::string& record, const std::string& cpus = "") {
+struct Run {
+    double framesPerSecond = 0, kernelShare = 0;
+};
+
+// A headless run, on the processors `cpus` names (taskset), all if empty: its frames a second
+// and the kernel's share of its processor time.
+Run HeadlessRun(int frames, const std::string& record, const std::string& cpus = "") {
     std::vector<std::string> env = {"GLOBE_VIDEO=headless",
                                     "GLOBE_KEYS=" + std::to_string(frames - 1) + ":esc"};
     if (!record.empty()) env.push_back("GLOBE_RECORD=" + record);
     std::vector<std::string> program = {GLOBE_BINARY};
     if (!cpus.empty()) program = {"/usr/bin/taskset", "-c", cpus, GLOBE_BINARY};
     const auto start = Clock::now();
-    WaitForExit(Spawn(program, env), 600);
-    return frames / Seconds(Clock::now() - start);
+    const ExitInfo exit = WaitForExit(Spawn(program, env), 600);
+    return {frames / Seconds(Clock::now() - start),
+            exit.cpuSeconds > 0 ? exit.systemSeconds / exit.cpuSeconds : 0};
 }
 
 }  // namespace
@@ -132,37 +144,69 @@ int main() {
     const std::string dir = MakeTempDir("bench");
     AgainstGifsicle(dir);
     AgainstApngasm(dir);
-    const double one = EncodeATurn(dir + "/turn.gif", 1);
-    const double pool = EncodeATurn(dir + "/turn.gif", HostProcessors());
-    std::printf("encoding on %u encoders against one: %.2fx\n", HostProcessors(), pool / one);
+    for (const char* ending : {".gif", ".png"}) {
+        const double one = EncodeATurn(dir + "/turn" + ending, 1);
+        const double pool = EncodeATurn(dir + "/turn" + ending, HostProcessors());
+        std::printf("%s: %u encoders against one: %.2fx\n", ending + 1, HostProcessors(),
+                    pool / one);
+    }
 
-    constexpr int kFrames = 3000;
+    // The headless run is unpaced: recording, it goes as fast as the encoders do.
+    constexpr int kFrames = 1200;
     for (const char* cpus : {"", "0,1"}) {
-        double plain = 0, recording = 0;
-        for (int round = 0; round < 3; ++round) {  // interleaved, best of each
-            plain = std::max(plain, HeadlessRun(kFrames, "", cpus));
-            recording = std::max(recording, HeadlessRun(kFrames, dir + "/run.gif", cpus));
+        const char* where = *cpus ? "2 processors" : "every processor";
+        Run plain;
+        for (int round = 0; round < 3; ++round)  // best of three
+            plain.framesPerSecond =
+                std::max(plain.framesPerSecond, HeadlessRun(kFrames, "", cpus).framesPerSecond);
+        std::printf("headless, %d frames, %s, not recording: %.0f frames/s\n", kFrames, where,
+                    plain.framesPerSecond);
+        for (const char* ending : {".gif", ".png"}) {
+            Run best;
+            for (int round = 0; round < 3; ++round) {
+                const Run run = HeadlessRun(kFrames, dir + "/run" + ending, cpus);
+                if (run.framesPerSecond > best.framesPerSecond) best = run;
+            }
+            std::printf(
+                "  recording %s: %.0f frames/s (%.2f ms a frame), the kernel %.1f %% of its "
+                "time%s\n",
+                ending + 1, best.framesPerSecond, 1000 / best.framesPerSecond,
+                100 * best.kernelShare, *cpus ? " (target >= 60 frames/s)" : "");
         }
-        std::printf(
-            "headless, %d frames, %s: %.0f frames/s recording, %.0f not: ratio %.2f (target >= "
-            "0.5)\n",
-            kFrames, *cpus ? "2 processors" : "every processor", recording, plain,
-            recording / plain);
     }
 
     XServer server;
     if (server.Running()) {
+        // A window paced at 60 frames a second on two processors, recording, ended by SIGTERM
+        // after 10 s: the frames in the file are the frames drawn (what the encoders had not
+        // got to is written as packed), against the GIF's, whose encoding takes little.
         auto paced = [&](const std::string& record) {
-            std::vector<std::string> env = {"DISPLAY=" + server.Name(), "PATH=/usr/bin:/bin",
-                                            "GLOBE_KEYS=299:esc"};
-            if (!record.empty()) env.push_back("GLOBE_RECORD=" + record);
-            return WaitForExit(Spawn({GLOBE_BINARY}, env), 60).cpuSeconds;
+            const int pid = Spawn({"/usr/bin/taskset", "-c", "0,1", GLOBE_BINARY},
+                                  {"DISPLAY=" + server.Name(), "PATH=/usr/bin:/bin",
+                                   "GLOBE_PACE=60", "GLOBE_RECORD=" + record});
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            kill(pid, SIGTERM);
+            return WaitForExit(pid, 30).cpuSeconds;
         };
-        const double without = paced(""), with = paced(dir + "/window.gif");
+        const double gifCpu = paced(dir + "/window.gif"), pngCpu = paced(dir + "/window.png");
+        const std::string count = "gifsicle --info '" + dir + "/window.gif' | grep -c '+ image'";
+        FILE* pipe = popen(count.c_str(), "r");
+        int gifFrames = 0;
+        if (pipe != nullptr && std::fscanf(pipe, "%d", &gifFrames) != 1) gifFrames = 0;
+        if (pipe != nullptr) pclose(pipe);
+        const std::string png = ReadAll(dir + "/window.png");
+        int pngFrames = 0;
+        for (std::size_t at = 8; at + 12 <= png.size();) {
+            const auto* b = reinterpret_cast<const unsigned char*>(png.data() + at);
+            const std::size_t length =
+                std::size_t{b[0]} << 24 | std::size_t{b[1]} << 16 | std::size_t{b[2]} << 8 | b[3];
+            if (png.compare(at + 4, 4, "fcTL") == 0) ++pngFrames;
+            at += 12 + length;
+        }
         std::printf(
-            "window paced, 300 frames: CPU %.2f s recording, %.2f s not: ratio %.2f (target <= "
-            "1.2)\n",
-            with, without, with / without);
+            "window paced at 60 on 2 processors for 10 s: %d frames recording APNG (CPU %.1f s), "
+            "%d recording GIF (CPU %.1f s) (target: as many)\n",
+            pngFrames, pngCpu, gifFrames, gifCpu);
     }
     std::filesystem::remove_all(dir);
     return 0;

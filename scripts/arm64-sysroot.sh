@@ -27,7 +27,7 @@ apt_private() {
         -o APT::Architectures::=arm64 -o APT::Install-Recommends=0 -o Debug::NoLocking=1 "$@"
 }
 apt_private update >/dev/null
-apt_private install -y --download-only libsdl2-dev libpng-dev libgif-dev libx11-dev \
+apt_private install -y --download-only libsdl2-dev libpng-dev libgif-dev libdeflate-dev libx11-dev \
     libwayland-dev zlib1g-dev libstdc++6 >/dev/null
 for deb in "$apt/cache/archives/"*.deb; do
     case $(basename "$deb") in

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the libraries the page's capture module links (zlib, libpng, giflib) for WebAssembly
+# Builds the libraries the page's capture module links (zlib, libpng, giflib, libdeflate) for
+# WebAssembly
 # with emscripten, from Debian's own source packages (the same versions as the Linux build, so
 # its PNGs and GIFs are byte for byte the native ones), once, into build/web-deps/prefix.
 # Called by the web configure.
@@ -10,7 +11,8 @@ prefix=$deps/prefix
 [ -f "$prefix/.done" ] && exit 0
 
 . "$top/scripts/debian-sources.sh"
-debian_sources "$deps" zlib:zlib1g-dev libpng1.6:libpng-dev giflib:libgif-dev
+debian_sources "$deps" zlib:zlib1g-dev libpng1.6:libpng-dev giflib:libgif-dev \
+    libdeflate:libdeflate-dev
 mkdir -p "$prefix/include" "$prefix/lib"
 cd "$deps/src"
 
@@ -20,7 +22,7 @@ build() {
     shift 3
     rm -rf "obj-$name" && mkdir "obj-$name"
     for f in "$@"; do
-        emcc -O2 $includes -c "$dir/$f.c" -o "obj-$name/$f.o"
+        emcc -O2 $includes -c "$dir/$f.c" -o "obj-$name/$(basename "$f").o"
     done
     emar rcs "$prefix/lib/lib$name.a" "obj-$name"/*.o
 }
@@ -35,5 +37,9 @@ cp libpng1.6/png.h libpng1.6/pngconf.h libpng1.6/pnglibconf.h "$prefix/include/"
 build gif giflib "-Igiflib" dgif_lib egif_lib gifalloc gif_err gif_font gif_hash \
     openbsd-reallocarray quantize
 cp giflib/gif_lib.h "$prefix/include/"
+# libdeflate without its gzip functions (unused).
+build deflate libdeflate "-Ilibdeflate" lib/adler32 lib/crc32 lib/deflate_compress \
+    lib/deflate_decompress lib/utils lib/zlib_compress
+cp libdeflate/libdeflate.h "$prefix/include/"
 touch "$prefix/.done"
-echo "web-deps: zlib, libpng and giflib for WebAssembly in $prefix"
+echo "web-deps: zlib, libpng, giflib and libdeflate for WebAssembly in $prefix"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the Windows libraries the cross-build links statically, from Debian's own source
-# packages (the same versions as the Linux build), once: SDL2, libpng and giflib, installed into
-# build/windows-deps/prefix. Called by `make windows` and the windows configure.
+# packages (the same versions as the Linux build), once: SDL2, libpng, giflib and libdeflate,
+# installed into build/windows-deps/prefix. Called by `make windows` and the windows configure.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps=$top/build/windows-deps
@@ -10,7 +10,8 @@ toolchain=$top/cmake/mingw-w64.cmake
 [ -f "$prefix/.done" ] && exit 0
 
 . "$top/scripts/debian-sources.sh"
-debian_sources "$deps" libsdl2:libsdl2-dev libpng1.6:libpng-dev giflib:libgif-dev
+debian_sources "$deps" libsdl2:libsdl2-dev libpng1.6:libpng-dev giflib:libgif-dev \
+    libdeflate:libdeflate-dev
 mkdir -p "$prefix"
 cd "$deps/src"
 
@@ -34,5 +35,13 @@ cmake --install build-png >/dev/null
     x86_64-w64-mingw32-gcc-posix -O2 $map -c "$f.c" -o "$deps/src/$f.o"; done)
 x86_64-w64-mingw32-ar rcs "$prefix/lib/libgif.a" "$deps"/src/*.o
 cp giflib/gif_lib.h "$prefix/include/"
+# libdeflate without its gzip functions (unused).
+mkdir -p obj-deflate
+for f in adler32 crc32 deflate_compress deflate_decompress utils zlib_compress x86/cpu_features; do
+    x86_64-w64-mingw32-gcc-posix -O2 $map -Ilibdeflate -c "libdeflate/lib/$f.c" \
+        -o "obj-deflate/$(basename "$f").o"
+done
+x86_64-w64-mingw32-ar rcs "$prefix/lib/libdeflate.a" obj-deflate/*.o
+cp libdeflate/libdeflate.h "$prefix/include/"
 touch "$prefix/.done"
-echo "windows-deps: SDL2, libpng and giflib for Windows in $prefix"
+echo "windows-deps: SDL2, libpng, giflib and libdeflate for Windows in $prefix"

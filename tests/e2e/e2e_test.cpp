@@ -265,6 +265,27 @@ class Recording : public ::testing::Test {
         return a.frames.size();
     }
 
+    // Decodes the animated PNG at `path` with Debian's Pillow and compares its `frames` frames
+    // (0: however many, at least 50) with the snapshots frame-N.png in the test's folder: "ok\n",
+    // or what differs.
+    std::string ApngAsSnapshots(const std::string& path, int frames) const {
+        const std::string script =
+            "import sys\n"
+            "from PIL import Image, ImageSequence\n"
+            "im = Image.open(sys.argv[1])\n"
+            "want = int(sys.argv[3])\n"
+            "assert im.format == 'PNG' and (im.n_frames == want if want else im.n_frames >= 50), "
+            "im.n_frames\n"
+            "for k, f in enumerate(ImageSequence.Iterator(im)):\n"
+            "    ref = Image.open(sys.argv[2] + '/frame-%06d.png' % k).convert('RGB')\n"
+            "    assert f.convert('RGB').tobytes() == ref.tobytes(), 'frame %d differs' % k\n"
+            "    assert abs(f.info['duration'] - 1000 / 60) < 0.01, f.info['duration']\n"
+            "print('ok')\n";
+        std::ofstream(dir + "/check.py") << script;
+        return ShellOutput("/usr/bin/python3 " + dir + "/check.py " + path + " " + dir + " " +
+                           std::to_string(frames) + " 2>&1");
+    }
+
     static constexpr int kPalette[16][3] = {
         {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
         {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
@@ -343,22 +364,32 @@ TEST_F(Recording, AnAnimatedPngAtSixtyFramesASecond) {
         at += 12 + length;
     }
     EXPECT_EQ(controls, 11);
-    const std::string script =
-        "import sys\n"
-        "from PIL import Image, ImageSequence\n"
-        "im = Image.open(sys.argv[1])\n"
-        "assert im.format == 'PNG' and im.n_frames == 11, im.n_frames\n"
-        "for k, f in enumerate(ImageSequence.Iterator(im)):\n"
-        "    ref = Image.open(sys.argv[2] + '/frame-%06d.png' % k).convert('RGB')\n"
-        "    assert f.convert('RGB').tobytes() == ref.tobytes(), 'frame %d differs' % k\n"
-        "    assert abs(f.info['duration'] - 1000 / 60) < 0.01, f.info['duration']\n"
-        "print('ok')\n";
-    {
-        std::ofstream out(dir + "/check.py");
-        out << script;
-    }
-    EXPECT_EQ(ShellOutput("/usr/bin/python3 " + dir + "/check.py " + path + " " + dir + " 2>&1"),
-              "ok\n");
+    EXPECT_EQ(ApngAsSnapshots(path, 11), "ok\n");
+}
+
+// A break signal ends the run within the host's few seconds however far behind the encoders
+// are: the frames they have not got to are written as packed, and every frame is still as drawn.
+TEST_F(Recording, AnAnimatedPngEndedByASignalWhileItsEncodersAreBehind) {
+    const std::string path = dir + "/run.png";
+    // Unpaced on one processor (one encoder), the run draws hundreds of frames ahead of what
+    // can be compressed for size: had they to be, the host's deadline would end it by the
+    // signal, with no file.
+    RunOptions options;
+    options.program = {"/usr/bin/taskset", "-c", "0", GLOBE_BINARY};
+    options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", path}};
+    options.whileRunning = [&](int pid) {
+        const std::string partial = path + ".partial";
+        for (int i = 0; i < 2000 && !(fs::exists(partial) && fs::file_size(partial) > 40000); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(pid, SIGTERM);
+    };
+    const RunResult r = RunGlobe(options);
+    ASSERT_EQ(r.exitStatus, 255) << r.err;
+    const RunResult snapshots = Run({{"GLOBE_KEYS", "999:esc"},
+                                     {"GLOBE_SNAPSHOT_DIR", dir},
+                                     {"GLOBE_SNAPSHOT_FRAMES", "0-999"}});
+    ASSERT_EQ(snapshots.exitStatus, 0) << snapshots.err;
+    EXPECT_EQ(ApngAsSnapshots(path, 0), "ok\n");
 }
 
 TEST(Settings, ARecordingOfAnotherKindIsRefused) {

@@ -78,11 +78,14 @@ function nativeLastFrame(frame, extra = {}) {
   return { ...readPng(bytes), bytes };
 }
 
-// The native recording of frames first..last, the break at `last`; a GIF, or an animated PNG.
+// The native recording of frames first..last, Esc at `last`; a GIF, or an animated PNG. (Ended by
+// the break, as the page's runs are, the native program would write the animated PNG's frames
+// its encoders had not reached as packed, which the page's capture, encoding each frame as it
+// comes, never does.)
 function nativeRecording(first, last, ending = ".gif") {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "globe-web-"));
   spawnSync(nativeGlobe, [], {
-    env: { PATH: "/usr/bin:/bin", GLOBE_VIDEO: "headless", GLOBE_PACE: "free", GLOBE_KEYS: last + ":break",
+    env: { PATH: "/usr/bin:/bin", GLOBE_VIDEO: "headless", GLOBE_PACE: "free", GLOBE_KEYS: last + ":esc",
            GLOBE_RECORD: path.join(dir, "native" + ending), GLOBE_RECORD_FRAMES: first + "-" + last },
   });
   const bytes = fs.readFileSync(path.join(dir, "native" + ending));

@@ -1,11 +1,19 @@
+// The frames' pixels are coded here rather than by libpng: 4 bits a pixel, no filter (the
+// picture is sparse dots on black, which every filter makes busier), compressed by libdeflate's
+// near-optimal parser.
 #include "platform/capture/apng_frames.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
-#include "platform/capture/png_writer.h"
 #include "platform/framebuffer.h"
 
 namespace {
+
+// libdeflate's level 11: one turn 1 % under apngasm -kp -z1 at about 30 ms a frame. Level 12 is
+// another 1.5 % smaller at 1.4 times the time; 10 and below are larger than apngasm.
+constexpr int kDenseLevel = 11;
+// Packing: 0.25 ms and about 6 KB a frame of the demo's.
+constexpr int kQuickLevel = 2;
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -23,7 +31,7 @@ void Chunk(std::vector<std::uint8_t>& out, const char type[5], const std::uint8_
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(size + 4));
+    const std::uint32_t crc = libdeflate_crc32(0, out.data() + start, size + 4);
     Put32(out, static_cast<std::uint32_t>(crc));
 }
 
@@ -58,29 +66,110 @@ std::vector<std::uint8_t> ApngFrameCount(std::uint32_t frames) {
     return chunk;
 }
 
-bool ApngFrame(const std::uint8_t* previous, const std::uint8_t* frame, int width, int height,
-               std::uint64_t index, std::vector<std::uint8_t>& out, std::string& error) {
+ApngCompressors::ApngCompressors() = default;
+ApngCompressors::~ApngCompressors() = default;
+
+void ApngCompressors::Free::operator()(libdeflate_compressor* c) const {
+    libdeflate_free_compressor(c);
+}
+
+void ApngCompressors::Free::operator()(libdeflate_decompressor* d) const {
+    libdeflate_free_decompressor(d);
+}
+
+bool ApngPacker::Pack(const std::uint8_t* previous, const std::uint8_t* frame, int width,
+                      int height, ApngPacked& out, std::string& error) {
+    if (quick_.compressor == nullptr)
+        quick_.compressor.reset(libdeflate_alloc_compressor(kQuickLevel));
+    if (quick_.compressor == nullptr) {
+        error = "out of memory for the PNG compressor";
+        return false;
+    }
     PixelRect part{0, 0, width - 1, height - 1};
     if (previous != nullptr) {
         part = ChangedRect(previous, frame, width, height, width);
         if (part.Empty()) part = {0, 0, 0, 0};
     }
     const int w = part.right - part.left + 1, h = part.bottom - part.top + 1;
-    std::string pixels;
-    const Framebuffer view{
-        w, h, width,
-        const_cast<std::uint8_t*>(frame) + static_cast<std::size_t>(part.top) * width + part.left};
-    if (!EncodePaletteImageData(view, pixels)) {
-        error = "the PNG encoder failed";
+    // Each scanline: filter type 0, then two pixels a byte, the left one in the high half.
+    const std::size_t rowBytes = 1 + (static_cast<std::size_t>(w) + 1) / 2;
+    std::vector<std::uint8_t>& rows = quick_.rows;
+    rows.assign(rowBytes * h, 0);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src =
+            frame + static_cast<std::size_t>(part.top + y) * width + part.left;
+        std::uint8_t* row = rows.data() + rowBytes * y + 1;
+        for (int x = 0; x < w; ++x) row[x / 2] |= (src[x] & 0x0F) << (x % 2 == 0 ? 4 : 0);
+    }
+    out.part = part;
+    out.rowsSize = rows.size();
+    out.rowsAdler = libdeflate_adler32(1, rows.data(), rows.size());
+    out.rows.resize(libdeflate_deflate_compress_bound(quick_.compressor.get(), rows.size()));
+    out.rows.resize(libdeflate_deflate_compress(quick_.compressor.get(), rows.data(), rows.size(),
+                                                out.rows.data(), out.rows.size()));
+    if (out.rows.empty()) {  // cannot happen with the bound's room
+        error = "the PNG compressor failed";
         return false;
     }
+    return true;
+}
+
+// The packed frame's scanlines compressed for size, after what compressed_ holds.
+bool ApngEncoder::Compress(const ApngPacked& frame, std::string& error) {
+    if (dense_.compressor == nullptr)
+        dense_.compressor.reset(libdeflate_alloc_compressor(kDenseLevel));
+    if (dense_.decompressor == nullptr) dense_.decompressor.reset(libdeflate_alloc_decompressor());
+    if (dense_.compressor == nullptr || dense_.decompressor == nullptr) {
+        error = "out of memory for the PNG compressor";
+        return false;
+    }
+    std::vector<std::uint8_t>& rows = dense_.rows;
+    rows.resize(frame.rowsSize);
+    if (libdeflate_deflate_decompress(dense_.decompressor.get(), frame.rows.data(),
+                                      frame.rows.size(), rows.data(), rows.size(),
+                                      nullptr) != LIBDEFLATE_SUCCESS) {
+        error = "a packed frame did not unpack";
+        return false;
+    }
+    const std::size_t start = compressed_.size();
+    compressed_.resize(start +
+                       libdeflate_zlib_compress_bound(dense_.compressor.get(), rows.size()));
+    const std::size_t size =
+        libdeflate_zlib_compress(dense_.compressor.get(), rows.data(), rows.size(),
+                                 compressed_.data() + start, compressed_.size() - start);
+    if (size == 0) {  // cannot happen with the bound's room, but never write a cut stream
+        error = "the PNG compressor failed";
+        return false;
+    }
+    compressed_.resize(start + size);
+    return true;
+}
+
+// A zlib stream: its two-byte header, the deflate data, the Adler-32 of what it holds.
+static void ZlibStream(std::vector<std::uint8_t>& out, const ApngPacked& frame) {
+    out.insert(out.end(), {0x78, 0x01});
+    out.insert(out.end(), frame.rows.begin(), frame.rows.end());
+    Put32(out, frame.rowsAdler);
+}
+
+bool ApngEncoder::Frame(const ApngPacked& frame, std::uint64_t index, bool dense,
+                        std::vector<std::uint8_t>& out, std::string& error) {
     // Sequence numbers run through the frame controls and data chunks of all frames; the first
-    // frame's data is the image's own (IDAT, unnumbered), every later frame has one data chunk.
+    // frame's data is the image's own (IDAT, unnumbered), every later frame has one data chunk
+    // that starts with its number.
     const auto sequence = static_cast<std::uint32_t>(index == 0 ? 0 : 2 * index - 1);
+    compressed_.clear();
+    if (index != 0) Put32(compressed_, sequence + 1);
+    if (!dense) {
+        ZlibStream(compressed_, frame);
+    } else if (!Compress(frame, error)) {
+        return false;
+    }
+    const PixelRect& part = frame.part;
     std::vector<std::uint8_t> control;
     Put32(control, sequence);
-    Put32(control, static_cast<std::uint32_t>(w));
-    Put32(control, static_cast<std::uint32_t>(h));
+    Put32(control, static_cast<std::uint32_t>(part.right - part.left + 1));
+    Put32(control, static_cast<std::uint32_t>(part.bottom - part.top + 1));
     Put32(control, static_cast<std::uint32_t>(part.left));
     Put32(control, static_cast<std::uint32_t>(part.top));
     Put16(control, kApngDelayNum);
@@ -89,15 +178,7 @@ bool ApngFrame(const std::uint8_t* previous, const std::uint8_t* frame, int widt
     control.push_back(0);  // blend: source, the rectangle replaced whole
     out.clear();
     Chunk(out, "fcTL", control);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels.data());
-    if (index == 0) {
-        Chunk(out, "IDAT", bytes, pixels.size());
-    } else {
-        std::vector<std::uint8_t> data;
-        Put32(data, sequence + 1);
-        data.insert(data.end(), bytes, bytes + pixels.size());
-        Chunk(out, "fdAT", data);
-    }
+    Chunk(out, index == 0 ? "IDAT" : "fdAT", compressed_);
     return true;
 }
 

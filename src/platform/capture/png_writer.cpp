@@ -52,27 +52,19 @@ void FlushData(png_structp png) {
 // Small: 8 bits a pixel, libpng's own choice of filters and compression. Fast: 4 bits a pixel,
 // no filters and zlib's run-length strategy (the picture is long runs of black, which it finds
 // quicker than the general search and nearly as small), for images sent every frame.
-// Dense: 4 bits a pixel, no filters, run-length strategy at zlib's best level: an animated PNG's
-// frames.
-enum class Packing { Small, Fast, Dense };
+enum class Packing { Small, Fast };
 
 bool Encode(png_structp png, png_infop info, WriteContext& ctx, const Framebuffer& screen,
             Packing packing) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &ctx, WriteData, FlushData);
-    const bool fast = packing == Packing::Fast, packed = packing != Packing::Small;
+    const bool fast = packing == Packing::Fast;
     png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width),
-                 static_cast<png_uint_32>(screen.height), packed ? 4 : 8, PNG_COLOR_TYPE_PALETTE,
+                 static_cast<png_uint_32>(screen.height), fast ? 4 : 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (packed) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (fast) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     if (fast) {
         png_set_compression_level(png, 1);
-        png_set_compression_strategy(png, Z_RLE);
-    } else if (packing == Packing::Dense) {
-        // Run-length matches at the best level: a turn as small as apngasm's 7-Zip deflate
-        // makes it (0.99x), for a thirtieth of the time zlib's general search at level 9 takes
-        // (0.8 against 26 ms a frame, that 7 % smaller).
-        png_set_compression_level(png, 9);
         png_set_compression_strategy(png, Z_RLE);
     }
     png_color palette[16];
@@ -80,7 +72,7 @@ bool Encode(png_structp png, png_infop info, WriteContext& ctx, const Framebuffe
         palette[i] = {kDefaultPalette[i].r, kDefaultPalette[i].g, kDefaultPalette[i].b};
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
-    if (packed) png_set_packing(png);  // rows hold one index a byte; libpng packs two a byte
+    if (fast) png_set_packing(png);  // rows hold one index a byte; libpng packs two a byte
     for (int y = 0; y < screen.height; ++y)
         png_write_row(png, screen.pixels + static_cast<std::size_t>(y) * screen.pitch);
     png_write_end(png, info);
@@ -100,22 +92,6 @@ bool EncodeInMemory(const Framebuffer& image, Packing packing, std::string& out)
 }
 
 }  // namespace
-
-bool EncodePaletteImageData(const Framebuffer& image, std::string& out) {
-    std::string png;
-    if (!EncodeInMemory(image, Packing::Dense, png)) return false;
-    // The chunks after the signature: length, type, data, CRC; the IDAT data joined.
-    out.clear();
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const auto* b = reinterpret_cast<const unsigned char*>(png.data() + at);
-        const std::size_t length =
-            std::size_t{b[0]} << 24 | std::size_t{b[1]} << 16 | std::size_t{b[2]} << 8 | b[3];
-        if (at + 12 + length > png.size()) return false;
-        if (png.compare(at + 4, 4, "IDAT") == 0) out.append(png, at + 8, length);
-        at += 12 + length;
-    }
-    return !out.empty();
-}
 
 bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::string& error) {
     // The whole image goes in under its name at once, replacing whatever is there (a link

@@ -13,7 +13,3 @@ bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::st
 // The same image as 4-bit palette PNG bytes in `out`, written for speed over size (the kitty
 // terminal protocol gets one a frame). Indices must be below 16. False if libpng failed.
 bool EncodePalettePng(const Framebuffer& image, std::string& out);
-
-// The image's compressed pixels alone (what a PNG's IDAT chunks hold, joined), 4 bits a pixel
-// and compressed for size: an animated PNG's frame (apng_frames.h). False if libpng failed.
-bool EncodePaletteImageData(const Framebuffer& image, std::string& out);

@@ -8,6 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+// An animated PNG's ring: ten seconds at 60 frames a second, and at most this much packed.
+constexpr std::size_t kApngRing = 600, kApngQueuedBytes = 32u << 20;
+
+}  // namespace
+
 Recorder::~Recorder() {
     std::string ignored;
     Finish(ignored);
@@ -27,11 +34,27 @@ bool RecordingFormatOf(const std::string& path, Recorder::Format& format) {
     return true;
 }
 
-bool Recorder::Encode(const std::uint8_t* previous, const std::uint8_t* frame, std::uint64_t n,
-                      std::vector<std::uint8_t>& bytes, std::string& error) const {
+bool Recorder::Encode(const Slot& slot, const Slot* previous, std::uint64_t n, bool dense,
+                      Encoder& encoder, std::string& error) const {
     if (format_ == Format::Apng)
-        return ApngFrame(previous, frame, width_, height_, n, bytes, error);
-    return GifFrame(previous, frame, width_, height_, bytes, error);
+        return encoder.apng.Frame(slot.packed, n, dense, encoder.bytes, error);
+    return GifFrame(previous == nullptr ? nullptr : previous->pixels.data(), slot.pixels.data(),
+                    width_, height_, encoder.bytes, error);
+}
+
+// Frame `added_` into its slot: a GIF's copied whole, an animated PNG's packed against the
+// frame before it.
+bool Recorder::Put(const Framebuffer& screen, Slot& slot, std::string& error) {
+    std::vector<std::uint8_t>& into = format_ == Format::Gif ? slot.pixels : current_;
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(into.data() + static_cast<std::size_t>(y) * width_,
+                    screen.pixels + static_cast<std::size_t>(y) * screen.pitch,
+                    static_cast<std::size_t>(width_));
+    if (format_ == Format::Gif) return true;
+    const bool ok = packer_.Pack(added_ == 0 ? nullptr : last_.data(), current_.data(), width_,
+                                 height_, slot.packed, error);
+    last_.swap(current_);
+    return ok;
 }
 
 // The file's end after `frames` whole frames: the trailer, and for an animated PNG the frame
@@ -69,12 +92,20 @@ void Recorder::Start(int width, int height, unsigned threads) {
     started_ = true;
     goodSize_ = 0;
     added_ = claimed_ = written_ = 0;
-    finishing_ = writing_ = false;
+    finishing_ = writing_ = hurry_ = false;
     recording_ = true;
     threads = std::min(threads, 16u);
-    // Room for every encoder's frame and the one before it, and for the frame loop to go on.
-    ring_.assign(2 * threads + 2, Slot{});
-    for (Slot& slot : ring_) slot.pixels.resize(static_cast<std::size_t>(width) * height);
+    queuedBytes_ = 0;
+    const std::size_t screen = static_cast<std::size_t>(width) * height;
+    if (format_ == Format::Gif) {
+        // Room for every encoder's frame and the one before it, and for the frame loop to go on.
+        ring_.assign(2 * threads + 2, Slot{});
+        for (Slot& slot : ring_) slot.pixels.resize(screen);
+    } else {
+        ring_.assign(threads == 0 ? 2 : kApngRing, Slot{});
+        last_.assign(screen, 0);
+        current_.assign(screen, 0);
+    }
 
     std::vector<std::uint8_t> start;
     std::string error;
@@ -91,40 +122,49 @@ void Recorder::Start(int width, int height, unsigned threads) {
 bool Recorder::Add(const Framebuffer& screen) {
     std::unique_lock lock(mutex_);
     // Frame n goes where frame n - size was, which frame n - size + 1 is encoded against.
-    space_.wait(lock, [&] { return added_ + 1 < written_ + ring_.size() || !failure_.empty(); });
+    space_.wait(lock, [&] {
+        return (added_ + 1 < written_ + ring_.size() && queuedBytes_ < kApngQueuedBytes) ||
+               !failure_.empty();
+    });
     if (!failure_.empty()) return false;
     Slot& slot = ring_[added_ % ring_.size()];
     lock.unlock();  // no encoder touches this slot until it is counted in
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(slot.pixels.data() + static_cast<std::size_t>(y) * width_,
-                    screen.pixels + static_cast<std::size_t>(y) * screen.pitch,
-                    static_cast<std::size_t>(width_));
+    std::string error;
+    const bool ok = Put(screen, slot, error);
     lock.lock();
+    if (!ok) {
+        failure_ = error;
+        work_.notify_all();
+        space_.notify_all();
+        return false;
+    }
     slot.encoded = false;
+    queuedBytes_ += slot.packed.rows.size();
     ++added_;
-    if (workers_.empty()) return EncodeNext(lock);
+    if (workers_.empty()) return EncodeNext(lock, inline_);
     work_.notify_one();
     return true;
 }
 
 void Recorder::Work() {
+    Encoder encoder;
     std::unique_lock lock(mutex_);
     while (true) {
         work_.wait(lock, [&] { return claimed_ < added_ || finishing_ || !failure_.empty(); });
         if (!failure_.empty() || claimed_ == added_) return;  // failed, or finishing and done
-        if (!EncodeNext(lock)) return;
+        if (!EncodeNext(lock, encoder)) return;
     }
 }
 
 // Encodes the oldest frame not yet taken and writes what is ready; false once failed.
-bool Recorder::EncodeNext(std::unique_lock<std::mutex>& lock) {
+bool Recorder::EncodeNext(std::unique_lock<std::mutex>& lock, Encoder& encoder) {
     const std::uint64_t n = claimed_++;
     Slot& slot = ring_[n % ring_.size()];
-    const std::uint8_t* previous = n == 0 ? nullptr : ring_[(n - 1) % ring_.size()].pixels.data();
+    const Slot* previous = n == 0 ? nullptr : &ring_[(n - 1) % ring_.size()];
+    const bool dense = !hurry_;
     lock.unlock();
-    std::vector<std::uint8_t> bytes;
     std::string error;
-    const bool ok = Encode(previous, slot.pixels.data(), n, bytes, error);
+    const bool ok = Encode(slot, previous, n, dense, encoder, error);
     lock.lock();
     if (!ok) {
         if (failure_.empty()) failure_ = error.empty() ? "the GIF encoder failed" : error;
@@ -132,7 +172,7 @@ bool Recorder::EncodeNext(std::unique_lock<std::mutex>& lock) {
         space_.notify_all();
         return false;
     }
-    slot.bytes.swap(bytes);
+    slot.bytes.swap(encoder.bytes);
     slot.encoded = true;
     WriteReady(lock);
     return failure_.empty();
@@ -156,6 +196,7 @@ void Recorder::WriteReady(std::unique_lock<std::mutex>& lock) {
             break;
         }
         goodSize_ = std::ftell(file_);
+        queuedBytes_ -= slot.packed.rows.size();
         ++written_;
         space_.notify_one();
     }
@@ -164,6 +205,11 @@ void Recorder::WriteReady(std::unique_lock<std::mutex>& lock) {
 
 bool Recorder::Write(const void* bytes, std::size_t count) {
     return std::fwrite(bytes, 1, count, file_) == count;
+}
+
+void Recorder::Hurry() {
+    std::lock_guard lock(mutex_);
+    hurry_ = true;
 }
 
 void Recorder::Fail(const std::string& why) {

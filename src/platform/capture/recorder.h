@@ -1,10 +1,10 @@
-// A recording being made, an animated GIF or PNG as the file's name says: frames are copied into
-// a ring at the frame boundary and encoded on a pool of threads, each frame against the one
-// before it (gif_frames.h, apng_frames.h), then
-// written to the file in order, so the frame loop waits only when the ring is full (the
-// encoders or the disk behind); with no threads, each frame is encoded as it is added. The file
-// is the same whatever the number of threads. Used by the recording sink (GLOBE_RECORD),
-// Shift+PrtSc and the web page's capture module.
+// A recording being made, an animated GIF or PNG as the file's name says: frames go into a ring
+// at the frame boundary and are encoded on a pool of threads, each frame against the one before
+// it (gif_frames.h, apng_frames.h), then written to the file in order, so the frame loop waits
+// only when the ring is full (the encoders or the disk behind). A GIF's frames are copied in
+// whole; an animated PNG's are packed as they come, so its ring holds seconds of them while its
+// slower encoders catch up. With no threads, each frame is encoded as it is added. The file is
+// the same whatever the number of threads.
 #pragma once
 
 #include <condition_variable>
@@ -47,6 +47,10 @@ class Recorder {
     // decoders take), is dropped and the name left as it was: then Frames() is 0, as it is
     // when nothing of a failed recording could be kept.
     bool Finish(std::string& error);
+    // The frames not yet encoded are written as they were packed, at once, rather than
+    // compressed for size: for a run that must end now (a break), whose encoders may be seconds
+    // behind. Only an animated PNG's frames wait that long.
+    void Hurry();
     const std::string& Path() const { return path_; }
     // The frames added since Open.
     std::uint64_t Frames() const { return added_; }
@@ -55,18 +59,28 @@ class Recorder {
 
   private:
     struct Slot {
-        std::vector<std::uint8_t> pixels;  // frame n, for n = the slot's place mod the ring
-        std::vector<std::uint8_t> bytes;   // its encoding
+        // Frame n, for n = the slot's place mod the ring: a GIF's pixels, an animated PNG's
+        // packed frame.
+        std::vector<std::uint8_t> pixels;
+        ApngPacked packed;
+        std::vector<std::uint8_t> bytes;  // its encoding
         bool encoded = false;
     };
+    // What one encoding thread keeps from frame to frame: the APNG compressor, and the buffer
+    // the next frame's bytes go into (swapped with the slot's, so buffers go round the ring).
+    struct Encoder {
+        ApngEncoder apng;
+        std::vector<std::uint8_t> bytes;
+    };
     void Work();
-    bool EncodeNext(std::unique_lock<std::mutex>& lock);
+    bool EncodeNext(std::unique_lock<std::mutex>& lock, Encoder& encoder);
     void WriteReady(std::unique_lock<std::mutex>& lock);
     bool Write(const void* bytes, std::size_t count);
     void Fail(const std::string& why);
 
-    bool Encode(const std::uint8_t* previous, const std::uint8_t* frame, std::uint64_t n,
-                std::vector<std::uint8_t>& bytes, std::string& error) const;
+    bool Encode(const Slot& slot, const Slot* previous, std::uint64_t n, bool dense,
+                Encoder& encoder, std::string& error) const;
+    bool Put(const Framebuffer& screen, Slot& slot, std::string& error);
     void End(std::FILE* file, std::uint64_t frames) const;
 
     std::string path_;
@@ -87,8 +101,14 @@ class Recorder {
     std::uint64_t written_ = 0;  // frames in the file
     bool writing_ = false;       // an encoder is writing frames out (outside the lock)
     bool finishing_ = false;
+    bool hurry_ = false;
     std::string failure_;  // why recording stopped; set under the mutex
     std::vector<std::thread> workers_;
+    Encoder inline_;  // Add's own, with no threads
+    // An animated PNG's: the frame loop's packer, the frame added last and the one being added.
+    ApngPacker packer_;
+    std::vector<std::uint8_t> last_, current_;
+    std::size_t queuedBytes_ = 0;  // of packed frames not yet written
 };
 
 // The format a recording's file name asks for: .gif, or .png and .apng (an animated PNG, any

@@ -160,6 +160,8 @@ ExitInfo WaitForExit(int pid, double timeoutSeconds) {
     if (WIFSIGNALED(status)) info.signal = WTERMSIG(status);
     info.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    info.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
     info.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return info;
 }

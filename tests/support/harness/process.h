@@ -65,9 +65,10 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
 struct ExitInfo {
     int status = -1;  // exit status, or -1 if it died by a signal or was killed
     int signal = 0;
-    bool timedOut = false;  // killed after the time limit
-    double cpuSeconds = 0;  // user + system
-    double peakMb = 0;      // largest resident set
+    bool timedOut = false;     // killed after the time limit
+    double cpuSeconds = 0;     // user + system
+    double systemSeconds = 0;  // the kernel's share of cpuSeconds
+    double peakMb = 0;         // largest resident set
 };
 
 // Waits for pid to end; after `timeoutSeconds` kills it with SIGKILL.

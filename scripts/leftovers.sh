@@ -1,6 +1,6 @@
 #!/bin/sh
 # The check that a test run ends every process it starts. `leftovers.sh start STAMP` writes a
-# fresh mark for the run into STAMP; the run passes it to its tests as GLOBE_TEST_RUN, and every
+# fresh mark for the run into STAMP; the run passes it to its tests as GLOBETEST_RUN, and every
 # process they start inherits it (the test harness hands it on to the clean environments it
 # makes). `leftovers.sh check STAMP` then fails if any process still carries that mark. Processes
 # are told by the mark alone, never by name: other people's Xvfb, tmux or globe are not ours.
@@ -13,7 +13,7 @@ case "$1" in
         echo "$(date +%s%N)-$$-$(od -An -N4 -tx4 /dev/urandom | tr -d ' ')" >"$stamp"
         ;;
     check)
-        mark="GLOBE_TEST_RUN=$(cat "$stamp")"
+        mark="GLOBETEST_RUN=$(cat "$stamp")"
         marked() {
             for dir in /proc/[0-9]*; do
                 { tr "\\0" "\\n" <"$dir/environ"; } 2>/dev/null | grep -qxF "$mark" || continue

@@ -2,7 +2,7 @@
 # `make test`: builds the six presets (the native and Windows binaries first, as the browser
 # and Wine suites compare with them), runs every preset's tests even when an earlier one
 # failed, then checks that nothing the tests started is still running. Prints what failed and
-# exits non-zero if anything did. Each ctest run carries the run's mark (GLOBE_TEST_RUN), which
+# exits non-zero if anything did. Each ctest run carries the run's mark (GLOBETEST_RUN), which
 # every process the tests start inherits; the leftover check looks for that mark alone.
 set -u
 cd "$(dirname "$0")/.."
@@ -37,7 +37,7 @@ for preset in asan fuzz web arm64; do
 done
 for preset in release asan fuzz web windows arm64; do
     case " $built " in
-        *" $preset "*) run "tests $preset" env GLOBE_TEST_RUN="$mark" ctest --preset "$preset" ;;
+        *" $preset "*) run "tests $preset" env GLOBETEST_RUN="$mark" ctest --preset "$preset" ;;
         *) echo "== tests $preset not run: its build failed" ;;
     esac
 done

@@ -4,7 +4,7 @@
 # preset's last test and by the Wine end-to-end suite. Usage: wine-stop.sh PREFIX
 set -u
 prefix=$1
-wineserver=${GLOBE_WINESERVER:-/usr/lib/wine/wineserver}
+wineserver=${WINESERVER:-/usr/lib/wine/wineserver}
 WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null
 WINEPREFIX=$prefix "$wineserver" -w 2>/dev/null
 of_prefix() {

@@ -155,6 +155,8 @@ void StartGraphics() {
     SettingError bad;
     auto settings = ReadSettings(HostSetting, table, AdapterNames(Adapters()), bad);
     if (!settings) SetupError(SettingErrorText(bad, table, HostOptionGiven));
+    for (const std::string& line : UnknownSettings(HostSettingNamesGiven(), table))
+        HostDiagnostic(line);
     if (settings->video == "list") ListAdapters();
     StartGraphicsWith(*settings);
 }

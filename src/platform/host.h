@@ -53,6 +53,14 @@ const char* HostOptionGiven(const char* name);
 // option given on the command line wins over its environment variable.
 const char* HostSetting(const char* name);
 
+// The names of the environment's variables that start with GLOBE_ (a web page: none), so that
+// one no setting reads can be named.
+std::vector<std::string> HostSettingNamesGiven();
+
+// The value of a variable of the environment that is not one of the program's settings (TMUX,
+// DISPLAY, XSCREENSAVER_WINDOW), or nullptr. Never an option's.
+const char* HostEnvironment(const char* name);
+
 // Runs any exit hooks still pending (exit_hooks.h), stops watching the break signals and ends with
 // status & 0xFF.
 [[noreturn]] void HostExit(int status);

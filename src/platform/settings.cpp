@@ -2,6 +2,7 @@
 #include "settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <utility>
 
@@ -97,8 +98,11 @@ bool ParsePace(const Setting&, std::string_view v, GraphicsSettings& s, SettingE
     } else if (ParseWhole(v, fps) && fps >= 1 && fps <= 1000) {
         s.pace = PaceChoice::Display;
         s.fps = fps;
+    } else if (!v.empty() &&
+               std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return Bad("is not a number of frames a second from 1 to 1000", error);
     } else {
-        return Bad("is not display, free or frames a second from 1 to 1000", error);
+        return Bad("is not display, free or a number of frames a second from 1 to 1000", error);
     }
     return true;
 }
@@ -227,6 +231,74 @@ SettingRows CoreSettings() {
     return kRows;
 }
 
+namespace {
+
+// The edit distance between two words: letters inserted, removed or changed, or two swapped.
+std::size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// "--record-frames" as a variable's name: "GLOBE_RECORD_FRAMES"; "" for no option.
+std::string VariableOf(const char* option) {
+    if (option == nullptr || std::string_view(option).rfind("--", 0) != 0) return "";
+    std::string name = "GLOBE_";
+    for (const char* c = option + 2; *c != '\0'; ++c)
+        name += *c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return name;
+}
+
+}  // namespace
+
+std::string NearestWord(std::string_view word, const std::vector<std::string>& known,
+                        std::size_t within) {
+    std::string nearest;
+    std::size_t best = within;
+    for (const std::string& k : known)
+        if (const std::size_t d = Distance(word, k); d < best) {
+            best = d;
+            nearest = k;
+        }
+    return nearest;
+}
+
+std::vector<std::string> UnknownSettings(const std::vector<std::string>& given,
+                                         const std::vector<const Setting*>& table) {
+    std::vector<std::string> names, lines;
+    std::vector<const Setting*> rowOf;  // the row each of names stands for
+    for (const Setting* row : table)
+        for (const std::string& name :
+             {std::string(row->name), VariableOf(row->option), VariableOf(row->alias)}) {
+            if (name.empty()) continue;
+            names.push_back(name);
+            rowOf.push_back(row);
+        }
+    for (const std::string& name : given) {
+        if (name.rfind("GLOBE_", 0) != 0) continue;
+        if (std::any_of(table.begin(), table.end(),
+                        [&](const Setting* r) { return name == r->name; }))
+            continue;
+        const std::string nearest = NearestWord(name, names, std::string::npos);
+        std::string line = Printable(name, 80) + " is not a setting";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!nearest.empty() && names[i] == nearest) {
+                line += std::string("; did you mean ") + rowOf[i]->name + "?";
+                break;
+            }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::optional<std::vector<FrameRange>> ParseFrameList(std::string_view text, std::string& error) {
     std::vector<FrameRange> frames;
     std::size_t pos = 0;
@@ -285,10 +357,10 @@ std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
         return std::nullopt;
     }
     if (s.customSize && s.card == "ega") {
-        error = SettingError{
-            nullptr, "",
-            "GLOBE_SIZE is a custom headless screen and cannot be combined with GLOBE_CARD=ega",
-            false};
+        error = SettingError{&kSizeSetting, "",
+                             "is a custom headless screen and cannot be combined with", false};
+        error.with = &kCardSetting;
+        error.withValue = "ega";
         return std::nullopt;
     }
     error = SettingError{};
@@ -310,6 +382,10 @@ std::string SettingErrorText(const SettingError& error, const std::vector<const 
     std::string text;
     if (error.setting == nullptr)
         text = error.why;
+    else if (error.with != nullptr)  // "--size is ... combined with --card ega"
+        text = std::string(option != nullptr ? option : error.setting->name) + " " + error.why +
+               " " +
+               SettingNamed(*error.with, error.withValue, true, optionGiven(error.with->name));
     else if (error.needs != nullptr)  // the other named the way this one was given
         text = std::string(option != nullptr ? option : error.setting->name) + " needs " +
                (option != nullptr ? error.needs->option : error.needs->name) + ", " + error.why;

@@ -57,6 +57,9 @@ struct SettingError {
     std::string why;
     bool showValue = true;           // "NAME=VALUE why"; otherwise "NAME: why"
     const Setting* needs = nullptr;  // "NAME needs OTHER, why": named as NAME was given
+    // "NAME why OTHER=VALUE": a setting that cannot go with this one, each named as given.
+    const Setting* with = nullptr;
+    std::string withValue{};
 };
 
 struct Setting {
@@ -137,6 +140,17 @@ std::string SettingNamed(const Setting& row, std::string_view value, bool withVa
 // a variable); with options on the command line it points to --help.
 std::string SettingErrorText(const SettingError& error, const std::vector<const Setting*>& table,
                              const EnvLookup& optionGiven);
+
+// The GLOBE_* variables among `given` that no row of `table` reads, each as the line that says
+// so and names the nearest setting ("GLOBE_FPS is not a setting; did you mean GLOBE_PACE?": a
+// row's option and its alias count as names of it too).
+std::vector<std::string> UnknownSettings(const std::vector<std::string>& given,
+                                         const std::vector<const Setting*>& table);
+
+// The word of `known` nearest `word` (letters inserted, removed, changed or two swapped), if it
+// is fewer than `within` edits away; "" otherwise.
+std::string NearestWord(std::string_view word, const std::vector<std::string>& known,
+                        std::size_t within);
 
 std::optional<std::vector<FrameRange>> ParseFrameList(std::string_view text, std::string& error);
 bool FrameListed(const std::vector<FrameRange>& frames, std::uint64_t frame);

@@ -97,12 +97,15 @@ TEST(CommandLine, BadCommandLinesEndWithTwoAndDrawNothing) {
     const std::string dir = MakeTempDir("cli-bad");
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--bogus"}, "--bogus"},
-        {{"--video"}, "--video"},
+        {{"--video"}, "--video needs a value: --video ADAPTER|list"},
+        {{"--fps", "--card", "ega"}, "--fps needs a value: --fps N"},
         {{"--video", "cga"}, "--video cga is not an adapter"},
-        {{"--card", "ega", "--size", "320x200"}, "GLOBE_SIZE"},
+        {{"--card", "ega", "--size", "320x200"},
+         "--size is a custom headless screen and cannot be combined with --card ega"},
         {{"--size", "0x0"}, "--size 0x0 is not WIDTHxHEIGHT"},
         {{"--keys", "1:nope"}, "--keys: unknown key 'nope'"},
-        {{"--pace", "\x1b[2J"}, "--pace \\x1B[2J is not display, free or frames a second"},
+        {{"--pace", "\x1b[2J"},
+         "--pace \\x1B[2J is not display, free or a number of frames a second"},
         {{"stray", "--bogus"}, "unknown option --bogus"},
         {{"--vidoe", "x"}, "unknown option --vidoe; did you mean --video?"},
         {{"--fullscreen=maybe"}, "--fullscreen"},
@@ -153,6 +156,20 @@ TEST(CommandLine, MessagesNameTheOptionGiven) {
     // From the environment, the variable.
     const RunResult r = RunWith({}, {{"GLOBE_VIDEO", "terminal"}});
     EXPECT_EQ(r.err.rfind("globe: GLOBE_VIDEO=terminal needs a terminal", 0), 0u) << r.err;
+}
+
+// A mistyped variable is named, with the setting meant, in one line each, and the run goes on.
+TEST(CommandLine, AMistypedVariableIsNamedAndTheRunGoesOn) {
+    const RunResult r = RunWith({"--video", "headless", "--keys", "2:esc"},
+                                {{"GLOBE_FPS", "30"}, {"GLOBE_CARDS", "ega"}});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.err.find("globe: GLOBE_FPS is not a setting; did you mean GLOBE_PACE?\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("globe: GLOBE_CARDS is not a setting; did you mean GLOBE_CARD?\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
 }
 
 // An option given twice is refused in the program's own words; "--" ends the options, as is

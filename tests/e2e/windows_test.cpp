@@ -68,7 +68,7 @@ class WinePrefix : public ::testing::Environment {
         if (!started_) return;
         RunOptions options;
         options.program = {"/bin/sh", GLOBE_WINE_STOP, GLOBE_WINE_PREFIX};
-        options.env = {{"GLOBE_WINESERVER", GLOBE_WINESERVER}};
+        options.env = {{"WINESERVER", GLOBE_WINESERVER}};
         options.timeoutSeconds = 60;
         RunGlobe(options);
     }
@@ -150,7 +150,7 @@ class WindowsWindow : public ::testing::Test {
         // Wine's desktop process on this display goes with the server, before the display.
         RunOptions stop;
         stop.program = {"/bin/sh", GLOBE_WINE_STOP, GLOBE_WINE_PREFIX};
-        stop.env = {{"GLOBE_WINESERVER", GLOBE_WINESERVER}};
+        stop.env = {{"WINESERVER", GLOBE_WINESERVER}};
         stop.timeoutSeconds = 60;
         RunGlobe(stop);
         delete server;

@@ -128,13 +128,15 @@ TEST(Settings, BadValuesNameTheOptionThatGaveThem) {
     } cases[] = {
         {{{"GLOBE_PACE", "fast"}},
          {{"GLOBE_PACE", "--pace"}},
-         "--pace fast is not display, free or frames a second from 1 to 1000 (see globe --help)"},
+         "--pace fast is not display, free or a number of frames a second from 1 to 1000 (see "
+         "globe --help)"},
         {{{"GLOBE_KEYS", "1:nope"}},
          {{"GLOBE_KEYS", "--keys"}},
          "--keys: unknown key 'nope' (see globe --help)"},
         {{{"GLOBE_PACE", "fast"}, {"GLOBE_CARD", "vga"}},
          {{"GLOBE_CARD", "--card"}},
-         "GLOBE_PACE=fast is not display, free or frames a second from 1 to 1000 (see globe "
+         "GLOBE_PACE=fast is not display, free or a number of frames a second from 1 to 1000 (see "
+         "globe "
          "--help)"},
         // What it needs is named the way the user named it.
         {{{"GLOBE_SNAPSHOT_FRAMES", "1"}},
@@ -145,13 +147,44 @@ TEST(Settings, BadValuesNameTheOptionThatGaveThem) {
          "GLOBE_SNAPSHOT_FRAMES needs GLOBE_SNAPSHOT_DIR, the folder to write them to"},
         {{{"GLOBE_PACE", "\x1b[2J"}},
          {},
-         "GLOBE_PACE=\\x1B[2J is not display, free or frames a second from 1 to 1000"},
+         "GLOBE_PACE=\\x1B[2J is not display, free or a number of frames a second from 1 to 1000"},
+        // A number out of range says what the number is, by the alias that gave it.
+        {{{"GLOBE_PACE", "0"}},
+         {{"GLOBE_PACE", "--fps"}},
+         "--fps 0 is not a number of frames a second from 1 to 1000 (see globe --help)"},
+        // Two that cannot go together: each named as it was given.
+        {{{"GLOBE_SIZE", "320x200"}, {"GLOBE_CARD", "ega"}},
+         {{"GLOBE_SIZE", "--size"}, {"GLOBE_CARD", "--card"}},
+         "--size is a custom headless screen and cannot be combined with --card ega (see globe "
+         "--help)"},
+        {{{"GLOBE_SIZE", "320x200"}, {"GLOBE_CARD", "ega"}},
+         {{"GLOBE_CARD", "--card"}},
+         "GLOBE_SIZE is a custom headless screen and cannot be combined with --card ega (see "
+         "globe --help)"},
+        {{{"GLOBE_SIZE", "320x200"}, {"GLOBE_CARD", "ega"}},
+         {},
+         "GLOBE_SIZE is a custom headless screen and cannot be combined with GLOBE_CARD=ega"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(Read(c.env, error, c.options).has_value()) << c.message;
         EXPECT_EQ(error, c.message);
     }
+}
+
+// A GLOBE_* variable no row reads is named with the nearest setting, found by its variable, its
+// option or its alias; other variables are none of the program's business.
+TEST(Settings, AVariableNoSettingReadsIsNamedWithTheNearest) {
+    const std::vector<const Setting*> table = AllSettings(kAdapters, kSinks);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"GLOBE_CARDS", "GLOBE_CARDS is not a setting; did you mean GLOBE_CARD?"},
+        {"GLOBE_FPS", "GLOBE_FPS is not a setting; did you mean GLOBE_PACE?"},  // --fps
+        {"GLOBE_FRAMES", "GLOBE_FRAMES is not a setting; did you mean GLOBE_SNAPSHOT_FRAMES?"},
+        {"GLOBE_\x1b[2J", "GLOBE_\\x1B[2J is not a setting; did you mean GLOBE_CARD?"},
+    };
+    for (const auto& [name, line] : cases)
+        EXPECT_EQ(UnknownSettings({name}, table), std::vector<std::string>{line}) << name;
+    EXPECT_TRUE(UnknownSettings({"GLOBE_CARD", "GLOBE_KEYS", "TMUX", "GLOBEX"}, table).empty());
 }
 
 // A binary lists only the settings it has: the core's, then its adapters' and sinks' own.

@@ -47,7 +47,7 @@ std::string ShellOutput(const std::string& command) {
 
 namespace {
 
-constexpr char kRunMark[] = "GLOBE_TEST_RUN", kOwnerMark[] = "GLOBE_TEST_OWNER";
+constexpr char kRunMark[] = "GLOBETEST_RUN", kOwnerMark[] = "GLOBETEST_OWNER";
 
 // The test process marks itself at start, so that every process it starts, with its own
 // environment or through a shell, carries its pid.

@@ -52,7 +52,7 @@ std::string ShellOutput(const std::string& command);
 bool WaitForFile(const std::string& path, int seconds);
 
 // What every process a test starts carries in its environment, whatever else it is given:
-// GLOBE_TEST_OWNER (this test process's pid) and GLOBE_TEST_RUN (the whole run's mark, when the
+// GLOBETEST_OWNER (this test process's pid) and GLOBETEST_RUN (the whole run's mark, when the
 // run set one). By these, and never by name, a test's processes are told from anyone else's.
 std::vector<std::string> TestMarks();
 // Ends (SIGKILL) every process still carrying this test process's mark after a moment's grace,

@@ -93,7 +93,7 @@ bool OurPaneActive() {
 TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
     TerminalAnswers answers = Round(TerminalIdentityQuestions(), TerminalAnswers{});
     if (!answers.attributes) return answers;  // a terminal that answers nothing: no more waits
-    const bool inTmuxEnvironment = HostSetting("TMUX") != nullptr;
+    const bool inTmuxEnvironment = HostEnvironment("TMUX") != nullptr;
     // Only from the active pane: tmux hands the answers to that one, and any other would type
     // them into someone's command line.
     if (IsTmux(answers, inTmuxEnvironment) && graphics && OurPaneActive()) {
@@ -126,7 +126,7 @@ class Terminal final : public Adapter {
                       int& height) override {
         mode_ = &mode;
         pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
-        const char* colourTerm = HostSetting("COLORTERM");
+        const char* colourTerm = HostEnvironment("COLORTERM");
         const std::string_view ct = colourTerm != nullptr ? colourTerm : "";
         const ColourDepth depth =
             ct == "truecolor" || ct == "24bit" ? ColourDepth::Rgb24 : ColourDepth::Ansi16;

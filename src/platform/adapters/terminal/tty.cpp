@@ -231,8 +231,8 @@ void TtySuspend() {
 }
 
 std::string TtyAskTmux(const char* format, double seconds) {
-    const char* pane = std::getenv("TMUX_PANE");
-    if (pane == nullptr || std::getenv("TMUX") == nullptr) return "";
+    const char* pane = HostEnvironment("TMUX_PANE");
+    if (pane == nullptr || HostEnvironment("TMUX") == nullptr) return "";
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return "";
     const pid_t child = fork();

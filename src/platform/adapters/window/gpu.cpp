@@ -34,7 +34,7 @@ bool GpuPresenter::Open(SDL_Window* window, const ScreenMode& mode, bool paced) 
     // Without vsync a present can tear, on an X server with no compositing manager: say so
     // once; elsewhere (Wayland, a compositor, Windows) every present is shown whole.
     const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
-    if (paced && !vsync_ && x11 && !X11Composited(HostSetting("DISPLAY")))
+    if (paced && !vsync_ && x11 && !X11Composited(HostEnvironment("DISPLAY")))
         HostDiagnostic(
             "this display cannot show frames in step with its refresh: paced by "
             "the clock, a frame may tear");

@@ -47,7 +47,7 @@ class Saver final : public Adapter {
         if (display_ == nullptr) return grNotDetected;
         XSetErrorHandler(OnError);
         window_ = static_cast<unsigned long>(OwnNumber(settings, kSaverWindowId, 0));
-        const char* saverWindow = HostSetting("XSCREENSAVER_WINDOW");
+        const char* saverWindow = HostEnvironment("XSCREENSAVER_WINDOW");
         if (window_ == 0 && saverWindow != nullptr) window_ = SaverWindowOf(saverWindow);
         if (window_ == 0) window_ = DefaultRootWindow(display_);
         XWindowAttributes attributes;

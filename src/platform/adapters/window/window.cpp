@@ -119,7 +119,7 @@ class Window final : public Adapter {
         // server without direct rendering (Xvfb, VNC, a remote desktop) tells at once.
         const std::vector<PresenterKind> ways = PresentersToTry(
             present, x11,
-            x11 && present == PresentWay::Auto && X11RendersDirectly(HostSetting("DISPLAY")));
+            x11 && present == PresentWay::Auto && X11RendersDirectly(HostEnvironment("DISPLAY")));
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (UsesRenderer(ways.front())) flags |= RendererWindowFlags();
         if (OwnWord<int>(settings, kFullscreen) == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -369,7 +369,7 @@ std::string ColourMapRefusal() {
 
 // Brings SDL's video up on `driver` (nullptr: SDL's own choice); true if that is a real display.
 bool StartVideo(const char* driver) {
-    const char* named = driver != nullptr ? driver : HostSetting("SDL_VIDEODRIVER");
+    const char* named = driver != nullptr ? driver : HostEnvironment("SDL_VIDEODRIVER");
     if (named != nullptr && std::string_view(named) == "wayland" && !WaylandOffersASeat())
         return false;  // SDL would crash in its start-up there
     if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
@@ -383,7 +383,7 @@ bool StartVideo(const char* driver) {
     // beside it the 16 colours come out wrong. Asked once SDL is connected: a display that
     // never answers holds SDL's connection, not this one.
     if (std::string_view(current) == "x11") {
-        if (const int depth = X11ColourMapDepth(HostSetting("DISPLAY")); depth > 0) {
+        if (const int depth = X11ColourMapDepth(HostEnvironment("DISPLAY")); depth > 0) {
             colourMapDepth = depth;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
@@ -395,7 +395,7 @@ bool StartVideo(const char* driver) {
 }
 
 bool IsSet(const char* name) {
-    const char* value = HostSetting(name);
+    const char* value = HostEnvironment(name);
     return value != nullptr && *value != '\0';
 }
 
@@ -436,8 +436,8 @@ std::string DescribeWindow() {
     const std::string driver = SDL_GetCurrentVideoDriver();
     std::string text = "can start: a window on " + driver;
     if (driver == "x11") {
-        text += std::string(" display ") + HostSetting("DISPLAY");
-        if (!X11RendersDirectly(HostSetting("DISPLAY")))
+        text += std::string(" display ") + HostEnvironment("DISPLAY");
+        if (!X11RendersDirectly(HostEnvironment("DISPLAY")))
             text += ", drawn on the CPU (the X server renders nothing directly)";
     }
     // The monitors, as --monitor counts them.

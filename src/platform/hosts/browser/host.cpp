@@ -90,6 +90,15 @@ const char* HostOptionGiven(const char*) {
     return nullptr;
 }
 
+// A page's address carries its own words beside the settings (?embed): none is named.
+std::vector<std::string> HostSettingNamesGiven() {
+    return {};
+}
+
+const char* HostEnvironment(const char*) {
+    return nullptr;
+}
+
 const char* HostSetting(const char* name) {
     static std::map<std::string, std::optional<std::string>> read;
     auto it = read.find(name);

@@ -96,31 +96,10 @@ std::string Help(const std::vector<const Setting*>& table) {
     return text;
 }
 
-// The edit distance between two words: letters inserted, removed or changed, or two swapped.
-std::size_t Distance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i)
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
-
 // "unknown option --vidoe; did you mean --video?": the nearest of `known`, if it is near.
 std::string Unknown(std::string_view typed, const std::vector<std::string>& known) {
     const std::string_view name = typed.substr(0, typed.find('='));
-    std::string nearest;
-    std::size_t best = 3;  // at most two edits away
-    for (const std::string& k : known)
-        if (const std::size_t d = Distance(name, k); d < best) {
-            best = d;
-            nearest = k;
-        }
+    const std::string nearest = NearestWord(name, known, 3);  // at most two edits away
     std::string text = "unknown option " + Printable(name, 200);
     if (!nearest.empty()) text += "; did you mean " + nearest + "?";
     return text + " (see globe --help)";
@@ -165,12 +144,23 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
             if (name != n.name) continue;
             if (const auto [at, first] = seen.emplace(n.setting, n.name); !first) {
                 HostDiagnostic(Printable(name, 200) +
-                               (name == at->second ? " is given more than once"
-                                                   : " and " + std::string(at->second) +
-                                                         " are one setting") +
+                               (name == at->second
+                                    ? " is given more than once"
+                                    : " and " + std::string(at->second) + " are one setting") +
                                "; give it once (see globe --help)");
                 std::exit(2);
             }
+        }
+    }
+    // An option that takes a value, given none: say what it looks like.
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        const bool last = i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0;
+        for (const Named& n : options) {
+            if (n.setting->flag || args[i] != n.name || !last) continue;
+            const std::string shape = n.name == n.setting->alias ? "N" : n.setting->value;
+            HostDiagnostic(std::string(n.name) + " needs a value: " + n.name + " " + shape +
+                           " (see globe --help)");
+            std::exit(2);
         }
     }
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them backwards
@@ -240,4 +230,17 @@ const char* HostSetting(const char* name) {
     const auto it = given.find(name);
     if (it != given.end()) return it->second.value.c_str();
     return std::getenv(name);
+}
+
+const char* HostEnvironment(const char* name) {
+    return std::getenv(name);
+}
+
+std::vector<std::string> HostSettingNamesGiven() {
+    std::vector<std::string> names;
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        const std::string_view entry(*variable);
+        if (entry.rfind("GLOBE_", 0) == 0) names.emplace_back(entry.substr(0, entry.find('=')));
+    }
+    return names;
 }

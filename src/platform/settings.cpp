@@ -177,12 +177,12 @@ bool ParseOwnText(const Setting& self, std::string_view v, GraphicsSettings& s, 
 }
 
 bool ParseOwnNumber(const Setting& self, std::string_view v, GraphicsSettings& s,
-                    SettingError& error, long least, long most) {
+                    SettingError& error, const char* what, long least, long most) {
     long n = 0;
     if (!ParseWhole(v, n) || n < least || n > most)
-        return Bad(
-            "is not a whole number from " + std::to_string(least) + " to " + std::to_string(most),
-            error);
+        return Bad(std::string("is not ") + what + " from " + std::to_string(least) + " to " +
+                       std::to_string(most),
+                   error);
     s.own[&self] = OwnValue{std::string(v), 0, n, {}, {}};
     return true;
 }

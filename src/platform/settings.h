@@ -96,9 +96,10 @@ bool ParseOwnText(const Setting& self, std::string_view value, GraphicsSettings&
 // A key, named as in GLOBE_KEYS (not the break):
 bool ParseOwnKey(const Setting& self, std::string_view value, GraphicsSettings& settings,
                  SettingError& error);
-// A whole number from `least` to `most`, for a row's own parser to call with its range:
+// A whole number from `least` to `most`, for a row's own parser to call with its range and
+// what the number is ("a monitor number": "is not a monitor number from 1 to 64"):
 bool ParseOwnNumber(const Setting& self, std::string_view value, GraphicsSettings& settings,
-                    SettingError& error, long least, long most);
+                    SettingError& error, const char* what, long least, long most);
 // An adapter's or sink's own setting as read; nullptr when it was not given. The readers below
 // take what the row's parser made of it: whether it was given; its text ("" when not); a word
 // setting's word as the enum whose values follow the row's words in order (not given: the

@@ -35,7 +35,7 @@ const Setting kFullscreen{
     "GLOBE_FULLSCREEN", "--fullscreen", true, "0|1", "start the window in fullscreen",
     ParseOwnWord};
 bool ParseScale(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError& error) {
-    return ParseOwnNumber(self, v, s, error, 1, 16);
+    return ParseOwnNumber(self, v, s, error, "a whole scale", 1, 16);
 }
 const Setting kScale{"GLOBE_SCALE",
                      "--scale",
@@ -59,7 +59,7 @@ const Setting kRecordKey{"GLOBE_RECORD_KEY",
                          ParseOwnKey};
 bool ParseMonitor(const Setting& self, std::string_view v, GraphicsSettings& s,
                   SettingError& error) {
-    return ParseOwnNumber(self, v, s, error, 1, 64);
+    return ParseOwnNumber(self, v, s, error, "a monitor number", 1, 64);
 }
 const Setting kMonitor{"GLOBE_MONITOR",
                        "--monitor",

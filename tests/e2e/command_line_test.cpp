@@ -103,6 +103,7 @@ TEST(CommandLine, BadCommandLinesEndWithTwoAndDrawNothing) {
         {{"--card", "ega", "--size", "320x200"},
          "--size is a custom headless screen and cannot be combined with --card ega"},
         {{"--size", "0x0"}, "--size 0x0 is not WIDTHxHEIGHT"},
+        {{"--scale", "0"}, "--scale 0 is not a whole scale from 1 to 16"},
         {{"--keys", "1:nope"}, "--keys: unknown key 'nope'"},
         {{"--pace", "\x1b[2J"},
          "--pace \\x1B[2J is not display, free or a number of frames a second"},

@@ -110,7 +110,6 @@ TEST(Settings, BadValuesNameTheVariable) {
         {{{"GLOBE_SNAPSHOT_DIR", "d"}, {"GLOBE_SNAPSHOT_FRAMES", "a"}},
          "GLOBE_SNAPSHOT_FRAMES: 'a'"},
         {{{"GLOBE_FULLSCREEN", "yes"}}, "GLOBE_FULLSCREEN=yes is not 0 or 1"},
-        {{{"GLOBE_SCALE", "0"}}, "GLOBE_SCALE=0 is not a whole scale from 1 to 16"},
         {{{"GLOBE_PACE", "fast"}}, "GLOBE_PACE=fast"},
     };
     for (const auto& [env, message] : cases) {

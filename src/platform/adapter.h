@@ -35,18 +35,19 @@ class Adapter {
 };
 
 struct AdapterEntry {
-    const char* name;                     // its GLOBE_VIDEO value
-    bool detectable;                      // whether detection may pick it when GLOBE_VIDEO is unset
-    Adapter* (*probe)();                  // the adapter if it can show a screen here, else nullptr
+    const char* name;  // its GLOBE_VIDEO value
+    bool detectable;   // whether detection may pick it when GLOBE_VIDEO is unset
+    // The adapter if it can show a screen here with these settings, else nullptr.
+    Adapter* (*probe)(const GraphicsSettings& settings);
     SettingRows (*settings)() = nullptr;  // its own settings, read with the core's
     // For --video list: "can start: HOW IT WOULD DRAW" or "cannot start: WHY", found without
     // showing anything.
-    std::string (*describe)() = nullptr;
+    std::string (*describe)(const GraphicsSettings& settings) = nullptr;
 };
 
 // The binary's adapters in the order detection tries them.
 std::span<const AdapterEntry> Adapters();
 
 // The in-memory adapter: always there, never picked by detection.
-Adapter* ProbeHeadless();
-std::string DescribeHeadless();
+Adapter* ProbeHeadless(const GraphicsSettings& settings);
+std::string DescribeHeadless(const GraphicsSettings& settings);

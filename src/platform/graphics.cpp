@@ -90,10 +90,11 @@ void AtExit() {
     EndSinks();
 }
 
-Adapter* FindAdapter(const std::string& video) {
+Adapter* FindAdapter(const GraphicsSettings& settings) {
+    const std::string& video = settings.video;
     for (const AdapterEntry& entry : Adapters()) {
         if (video.empty() ? !entry.detectable : video != entry.name) continue;
-        if (Adapter* adapter = entry.probe()) return adapter;
+        if (Adapter* adapter = entry.probe(settings)) return adapter;
         if (!video.empty()) break;
     }
     return nullptr;
@@ -134,13 +135,13 @@ void StartGraphicsWith(const GraphicsSettings& settings) {
 }
 
 // --video list: each adapter of the binary, whether it can start here and how it would draw.
-[[noreturn]] void ListAdapters() {
+[[noreturn]] void ListAdapters(const GraphicsSettings& settings) {
     std::string text;
     HostQuietLibraries(true);
     for (const AdapterEntry& a : Adapters()) {
         std::string line = a.name;
         line.resize(std::max<std::size_t>(line.size() + 1, 10), ' ');
-        line += a.describe != nullptr ? a.describe() : "can start";
+        line += a.describe != nullptr ? a.describe(settings) : "can start";
         if (!a.detectable) line += " (only when named)";
         text += line + "\n";
     }
@@ -157,7 +158,7 @@ void StartGraphics() {
     if (!settings) SetupError(SettingErrorText(bad, table, HostOptionGiven));
     for (const std::string& line : UnknownSettings(HostSettingNamesGiven(), table))
         HostDiagnostic(line);
-    if (settings->video == "list") ListAdapters();
+    if (settings->video == "list") ListAdapters(*settings);
     StartGraphicsWith(*settings);
 }
 
@@ -176,7 +177,7 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     svc.driverFile = std::string(mode->driverFile) + ".BGI";
     // What the libraries that look for a display print is theirs, not the program's.
     HostQuietLibraries(true);
-    Adapter* adapter = FindAdapter(svc.settings.video);
+    Adapter* adapter = FindAdapter(svc.settings);
     int width = 0, height = 0;
     const std::int16_t status =
         adapter == nullptr ? grNotDetected : adapter->Open(*mode, svc.settings, width, height);

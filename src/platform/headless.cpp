@@ -18,11 +18,11 @@ class Headless final : public Adapter {
 
 }  // namespace
 
-std::string DescribeHeadless() {
+std::string DescribeHeadless(const GraphicsSettings&) {
     return "can start: draws into memory only (snapshots, recordings)";
 }
 
-Adapter* ProbeHeadless() {
+Adapter* ProbeHeadless(const GraphicsSettings&) {
     static Headless adapter;
     return &adapter;
 }

@@ -24,7 +24,7 @@ SettingRows SnapshotRows() {
     static const Setting* const kRows[] = {&kDir, &kFrames};
     return kRows;
 }
-Adapter* None() {
+Adapter* None(const GraphicsSettings&) {
     return nullptr;
 }
 constexpr AdapterEntry kAdapters[] = {{"window", true, None, WindowRows},

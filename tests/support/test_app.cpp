@@ -39,11 +39,11 @@ class Fake final : public Adapter {
     void Close() override {}
 };
 
-Adapter* NoDisplay() {
+Adapter* NoDisplay(const GraphicsSettings&) {
     return nullptr;
 }
 
-Adapter* ProbeFake() {
+Adapter* ProbeFake(const GraphicsSettings&) {
     static Fake fake;
     return &fake;
 }

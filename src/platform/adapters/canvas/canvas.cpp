@@ -131,7 +131,7 @@ class Canvas final : public Adapter {
 
 }  // namespace
 
-Adapter* ProbeCanvas() {
+Adapter* ProbeCanvas(const GraphicsSettings&) {
     static Canvas adapter;
     return JsHasScreen() ? &adapter : nullptr;
 }

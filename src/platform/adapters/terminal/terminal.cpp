@@ -396,7 +396,7 @@ class Terminal final : public Adapter {
 
 }  // namespace
 
-std::string DescribeTerminal() {
+std::string DescribeTerminal(const GraphicsSettings&) {
     std::string error;
     if (!TtyOpen(error)) return "cannot start: no terminal to draw on (" + error + ")";
     TtyWatchSignals(kAlternateOff);
@@ -426,7 +426,7 @@ std::string DescribeTerminal() {
     return "can start: text (braille); this terminal shows no pixels that it says";
 }
 
-Adapter* ProbeTerminal() {
+Adapter* ProbeTerminal(const GraphicsSettings&) {
     static Terminal adapter;
     std::string error;
     if (!TtyOpen(error)) {

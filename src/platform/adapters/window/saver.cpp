@@ -53,8 +53,8 @@ class Saver final : public Adapter {
         XWindowAttributes attributes;
         // Told when it changes size or goes; no input is asked for.
         if (!XGetWindowAttributes(display_, window_, &attributes)) {
-            if (const char* id = HostSetting(kSaverWindowId.name))
-                HostDiagnostic(SettingAsGiven(kSaverWindowId, id) +
+            if (OwnGiven(settings, kSaverWindowId))
+                HostDiagnostic(SettingAsGiven(kSaverWindowId, OwnText(settings, kSaverWindowId)) +
                                ": the display has no such window");
             Close();
             return grNotDetected;
@@ -151,7 +151,7 @@ class Saver final : public Adapter {
 
 }  // namespace
 
-Adapter* ProbeSaver() {
+Adapter* ProbeSaver(const GraphicsSettings& settings) {
     static Saver adapter;
-    return SaverAsked() ? &adapter : nullptr;
+    return SaverAsked(settings) ? &adapter : nullptr;
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/adapters/window/saver.h"
-#include "platform/host.h"
 
 namespace {
 
@@ -44,14 +43,12 @@ unsigned long SaverWindowOf(std::string_view v) {
     return digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ? 0 : id;
 }
 
-bool SaverAsked() {
-    const char* root = HostSetting(kSaverRoot.name);
-    const char* id = HostSetting(kSaverWindowId.name);
-    return (root != nullptr && std::string_view(root) == "1") || (id != nullptr && *id != '\0');
+bool SaverAsked(const GraphicsSettings& settings) {
+    return OwnText(settings, kSaverRoot) == "1" || OwnGiven(settings, kSaverWindowId);
 }
 
-std::string DescribeSaver() {
-    if (!SaverAsked())
+std::string DescribeSaver(const GraphicsSettings& settings) {
+    if (!SaverAsked(settings))
         return "cannot start: not asked for (--root or --window-id, as a screensaver runs it)";
     return "can start: draws on the window it is given";
 }

@@ -14,4 +14,4 @@ extern const Setting kSaverWindowId;
 unsigned long SaverWindowOf(std::string_view v);
 
 // Whether --root or --window-id asks for the saver.
-bool SaverAsked();
+bool SaverAsked(const GraphicsSettings& settings);

@@ -286,7 +286,7 @@ class Saver final : public Adapter {
 
 }  // namespace
 
-Adapter* ProbeSaver() {
+Adapter* ProbeSaver(const GraphicsSettings& settings) {
     static Saver adapter;
-    return SaverAsked() ? &adapter : nullptr;
+    return SaverAsked(settings) ? &adapter : nullptr;
 }

@@ -401,7 +401,7 @@ bool IsSet(const char* name) {
 
 }  // namespace
 
-Adapter* ProbeWindow() {
+Adapter* ProbeWindow(const GraphicsSettings&) {
     static Window adapter;
     // SDL must leave SIGINT and SIGTERM to the console service's break key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -423,9 +423,9 @@ Adapter* ProbeWindow() {
     return nullptr;
 }
 
-std::string DescribeWindow() {
+std::string DescribeWindow(const GraphicsSettings& settings) {
     describing = true;
-    const bool found = ProbeWindow() != nullptr;
+    const bool found = ProbeWindow(settings) != nullptr;
     describing = false;
     if (!found) {
         if (colourMapDepth > 0) return "cannot start: " + ColourMapRefusal();

@@ -47,19 +47,6 @@ std::string Choices(std::vector<std::string> names, bool sorted = true) {
     return text;
 }
 
-// The words of a row's value, "a|b|c".
-std::vector<std::string> Words(const char* value) {
-    std::vector<std::string> words;
-    std::string_view rest(value);
-    while (true) {
-        const std::size_t bar = rest.find('|');
-        words.emplace_back(rest.substr(0, bar));
-        if (bar == std::string_view::npos) break;
-        rest.remove_prefix(bar + 1);
-    }
-    return words;
-}
-
 // GLOBE_VIDEO is checked against the binary's adapters once they are known (ReadSettings).
 bool ParseVideo(const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
     s.video = std::string(v);
@@ -153,76 +140,39 @@ const Setting kKeysSetting{
 const Setting kKeyLogSetting{
     "GLOBE_KEYLOG", "--keylog", false, "FILE", "log every character read, in decimal", ParseKeyLog};
 
-bool ParseOwnWord(const Setting& self, std::string_view v, GraphicsSettings& s,
-                  SettingError& error) {
-    const std::vector<std::string> words = Words(self.value);
-    const auto at = std::find(words.begin(), words.end(), v);
-    if (at == words.end()) return Bad("is not " + Choices(words, false), error);
-    s.own[&self] = OwnValue{std::string(v), static_cast<int>(at - words.begin()), 0, {}, {}};
-    return true;
+bool NotAWord(const std::vector<std::string>& words, SettingError& error) {
+    return Bad("is not " + Choices(words, false), error);
 }
 
-bool ParseOwnFrames(const Setting& self, std::string_view v, GraphicsSettings& s,
-                    SettingError& error) {
+bool ParseFrames(std::string_view v, Given<std::vector<FrameRange>>& into, SettingError& error) {
     std::string why;
     auto frames = ParseFrameList(v, why);
     if (!frames) return BadPart(why, error);
-    s.own[&self] = OwnValue{std::string(v), 0, 0, {}, std::move(*frames)};
+    into = {true, std::string(v), std::move(*frames)};
     return true;
 }
 
-bool ParseOwnText(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError&) {
-    s.own[&self] = OwnValue{std::string(v), 0, 0, {}, {}};
+bool ParseText(std::string_view v, Given<std::string>& into) {
+    into = {true, std::string(v), std::string(v)};
     return true;
 }
 
-bool ParseOwnNumber(const Setting& self, std::string_view v, GraphicsSettings& s,
-                    SettingError& error, const char* what, long least, long most) {
+bool ParseNumber(std::string_view v, const char* what, long least, long most, Given<long>& into,
+                 SettingError& error) {
     long n = 0;
     if (!ParseWhole(v, n) || n < least || n > most)
         return Bad(std::string("is not ") + what + " from " + std::to_string(least) + " to " +
                        std::to_string(most),
                    error);
-    s.own[&self] = OwnValue{std::string(v), 0, n, {}, {}};
+    into = {true, std::string(v), n};
     return true;
 }
 
-bool ParseOwnKey(const Setting& self, std::string_view v, GraphicsSettings& s,
-                 SettingError& error) {
+bool ParseKey(std::string_view v, Given<PcKey>& into, SettingError& error) {
     const auto key = ParseKeyName(v);
     if (!key || key->isBreak) return Bad("is not a key name as in GLOBE_KEYS", error);
-    s.own[&self] = OwnValue{std::string(v), 0, 0, *key, {}};
+    into = {true, std::string(v), *key};
     return true;
-}
-
-const OwnValue* OwnOf(const GraphicsSettings& settings, const Setting& row) {
-    const auto it = settings.own.find(&row);
-    return it == settings.own.end() ? nullptr : &it->second;
-}
-
-const PcKey* OwnKey(const GraphicsSettings& settings, const Setting& row) {
-    const OwnValue* own = OwnOf(settings, row);
-    return own == nullptr ? nullptr : &own->key;
-}
-
-long OwnNumber(const GraphicsSettings& settings, const Setting& row, long otherwise) {
-    const OwnValue* own = OwnOf(settings, row);
-    return own == nullptr ? otherwise : own->number;
-}
-
-bool OwnGiven(const GraphicsSettings& settings, const Setting& row) {
-    return OwnOf(settings, row) != nullptr;
-}
-
-const std::string& OwnText(const GraphicsSettings& settings, const Setting& row) {
-    static const std::string none;
-    const OwnValue* own = OwnOf(settings, row);
-    return own == nullptr ? none : own->text;
-}
-
-const std::vector<FrameRange>* OwnFrames(const GraphicsSettings& settings, const Setting& row) {
-    const OwnValue* own = OwnOf(settings, row);
-    return own == nullptr ? nullptr : &own->frames;
 }
 
 SettingRows CoreSettings() {

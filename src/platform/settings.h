@@ -5,6 +5,7 @@
 // pass their own), and kept typed.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "key_script.h"
@@ -26,14 +28,13 @@ inline constexpr int kMaxScreenSide = 4096;
 
 struct Setting;
 
-// An adapter's or sink's own setting as read: the text as given (for messages) and what it was
-// parsed into, by the row's parser.
-struct OwnValue {
+// A setting of an adapter's or sink's own as read: whether it was given, its text as given (for
+// messages that quote it) and what its row's parser made of it.
+template <typename T>
+struct Given {
+    bool set = false;
     std::string text;
-    int word = 0;                    // a word setting: which of the row's words
-    long number = 0;                 // a number setting
-    PcKey key;                       // a key setting
-    std::vector<FrameRange> frames;  // a frame list
+    T value{};
 };
 
 struct GraphicsSettings {
@@ -45,9 +46,25 @@ struct GraphicsSettings {
     int fps = 60;                 // frames a second when paced (GLOBE_PACE=N; display: 60)
     std::vector<ScriptKey> keys;  // GLOBE_KEYS, ordered by frame
     std::string keyLog;           // empty: no key log
-    // The adapters' and sinks' own settings that were given, by row.
-    std::map<const Setting*, OwnValue> own;
+    // Each adapter's and sink's own settings, a struct of that room's (OwnSettings).
+    std::map<std::type_index, std::any> rooms;
 };
+
+// A room's own settings: its struct of typed members, as its rows filled them in (a struct
+// with its defaults when none of them was given). Rows write through the first, rooms read
+// through the second.
+template <typename Room>
+Room& OwnSettings(GraphicsSettings& settings) {
+    std::any& room = settings.rooms[std::type_index(typeid(Room))];
+    if (!room.has_value()) room = Room{};
+    return std::any_cast<Room&>(room);
+}
+template <typename Room>
+const Room& OwnSettings(const GraphicsSettings& settings) {
+    static const Room defaults{};
+    const auto it = settings.rooms.find(std::type_index(typeid(Room)));
+    return it == settings.rooms.end() ? defaults : std::any_cast<const Room&>(it->second);
+}
 
 // What is wrong with a setting: which one, its value as given, and why. Turned into the line
 // users see by SettingErrorText.
@@ -83,40 +100,54 @@ using SettingRows = std::span<const Setting* const>;
 extern const Setting kVideoSetting, kCardSetting, kSizeSetting, kPaceSetting, kKeysSetting,
     kKeyLogSetting;
 
-// Parsers for adapters' and sinks' rows: the value kept in settings.own under the row.
-// One of the words of the row's `value`, "a|b|c", kept as its place (a: 0):
-bool ParseOwnWord(const Setting& self, std::string_view value, GraphicsSettings& settings,
-                  SettingError& error);
+// The parsers a room's rows call with the member the value goes into (into.set and into.text
+// are filled in on success). A word setting's words and the values they stand for, side by
+// side, in one table; the row's `value` is WordsOf(that table):
+template <typename T>
+struct Word {
+    const char* word;
+    T value;
+};
+template <typename T, std::size_t N>
+bool ParseWord(std::string_view text, const Word<T> (&words)[N], Given<T>& into,
+               SettingError& error);
+// A flag's words: an option without a value means "1".
+inline constexpr Word<bool> kFlagWords[] = {{"0", false}, {"1", true}};
+// "a|b|c", for the row's `value`.
+template <typename T, std::size_t N>
+std::string WordsOf(const Word<T> (&words)[N]);
 // A frame list such as 0-9,90:
-bool ParseOwnFrames(const Setting& self, std::string_view value, GraphicsSettings& settings,
-                    SettingError& error);
+bool ParseFrames(std::string_view text, Given<std::vector<FrameRange>>& into, SettingError& error);
 // Any text (a path):
-bool ParseOwnText(const Setting& self, std::string_view value, GraphicsSettings& settings,
-                  SettingError& error);
+bool ParseText(std::string_view text, Given<std::string>& into);
 // A key, named as in GLOBE_KEYS (not the break):
-bool ParseOwnKey(const Setting& self, std::string_view value, GraphicsSettings& settings,
+bool ParseKey(std::string_view text, Given<PcKey>& into, SettingError& error);
+// A whole number from `least` to `most`, and what the number is ("a monitor number": "is not a
+// monitor number from 1 to 64"):
+bool ParseNumber(std::string_view text, const char* what, long least, long most, Given<long>& into,
                  SettingError& error);
-// A whole number from `least` to `most`, for a row's own parser to call with its range and
-// what the number is ("a monitor number": "is not a monitor number from 1 to 64"):
-bool ParseOwnNumber(const Setting& self, std::string_view value, GraphicsSettings& settings,
-                    SettingError& error, const char* what, long least, long most);
-// An adapter's or sink's own setting as read; nullptr when it was not given. The readers below
-// take what the row's parser made of it: whether it was given; its text ("" when not); a word
-// setting's word as the enum whose values follow the row's words in order (not given: the
-// first); a frame list (not given: nullptr).
-const OwnValue* OwnOf(const GraphicsSettings& settings, const Setting& row);
-bool OwnGiven(const GraphicsSettings& settings, const Setting& row);
-const std::string& OwnText(const GraphicsSettings& settings, const Setting& row);
-template <typename Word>
-Word OwnWord(const GraphicsSettings& settings, const Setting& row) {
-    const OwnValue* own = OwnOf(settings, row);
-    return static_cast<Word>(own == nullptr ? 0 : own->word);
+// The line for a word that is none of `words` ("is not a, b or c").
+bool NotAWord(const std::vector<std::string>& words, SettingError& error);
+
+template <typename T, std::size_t N>
+bool ParseWord(std::string_view text, const Word<T> (&words)[N], Given<T>& into,
+               SettingError& error) {
+    for (const Word<T>& w : words)
+        if (text == w.word) {
+            into = Given<T>{true, std::string(text), w.value};
+            return true;
+        }
+    std::vector<std::string> names;
+    for (const Word<T>& w : words) names.emplace_back(w.word);
+    return NotAWord(names, error);
 }
-const std::vector<FrameRange>* OwnFrames(const GraphicsSettings& settings, const Setting& row);
-// A key setting's key; nullptr when it was not given.
-const PcKey* OwnKey(const GraphicsSettings& settings, const Setting& row);
-// A number setting's value; `otherwise` when it was not given.
-long OwnNumber(const GraphicsSettings& settings, const Setting& row, long otherwise);
+
+template <typename T, std::size_t N>
+std::string WordsOf(const Word<T> (&words)[N]) {
+    std::string text;
+    for (const Word<T>& w : words) text += (text.empty() ? "" : "|") + std::string(w.word);
+    return text;
+}
 
 // The rows every binary has.
 SettingRows CoreSettings();

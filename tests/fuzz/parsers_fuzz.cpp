@@ -14,10 +14,40 @@
 namespace {
 
 // An adapter's and a sink's own rows, as the desktop binary has them.
-const Setting kPresent{"GLOBE_PRESENT", "--present", false, "auto|gpu|cpu", "", ParseOwnWord};
-const Setting kDir{"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "", ParseOwnText};
-const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES", "--frames", false,       "LIST", "",
-                      ParseOwnFrames,          &kDir,      "the folder"};
+enum class Way { Auto, Gpu, Cpu };
+constexpr Word<Way> kWays[] = {{"auto", Way::Auto}, {"gpu", Way::Gpu}, {"cpu", Way::Cpu}};
+struct Values {
+    Given<Way> present;
+    Given<std::string> dir;
+    Given<std::vector<FrameRange>> frames;
+};
+const Setting kPresent{
+    "GLOBE_PRESENT",
+    "--present",
+    false,
+    "auto|gpu|cpu",
+    "",
+    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+        return ParseWord(v, kWays, OwnSettings<Values>(s).present, e);
+    }};
+const Setting kDir{"GLOBE_SNAPSHOT_DIR",
+                   "--snapshots",
+                   false,
+                   "DIR",
+                   "",
+                   [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
+                       return ParseText(v, OwnSettings<Values>(s).dir);
+                   }};
+const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
+                      "--frames",
+                      false,
+                      "LIST",
+                      "",
+                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                          return ParseFrames(v, OwnSettings<Values>(s).frames, e);
+                      },
+                      &kDir,
+                      "the folder"};
 // The table of an adapter's and a sink's own rows, as the desktop binary has them.
 const std::vector<const Setting*> kTable = [] {
     std::vector<const Setting*> table(CoreSettings().begin(), CoreSettings().end());

@@ -9,15 +9,55 @@
 
 namespace {
 
-// An adapter and a sink with settings of their own, as the binaries' tables have them.
-const Setting kFullscreen{"GLOBE_FULLSCREEN", "--fullscreen", true, "0|1",
-                          "fullscreen",       ParseOwnWord};
-const Setting kDir{"GLOBE_SNAPSHOT_DIR", "--snapshots", false, "DIR", "folder", ParseOwnText};
-const Setting kFrames{
-    "GLOBE_SNAPSHOT_FRAMES",      "--frames", false, "LIST", "frames", ParseOwnFrames, &kDir,
-    "the folder to write them to"};
+// An adapter and a sink with settings of their own, as the binaries' tables have them: each
+// room's struct of typed members, its rows bound to them.
+enum class Way { Auto, Fast, Small };
+constexpr Word<Way> kWays[] = {{"auto", Way::Auto}, {"fast", Way::Fast}, {"small", Way::Small}};
+struct WindowValues {
+    Given<bool> fullscreen;
+    Given<Way> way;
+};
+struct SinkValues {
+    Given<std::string> dir;
+    Given<std::vector<FrameRange>> frames;
+};
+const Setting kFullscreen{
+    "GLOBE_FULLSCREEN",
+    "--fullscreen",
+    true,
+    "0|1",
+    "fullscreen",
+    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+        return ParseWord(v, kFlagWords, OwnSettings<WindowValues>(s).fullscreen, e);
+    }};
+const Setting kWay{"GLOBE_WAY",
+                   "--way",
+                   false,
+                   "auto|fast|small",
+                   "way",
+                   [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                       return ParseWord(v, kWays, OwnSettings<WindowValues>(s).way, e);
+                   }};
+const Setting kDir{"GLOBE_SNAPSHOT_DIR",
+                   "--snapshots",
+                   false,
+                   "DIR",
+                   "folder",
+                   [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
+                       return ParseText(v, OwnSettings<SinkValues>(s).dir);
+                   }};
+const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
+                      "--frames",
+                      false,
+                      "LIST",
+                      "frames",
+                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                          return ParseFrames(v, OwnSettings<SinkValues>(s).frames, e);
+                      },
+                      &kDir,
+                      "the folder to write them to"};
 SettingRows WindowRows() {
-    static const Setting* const kRows[] = {&kFullscreen};
+    static const Setting* const kRows[] = {&kFullscreen, &kWay};
     return kRows;
 }
 SettingRows SnapshotRows() {
@@ -57,10 +97,13 @@ TEST(Settings, DefaultsWithNothingSet) {
     EXPECT_EQ(s->width, 640);
     EXPECT_EQ(s->height, 480);
     EXPECT_TRUE(s->keys.empty());
-    EXPECT_TRUE(s->own.empty()) << "an adapter's or sink's settings unset: empty";
-    EXPECT_EQ(OwnWord<int>(*s, kFullscreen), 0) << "unset: the first word";
-    EXPECT_EQ(OwnFrames(*s, kFrames), nullptr);
-    EXPECT_EQ(OwnText(*s, kDir), "");
+    EXPECT_TRUE(s->rooms.empty()) << "an adapter's or sink's settings unset: none kept";
+    const WindowValues& window = OwnSettings<WindowValues>(*s);
+    EXPECT_FALSE(window.fullscreen.set);
+    EXPECT_FALSE(window.fullscreen.value);
+    EXPECT_EQ(window.way.value, Way::Auto) << "unset: the struct's default";
+    EXPECT_FALSE(OwnSettings<SinkValues>(*s).frames.set);
+    EXPECT_EQ(OwnSettings<SinkValues>(*s).dir.value, "");
     EXPECT_EQ(s->pace, PaceChoice::Display);
 }
 
@@ -72,6 +115,7 @@ TEST(Settings, GoodValues) {
                    {"GLOBE_SNAPSHOT_DIR", "/tmp/x"},
                    {"GLOBE_SNAPSHOT_FRAMES", "0-9,90,65535"},
                    {"GLOBE_FULLSCREEN", "1"},
+                   {"GLOBE_WAY", "small"},
                    {"GLOBE_PACE", "free"}},
                   error);
     ASSERT_TRUE(s.has_value()) << error;
@@ -80,15 +124,22 @@ TEST(Settings, GoodValues) {
     EXPECT_EQ(s->height, 200);
     ASSERT_EQ(s->keys.size(), 1u);
     EXPECT_EQ(s->keys[0].frame, 3u);
-    EXPECT_EQ(OwnWord<int>(*s, kFullscreen), 1) << "the second of the words 0|1";
-    EXPECT_EQ(OwnText(*s, kFrames), "0-9,90,65535") << "the text as given, for messages";
-    EXPECT_EQ(OwnText(*s, kDir), "/tmp/x");
-    EXPECT_EQ(OwnFrames(*s, kDir)->size(), 0u) << "a text setting has no frames";
+    const WindowValues& window = OwnSettings<WindowValues>(*s);
+    EXPECT_TRUE(window.fullscreen.value);
+    EXPECT_EQ(window.way.value, Way::Small) << "the word's value, as the table pairs them";
+    const SinkValues& sink = OwnSettings<SinkValues>(*s);
+    EXPECT_EQ(sink.frames.text, "0-9,90,65535") << "the text as given, for messages";
+    EXPECT_EQ(sink.dir.value, "/tmp/x");
     EXPECT_EQ(s->pace, PaceChoice::Free);
-    const std::vector<FrameRange>* frames = OwnFrames(*s, kFrames);
-    ASSERT_NE(frames, nullptr) << "parsed when read";
-    for (std::uint64_t f : {0, 5, 9, 90, 65535}) EXPECT_TRUE(FrameListed(*frames, f)) << f;
-    for (std::uint64_t f : {10, 89, 91, 65536}) EXPECT_FALSE(FrameListed(*frames, f)) << f;
+    ASSERT_TRUE(sink.frames.set) << "parsed when read";
+    for (std::uint64_t f : {0, 5, 9, 90, 65535})
+        EXPECT_TRUE(FrameListed(sink.frames.value, f)) << f;
+    for (std::uint64_t f : {10, 89, 91, 65536})
+        EXPECT_FALSE(FrameListed(sink.frames.value, f)) << f;
+    // A copy of the settings is a copy of each room's values too.
+    GraphicsSettings copy = *s;
+    OwnSettings<SinkValues>(copy).dir.value = "elsewhere";
+    EXPECT_EQ(sink.dir.value, "/tmp/x");
     EXPECT_EQ(Read({{"GLOBE_SIZE", "4096x1"}}, error)->width, 4096);
 }
 
@@ -110,6 +161,7 @@ TEST(Settings, BadValuesNameTheVariable) {
         {{{"GLOBE_SNAPSHOT_DIR", "d"}, {"GLOBE_SNAPSHOT_FRAMES", "a"}},
          "GLOBE_SNAPSHOT_FRAMES: 'a'"},
         {{{"GLOBE_FULLSCREEN", "yes"}}, "GLOBE_FULLSCREEN=yes is not 0 or 1"},
+        {{{"GLOBE_WAY", "slow"}}, "GLOBE_WAY=slow is not auto, fast or small"},
         {{{"GLOBE_PACE", "fast"}}, "GLOBE_PACE=fast"},
     };
     for (const auto& [env, message] : cases) {
@@ -192,9 +244,9 @@ TEST(Settings, TheTableIsTheCoresAndEachRowsOwn) {
     std::vector<std::string> names;
     for (const Setting* s : AllSettings(kAdapters, kSinks)) names.emplace_back(s->name);
     const std::vector<std::string> expected = {
-        "GLOBE_VIDEO",      "GLOBE_CARD",         "GLOBE_SIZE",
-        "GLOBE_PACE",       "GLOBE_KEYS",         "GLOBE_KEYLOG",
-        "GLOBE_FULLSCREEN", "GLOBE_SNAPSHOT_DIR", "GLOBE_SNAPSHOT_FRAMES"};
+        "GLOBE_VIDEO",        "GLOBE_CARD",           "GLOBE_SIZE",       "GLOBE_PACE",
+        "GLOBE_KEYS",         "GLOBE_KEYLOG",         "GLOBE_FULLSCREEN", "GLOBE_WAY",
+        "GLOBE_SNAPSHOT_DIR", "GLOBE_SNAPSHOT_FRAMES"};
     EXPECT_EQ(names, expected);
     names.clear();
     for (const Setting* s : AllSettings({}, {})) names.emplace_back(s->name);

@@ -11,15 +11,19 @@
 
 namespace {
 
+struct RecordingValues {
+    Given<std::string> file;
+    Given<std::vector<FrameRange>> frames;  // not given: every frame
+};
+
 // A file whose name says the format: .gif, .png or .apng.
-bool ParseRecordFile(const Setting& self, std::string_view v, GraphicsSettings& s,
-                     SettingError& error) {
+bool ParseRecordFile(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
     Recorder::Format format;
     if (!RecordingFormatOf(std::string(v), format)) {
         error.why = "does not end in .gif, .png or .apng";
         return false;
     }
-    return ParseOwnText(self, v, s, error);
+    return ParseText(v, OwnSettings<RecordingValues>(s).file);
 }
 
 const Setting kRecord{"GLOBE_RECORD",
@@ -33,7 +37,9 @@ const Setting kFrames{"GLOBE_RECORD_FRAMES",
                       false,
                       "LIST",
                       "which frames to record, e.g. 0-719",
-                      ParseOwnFrames,
+                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                          return ParseFrames(v, OwnSettings<RecordingValues>(s).frames, e);
+                      },
                       &kRecord,
                       "the file to record into"};
 const Setting* const kRows[] = {&kRecord, &kFrames};
@@ -41,11 +47,11 @@ const Setting* const kRows[] = {&kRecord, &kFrames};
 class Recording final : public FrameSink {
   public:
     void Reset(const GraphicsSettings& settings) {
-        const std::vector<FrameRange>* frames = OwnFrames(settings, kFrames);
-        every_ = frames == nullptr;
-        frames_ = every_ ? std::vector<FrameRange>{} : *frames;
-        frameList_ = OwnText(settings, kFrames);
-        const std::string& path = OwnText(settings, kRecord);
+        const RecordingValues& own = OwnSettings<RecordingValues>(settings);
+        every_ = !own.frames.set;
+        frames_ = own.frames.value;
+        frameList_ = own.frames.text;
+        const std::string& path = own.file.value;
         std::string error;
         if (!ClaimOutput(path, SettingAsGiven(kRecord, path), error)) {
             HostDiagnostic(SettingAsGiven(kRecord, path) + " is also where " + error +
@@ -123,7 +129,7 @@ bool FinishRecording(Recorder& recorder) {
 }
 
 FrameSink* MakeRecording(const GraphicsSettings& settings) {
-    if (!OwnGiven(settings, kRecord)) return nullptr;
+    if (!OwnSettings<RecordingValues>(settings).file.set) return nullptr;
     sink.Reset(settings);
     return &sink;
 }

@@ -15,27 +15,36 @@
 
 namespace {
 
+struct SnapshotValues {
+    Given<std::string> dir;
+    Given<std::vector<FrameRange>> frames;  // besides the last
+};
+
 const Setting kDir{"GLOBE_SNAPSHOT_DIR",
                    "--snapshots",
                    false,
                    "DIR",
                    "write frames there as palette PNGs: the last frame, and those --frames lists",
-                   ParseOwnText};
+                   [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
+                       return ParseText(v, OwnSettings<SnapshotValues>(s).dir);
+                   }};
 const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
                       "--frames",
                       false,
                       "LIST",
                       "which frames to write besides the last, e.g. 0-9,90 (default: none)",
-                      ParseOwnFrames,
+                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                          return ParseFrames(v, OwnSettings<SnapshotValues>(s).frames, e);
+                      },
                       &kDir,
                       "the folder to write them to"};
 const Setting* const kRows[] = {&kDir, &kFrames};
 
 class Snapshots final : public FrameSink {
   public:
-    void Reset(std::string dir, const std::vector<FrameRange>* frames) {
+    void Reset(std::string dir, const std::vector<FrameRange>& frames) {
         dir_ = std::move(dir);
-        frames_ = frames != nullptr ? *frames : std::vector<FrameRange>{};
+        frames_ = frames;
         failed_ = false;
     }
     void FrameDone(std::uint64_t frame, const Framebuffer& screen) override {
@@ -69,7 +78,8 @@ class Snapshots final : public FrameSink {
 
 FrameSink* MakeSnapshots(const GraphicsSettings& settings) {
     static Snapshots sink;
-    const std::string& dir = OwnText(settings, kDir);
+    const SnapshotValues& own = OwnSettings<SnapshotValues>(settings);
+    const std::string& dir = own.dir.value;
     if (dir.empty()) return nullptr;
     std::string error;
     if (!HostPrepareFolder(dir, error)) {
@@ -81,7 +91,7 @@ FrameSink* MakeSnapshots(const GraphicsSettings& settings) {
                        " writes: one file cannot be both");
         Halt(2);
     }
-    sink.Reset(dir, OwnFrames(settings, kFrames));
+    sink.Reset(dir, own.frames.value);
     return &sink;
 }
 

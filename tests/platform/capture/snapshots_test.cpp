@@ -44,7 +44,7 @@ class Snapshots : public ::testing::Test {
             },
             table, {}, error);
         if (!read) return false;
-        settings.own = read->own;
+        settings.rooms = read->rooms;
         return true;
     }
     std::filesystem::path dir;

@@ -29,14 +29,25 @@ constexpr double kDrainWait = 0.5;        // the longest the way out waits for a
 constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, by default
 constexpr char kAlternateOn[] = "\033[?1049h", kAlternateOff[] = "\033[?1049l";
 
-// GLOBE_TERMINAL's words, in the row's order.
+// How GLOBE_TERMINAL asks the terminal to be drawn on.
 enum class Forced { Auto, Kitty, Sixel, Text };
+constexpr Word<Forced> kForcedWords[] = {{"auto", Forced::Auto},
+                                         {"kitty", Forced::Kitty},
+                                         {"sixel", Forced::Sixel},
+                                         {"text", Forced::Text}};
+struct TerminalValues {
+    Given<Forced> forced;
+};
+const std::string kForcedValue = WordsOf(kForcedWords);
 const Setting kForced{"GLOBE_TERMINAL",
                       "--terminal",
                       false,
-                      "auto|kitty|sixel|text",
+                      kForcedValue.c_str(),
                       "how GLOBE_VIDEO=terminal draws (auto: ask the terminal)",
-                      ParseOwnWord};
+                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                          return ParseWord(v, kForcedWords, OwnSettings<TerminalValues>(s).forced,
+                                           e);
+                      }};
 
 // The terminal's text area in cells and pixels: as it says now, else as it answered at start
 // (cells of 0 pixels when neither says).
@@ -134,7 +145,7 @@ class Terminal final : public Adapter {
         TtyRaw();
         EnterAlternate();
         const TtySize size = TtyGetSize();
-        const Forced forced = OwnWord<Forced>(settings, kForced);
+        const Forced forced = OwnSettings<TerminalValues>(settings).forced.value;
         const bool automatic = forced == Forced::Auto;
         const TerminalAnswers answers = Ask(automatic, size.width == 0 || size.height == 0,
                                             automatic || forced == Forced::Sixel);

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-// GLOBE_PRESENT's words, in the row's order.
+// How GLOBE_PRESENT asks frames to be shown (its words are the window's settings table).
 enum class PresentWay { Auto, Gpu, Cpu };
 
 enum class PresenterKind {

@@ -46,15 +46,16 @@ class Saver final : public Adapter {
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) return grNotDetected;
         XSetErrorHandler(OnError);
-        window_ = static_cast<unsigned long>(OwnNumber(settings, kSaverWindowId, 0));
+        window_ = OwnSettings<SaverValues>(settings).windowId.value;
         const char* saverWindow = HostEnvironment("XSCREENSAVER_WINDOW");
         if (window_ == 0 && saverWindow != nullptr) window_ = SaverWindowOf(saverWindow);
         if (window_ == 0) window_ = DefaultRootWindow(display_);
         XWindowAttributes attributes;
         // Told when it changes size or goes; no input is asked for.
         if (!XGetWindowAttributes(display_, window_, &attributes)) {
-            if (OwnGiven(settings, kSaverWindowId))
-                HostDiagnostic(SettingAsGiven(kSaverWindowId, OwnText(settings, kSaverWindowId)) +
+            if (const Given<unsigned long>& id = OwnSettings<SaverValues>(settings).windowId;
+                id.set)
+                HostDiagnostic(SettingAsGiven(kSaverWindowId, id.text) +
                                ": the display has no such window");
             Close();
             return grNotDetected;

@@ -7,26 +7,30 @@
 
 namespace {
 
-bool ParseWindowId(const Setting& self, std::string_view v, GraphicsSettings& s,
-                   SettingError& error) {
+bool ParseWindowId(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
     const unsigned long id = SaverWindowOf(v);
     if (id == 0) {
         error.why = "is not a window id (decimal, or hexadecimal from 0x)";
         return false;
     }
-    s.own[&self] = OwnValue{std::string(v), 0, static_cast<long>(id), {}, {}};
+    OwnSettings<SaverValues>(s).windowId = {true, std::string(v), id};
     return true;
 }
 
+const std::string kFlagValue = WordsOf(kFlagWords);
+
 }  // namespace
 
-const Setting kSaverRoot{"GLOBE_ROOT",
-                         "--root",
-                         true,
-                         "0|1",
-                         "as a screensaver: fill the screen (X11: the window XSCREENSAVER_WINDOW "
-                         "names, else the root window; Windows: the primary monitor)",
-                         ParseOwnWord};
+const Setting kSaverRoot{
+    "GLOBE_ROOT",
+    "--root",
+    true,
+    kFlagValue.c_str(),
+    "as a screensaver: fill the screen (X11: the window XSCREENSAVER_WINDOW "
+    "names, else the root window; Windows: the primary monitor)",
+    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+        return ParseWord(v, kFlagWords, OwnSettings<SaverValues>(s).root, e);
+    }};
 const Setting kSaverWindowId{"GLOBE_WINDOW_ID",
                              "--window-id",
                              false,
@@ -44,7 +48,8 @@ unsigned long SaverWindowOf(std::string_view v) {
 }
 
 bool SaverAsked(const GraphicsSettings& settings) {
-    return OwnText(settings, kSaverRoot) == "1" || OwnGiven(settings, kSaverWindowId);
+    const SaverValues& own = OwnSettings<SaverValues>(settings);
+    return own.root.value || own.windowId.set;
 }
 
 std::string DescribeSaver(const GraphicsSettings& settings) {

@@ -7,6 +7,11 @@
 
 #include "platform/settings.h"
 
+struct SaverValues {
+    Given<bool> root;               // fill the screen
+    Given<unsigned long> windowId;  // draw inside this window
+};
+
 extern const Setting kSaverRoot;
 extern const Setting kSaverWindowId;
 

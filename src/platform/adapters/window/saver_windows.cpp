@@ -89,7 +89,7 @@ class Saver final : public Adapter {
         kind.lpszClassName = L"globe screensaver";
         RegisterClassW(&kind);
         parent_ = reinterpret_cast<HWND>(
-            static_cast<std::uintptr_t>(OwnNumber(settings, kSaverWindowId, 0)));
+            static_cast<std::uintptr_t>(OwnSettings<SaverValues>(settings).windowId.value));
         preview = parent_ != nullptr;
         if (preview) {
             // The preview went before we came: nothing to draw on, nothing to say.

@@ -31,49 +31,74 @@
 
 namespace {
 
-const Setting kFullscreen{
-    "GLOBE_FULLSCREEN", "--fullscreen", true, "0|1", "start the window in fullscreen",
-    ParseOwnWord};
-bool ParseScale(const Setting& self, std::string_view v, GraphicsSettings& s, SettingError& error) {
-    return ParseOwnNumber(self, v, s, error, "a whole scale", 1, 16);
+constexpr Word<PresentWay> kPresentWords[] = {
+    {"auto", PresentWay::Auto}, {"gpu", PresentWay::Gpu}, {"cpu", PresentWay::Cpu}};
+
+struct WindowValues {
+    Given<bool> fullscreen;
+    Given<long> scale;  // not given: the largest whole factor the desktop has room for
+    // Keys of the user's choosing that save and record, for desktops that take PrtSc themselves.
+    Given<PcKey> saveKey, recordKey;
+    Given<long> monitor = {false, "", 1};  // counted from 1
+    Given<PresentWay> present;
+};
+
+WindowValues& Own(GraphicsSettings& s) {
+    return OwnSettings<WindowValues>(s);
 }
+
+const std::string kFlagValue = WordsOf(kFlagWords), kPresentValue = WordsOf(kPresentWords);
+const Setting kFullscreen{
+    "GLOBE_FULLSCREEN",
+    "--fullscreen",
+    true,
+    kFlagValue.c_str(),
+    "start the window in fullscreen",
+    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+        return ParseWord(v, kFlagWords, Own(s).fullscreen, e);
+    }};
 const Setting kScale{"GLOBE_SCALE",
                      "--scale",
                      false,
                      "N",
                      "open the window at N times 640x480 (resizing still refits)",
-                     ParseScale};
-// Keys of the user's choosing that save and record, for desktops that take PrtSc themselves.
+                     [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                         return ParseNumber(v, "a whole scale", 1, 16, Own(s).scale, e);
+                     }};
 const Setting kSaveKey{"GLOBE_SAVE_KEY",
                        "--save-key",
                        false,
                        "KEY",
                        "a key that saves the screen as PrtSc does (named as in --keys; no "
                        "longer delivered)",
-                       ParseOwnKey};
+                       [](const Setting&, std::string_view v, GraphicsSettings& s,
+                          SettingError& e) { return ParseKey(v, Own(s).saveKey, e); }};
 const Setting kRecordKey{"GLOBE_RECORD_KEY",
                          "--record-key",
                          false,
                          "KEY",
                          "a key that starts and stops recording as Shift+PrtSc does",
-                         ParseOwnKey};
-bool ParseMonitor(const Setting& self, std::string_view v, GraphicsSettings& s,
-                  SettingError& error) {
-    return ParseOwnNumber(self, v, s, error, "a monitor number", 1, 64);
-}
-const Setting kMonitor{"GLOBE_MONITOR",
-                       "--monitor",
-                       false,
-                       "N",
-                       "open the window, fullscreen or not, on monitor N (the first is 1; "
-                       "--video list lists them)",
-                       ParseMonitor};
-const Setting kPresent{"GLOBE_PRESENT",
-                       "--present",
-                       false,
-                       "auto|gpu|cpu",
-                       "how the window shows frames (auto: cpu without a GPU)",
-                       ParseOwnWord};
+                         [](const Setting&, std::string_view v, GraphicsSettings& s,
+                            SettingError& e) { return ParseKey(v, Own(s).recordKey, e); }};
+const Setting kMonitor{
+    "GLOBE_MONITOR",
+    "--monitor",
+    false,
+    "N",
+    "open the window, fullscreen or not, on monitor N (the first is 1; "
+    "--video list lists them)",
+    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+        return ParseNumber(v, "a monitor number", 1, 64, Own(s).monitor, e);
+    }};
+const Setting kPresent{
+    "GLOBE_PRESENT",
+    "--present",
+    false,
+    kPresentValue.c_str(),
+    "how the window shows frames (auto: cpu without a GPU)",
+    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+        return ParseWord(v, kPresentWords, Own(s).present, e);
+    }};
 
 bool IsRealDisplay(const char* driver) {
     if (driver == nullptr) return false;
@@ -89,13 +114,14 @@ class Window final : public Adapter {
         mode_ = &mode;
         rows_ = SquareRows(mode);
         pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
-        const PresentWay present = OwnWord<PresentWay>(settings, kPresent);
+        const WindowValues& own = OwnSettings<WindowValues>(settings);
+        const PresentWay present = own.present.value;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
         // The monitor asked for, counted from 1; one that is not there is a bad setting.
         const int monitors = SDL_GetNumVideoDisplays();
-        const int display = static_cast<int>(OwnNumber(settings, kMonitor, 1)) - 1;
+        const int display = static_cast<int>(own.monitor.value) - 1;
         if (display >= std::max(monitors, 1)) {
-            HostDiagnostic(SettingAsGiven(kMonitor, OwnText(settings, kMonitor)) + ": there " +
+            HostDiagnostic(SettingAsGiven(kMonitor, own.monitor.text) + ": there " +
                            (monitors == 1 ? std::string("is 1 monitor")
                                           : "are " + std::to_string(monitors) + " monitors") +
                            " (globe --video list names them)");
@@ -105,7 +131,7 @@ class Window final : public Adapter {
         SDL_Rect usable{0, 0, 0, 0};
         const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
         if (known) factor = WindowFactor(usable.w, usable.h, mode);
-        if (OwnGiven(settings, kScale)) factor = AskedFactor(settings, known, usable, mode);
+        if (own.scale.set) factor = AskedFactor(own.scale, known, usable, mode);
         if (settings.customSize)
             HostDiagnostic(SettingAsGiven(kSizeSetting, std::to_string(settings.width) + "x" +
                                                             std::to_string(settings.height)) +
@@ -122,7 +148,7 @@ class Window final : public Adapter {
             x11 && present == PresentWay::Auto && X11RendersDirectly(HostEnvironment("DISPLAY")));
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (UsesRenderer(ways.front())) flags |= RendererWindowFlags();
-        if (OwnWord<int>(settings, kFullscreen) == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (own.fullscreen.value) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (x11) GuardX11Creation();
         window_ = SDL_CreateWindow("globe", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                    SDL_WINDOWPOS_CENTERED_DISPLAY(display), mode.width * factor,
@@ -147,14 +173,14 @@ class Window final : public Adapter {
         if (x11) EndX11CreationGuard();
         if (presenter_ == nullptr) {
             if (present != PresentWay::Auto && window_ != nullptr)
-                HostDiagnostic(SettingAsGiven(kPresent, OwnText(settings, kPresent)) +
+                HostDiagnostic(SettingAsGiven(kPresent, own.present.text) +
                                ": the window cannot show frames that way on this display");
             Close();
             return grNotDetected;
         }
         SDL_StartTextInput();
-        for (auto [row, key] : {std::pair{&kSaveKey, &saveKey_}, {&kRecordKey, &recordKey_}})
-            *key = OwnKey(settings, *row) != nullptr ? *OwnKey(settings, *row) : PcKey{};
+        saveKey_ = own.saveKey.value;
+        recordKey_ = own.recordKey.value;
         lastMotion_ = HostNow();
         HidePointerWhenIdle();
         width = mode.width;
@@ -210,12 +236,12 @@ class Window final : public Adapter {
 
   private:
     // GLOBE_SCALE's factor, or the largest whole one that fits the usable desktop, with a note.
-    int AskedFactor(const GraphicsSettings& settings, bool known, const SDL_Rect& usable,
+    int AskedFactor(const Given<long>& scale, bool known, const SDL_Rect& usable,
                     const ScreenMode& mode) {
-        const int asked = static_cast<int>(OwnNumber(settings, kScale, 1));
+        const int asked = static_cast<int>(scale.value);
         const int fits = std::max(1, std::min(usable.w / mode.width, usable.h / rows_));
         if (!known || asked <= fits) return asked;
-        HostDiagnostic(SettingAsGiven(kScale, OwnText(settings, kScale)) +
+        HostDiagnostic(SettingAsGiven(kScale, scale.text) +
                        " does not fit the desktop: the window opens at " + std::to_string(fits) +
                        "x");
         return fits;

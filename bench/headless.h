@@ -8,7 +8,7 @@
 
 inline void OpenHeadlessForBench() {
     ResetGraphicsForTest();
-    GraphicsSettings settings;
+    RunSettings settings;
     settings.video = "headless";
     StartGraphicsWith(settings);
     std::int16_t driver = Detect, mode = 0;

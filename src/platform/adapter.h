@@ -16,7 +16,7 @@ class Adapter {
     virtual ~Adapter() = default;
     // Starts showing a screen in `mode` and reports the size it opened, which the service checks
     // against the mode (or the custom headless size). Returns grOk or the status of the failure.
-    virtual std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+    virtual std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                               int& height) = 0;
     // Called by ClearDevice before it erases the screen for the next frame: the frame in
     // `screen` is complete. The window shows it here and holds the next frame to its pace.
@@ -38,16 +38,16 @@ struct AdapterEntry {
     const char* name;  // its GLOBE_VIDEO value
     bool detectable;   // whether detection may pick it when GLOBE_VIDEO is unset
     // The adapter if it can show a screen here with these settings, else nullptr.
-    Adapter* (*probe)(const GraphicsSettings& settings);
+    Adapter* (*probe)(const RunSettings& settings);
     SettingRows (*settings)() = nullptr;  // its own settings, read with the core's
     // For --video list: "can start: HOW IT WOULD DRAW" or "cannot start: WHY", found without
     // showing anything.
-    std::string (*describe)(const GraphicsSettings& settings) = nullptr;
+    std::string (*describe)(const RunSettings& settings) = nullptr;
 };
 
 // The binary's adapters in the order detection tries them.
 std::span<const AdapterEntry> Adapters();
 
 // The in-memory adapter: always there, never picked by detection.
-Adapter* ProbeHeadless(const GraphicsSettings& settings);
-std::string DescribeHeadless(const GraphicsSettings& settings);
+Adapter* ProbeHeadless(const RunSettings& settings);
+std::string DescribeHeadless(const RunSettings& settings);

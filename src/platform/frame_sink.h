@@ -34,11 +34,11 @@ class FrameSink {
 struct SinkEntry {
     // The sink, set up for these settings, or nullptr when they do not ask for it. A setting it
     // cannot work with ends the process with a `globe:` line and status 2.
-    FrameSink* (*make)(const GraphicsSettings& settings);
+    FrameSink* (*make)(const RunSettings& settings);
     SettingRows (*settings)() = nullptr;  // its own settings, read with the core's
 };
 
 std::span<const SinkEntry> FrameSinks();
 
 // GLOBE_KEYS: types each scripted key into the keyboard buffer at the start of its frame.
-FrameSink* MakeKeyReplay(const GraphicsSettings& settings);
+FrameSink* MakeKeyReplay(const RunSettings& settings);

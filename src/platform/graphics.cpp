@@ -20,7 +20,7 @@
 namespace {
 
 struct Service {
-    GraphicsSettings settings;
+    RunSettings settings;
     bool started = false;
     bool on = false;
     std::int16_t status = grOk;
@@ -90,7 +90,7 @@ void AtExit() {
     EndSinks();
 }
 
-Adapter* FindAdapter(const GraphicsSettings& settings) {
+Adapter* FindAdapter(const RunSettings& settings) {
     const std::string& video = settings.video;
     for (const AdapterEntry& entry : Adapters()) {
         if (video.empty() ? !entry.detectable : video != entry.name) continue;
@@ -110,7 +110,7 @@ bool ScreenFits(const ScreenMode& mode, int width, int height) {
 
 }  // namespace
 
-void StartGraphicsWith(const GraphicsSettings& settings) {
+void StartGraphicsWith(const RunSettings& settings) {
     static bool hooked = false;
     if (!hooked) AddExitHook(AtExit);
     hooked = true;
@@ -135,7 +135,7 @@ void StartGraphicsWith(const GraphicsSettings& settings) {
 }
 
 // --video list: each adapter of the binary, whether it can start here and how it would draw.
-[[noreturn]] void ListAdapters(const GraphicsSettings& settings) {
+[[noreturn]] void ListAdapters(const RunSettings& settings) {
     std::string text;
     HostQuietLibraries(true);
     for (const AdapterEntry& a : Adapters()) {
@@ -163,7 +163,7 @@ void StartGraphics() {
 }
 
 void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_view) {
-    if (!svc.started) StartGraphicsWith(GraphicsSettings{});
+    if (!svc.started) StartGraphicsWith(RunSettings{});
     if (svc.on) CloseGraph();
     const ScreenMode* mode = ModeOfCard(svc.settings.card);
     if (mode == nullptr || (GraphDriver != Detect && GraphDriver != mode->driver)) {

@@ -8,7 +8,7 @@
 #include "settings.h"
 
 // StartGraphics without reading the environment.
-void StartGraphicsWith(const GraphicsSettings& settings);
+void StartGraphicsWith(const RunSettings& settings);
 
 // The screen as last drawn; empty while graphics is off.
 const Framebuffer& CurrentScreen();

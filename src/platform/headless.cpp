@@ -7,7 +7,7 @@ namespace {
 
 class Headless final : public Adapter {
   public:
-    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+    std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                       int& height) override {
         width = settings.customSize ? settings.width : mode.width;
         height = settings.customSize ? settings.height : mode.height;
@@ -18,11 +18,11 @@ class Headless final : public Adapter {
 
 }  // namespace
 
-std::string DescribeHeadless(const GraphicsSettings&) {
+std::string DescribeHeadless(const RunSettings&) {
     return "can start: draws into memory only (snapshots, recordings)";
 }
 
-Adapter* ProbeHeadless(const GraphicsSettings&) {
+Adapter* ProbeHeadless(const RunSettings&) {
     static Headless adapter;
     return &adapter;
 }

@@ -28,7 +28,7 @@ class KeyReplay final : public FrameSink {
 
 }  // namespace
 
-FrameSink* MakeKeyReplay(const GraphicsSettings& settings) {
+FrameSink* MakeKeyReplay(const RunSettings& settings) {
     static KeyReplay sink;
     if (settings.keys.empty()) return nullptr;
     sink.Reset(settings.keys);

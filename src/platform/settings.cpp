@@ -48,12 +48,12 @@ std::string Choices(std::vector<std::string> names, bool sorted = true) {
 }
 
 // GLOBE_VIDEO is checked against the binary's adapters once they are known (ReadSettings).
-bool ParseVideo(const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
+bool ParseVideo(const Setting&, std::string_view v, RunSettings& s, SettingError&) {
     s.video = std::string(v);
     return true;
 }
 
-bool ParseCard(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
+bool ParseCard(const Setting&, std::string_view v, RunSettings& s, SettingError& error) {
     std::vector<std::string> names{"none"};
     for (const ScreenMode& m : kScreenModes) names.emplace_back(m.card);
     if (std::find(names.begin(), names.end(), v) == names.end())
@@ -62,7 +62,7 @@ bool ParseCard(const Setting&, std::string_view v, GraphicsSettings& s, SettingE
     return true;
 }
 
-bool ParseSize(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
+bool ParseSize(const Setting&, std::string_view v, RunSettings& s, SettingError& error) {
     const std::size_t x = v.find('x');
     int w = 0, h = 0;
     if (x == std::string_view::npos || !ParseWhole(v.substr(0, x), w) ||
@@ -77,13 +77,13 @@ bool ParseSize(const Setting&, std::string_view v, GraphicsSettings& s, SettingE
 }
 
 // display (60), free, or frames a second.
-bool ParsePace(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
+bool ParsePace(const Setting&, std::string_view v, RunSettings& s, SettingError& error) {
     int fps = 0;
     if (v == "display" || v == "free") {
-        s.pace = v == "free" ? PaceChoice::Free : PaceChoice::Display;
+        s.pace = v == "free" ? PaceChoice::Free : PaceChoice::Paced;
         s.fps = 60;
     } else if (ParseWhole(v, fps) && fps >= 1 && fps <= 1000) {
-        s.pace = PaceChoice::Display;
+        s.pace = PaceChoice::Paced;
         s.fps = fps;
     } else if (!v.empty() &&
                std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -94,7 +94,7 @@ bool ParsePace(const Setting&, std::string_view v, GraphicsSettings& s, SettingE
     return true;
 }
 
-bool ParseKeys(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
+bool ParseKeys(const Setting&, std::string_view v, RunSettings& s, SettingError& error) {
     std::string why;
     auto parsed = ParseKeyScript(v, why);
     if (!parsed) return BadPart(why, error);
@@ -102,7 +102,7 @@ bool ParseKeys(const Setting&, std::string_view v, GraphicsSettings& s, SettingE
     return true;
 }
 
-bool ParseKeyLog(const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
+bool ParseKeyLog(const Setting&, std::string_view v, RunSettings& s, SettingError&) {
     s.keyLog = std::string(v);
     return true;
 }
@@ -280,11 +280,11 @@ bool FrameListed(const std::vector<FrameRange>& frames, std::uint64_t frame) {
     return false;
 }
 
-std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
-                                             const std::vector<const Setting*>& table,
-                                             const std::vector<std::string>& adapters,
-                                             SettingError& error) {
-    GraphicsSettings s;
+std::optional<RunSettings> ReadSettings(const EnvLookup& env,
+                                        const std::vector<const Setting*>& table,
+                                        const std::vector<std::string>& adapters,
+                                        SettingError& error) {
+    RunSettings s;
     auto set = [&](const Setting* row) {
         const char* value = env(row->name);
         return value != nullptr && *value != '\0';

@@ -18,7 +18,8 @@
 
 #include "key_script.h"
 
-enum class PaceChoice { Display, Free };
+// Paced: `fps` frames a second (60 unless a number is given); free: as fast as it goes.
+enum class PaceChoice { Paced, Free };
 
 struct FrameRange {
     std::uint64_t first = 0, last = 0;
@@ -37,13 +38,15 @@ struct Given {
     T value{};
 };
 
-struct GraphicsSettings {
+// The settings this run was started with: the core's own members, and each adapter's and sink's
+// own struct in `rooms`.
+struct RunSettings {
     std::string video;         // an adapter's name; empty: detect
     std::string card = "vga";  // which card detection finds: vga, ega or none
     bool customSize = false;   // GLOBE_SIZE given: the headless screen is width x height
     int width = 640, height = 480;
-    PaceChoice pace = PaceChoice::Display;
-    int fps = 60;                 // frames a second when paced (GLOBE_PACE=N; display: 60)
+    PaceChoice pace = PaceChoice::Paced;
+    int fps = 60;                 // frames a second when paced (GLOBE_PACE=N; otherwise 60)
     std::vector<ScriptKey> keys;  // GLOBE_KEYS, ordered by frame
     std::string keyLog;           // empty: no key log
     // Each adapter's and sink's own settings, a struct of that room's (OwnSettings).
@@ -54,13 +57,13 @@ struct GraphicsSettings {
 // with its defaults when none of them was given). Rows write through the first, rooms read
 // through the second.
 template <typename Room>
-Room& OwnSettings(GraphicsSettings& settings) {
+Room& OwnSettings(RunSettings& settings) {
     std::any& room = settings.rooms[std::type_index(typeid(Room))];
     if (!room.has_value()) room = Room{};
     return std::any_cast<Room&>(room);
 }
 template <typename Room>
-const Room& OwnSettings(const GraphicsSettings& settings) {
+const Room& OwnSettings(const RunSettings& settings) {
     static const Room defaults{};
     const auto it = settings.rooms.find(std::type_index(typeid(Room)));
     return it == settings.rooms.end() ? defaults : std::any_cast<const Room&>(it->second);
@@ -86,7 +89,7 @@ struct Setting {
     const char* value;    // what a value looks like; for a word setting, the words "a|b|c"
     const char* meaning;  // one line
     // Sets the value (non-empty) into settings; on a bad one returns false with the reason.
-    bool (*parse)(const Setting& self, std::string_view value, GraphicsSettings& settings,
+    bool (*parse)(const Setting& self, std::string_view value, RunSettings& settings,
                   SettingError& error);
     const Setting* needs = nullptr;   // another setting this one is meaningless without
     const char* needsWhat = nullptr;  // what that other one is, for the message
@@ -157,10 +160,10 @@ using EnvLookup = std::function<const char*(const char*)>;
 // Reads every setting of `table` through env (unset and empty mean the default), then checks
 // how they combine; on the first bad one returns nothing and fills error. GLOBE_VIDEO must be
 // one of `adapters` (the binary's adapter names).
-std::optional<GraphicsSettings> ReadSettings(const EnvLookup& env,
-                                             const std::vector<const Setting*>& table,
-                                             const std::vector<std::string>& adapters,
-                                             SettingError& error);
+std::optional<RunSettings> ReadSettings(const EnvLookup& env,
+                                        const std::vector<const Setting*>& table,
+                                        const std::vector<std::string>& adapters,
+                                        SettingError& error);
 
 // How a message names a setting the user gave: by the option, when `option` (what the command
 // line gave it as) is set, else by its variable; "--video terminal", "GLOBE_VIDEO=terminal",

@@ -33,8 +33,7 @@ TEST(Startup, CentreIsTheLargestCoordinateHalvedDown) {
 // The report goes to the text screen, which is standard error when there is no terminal.
 TEST(StartupDeathTest, NoAdapterWritesTheHungarianReportAndEndsWithZero) {
     ResetGraphicsForTest();
-    StartGraphicsWith(
-        GraphicsSettings{});  // detection only: the test table's window finds no display
+    StartGraphicsWith(RunSettings{});  // detection only: the test table's window finds no display
     EXPECT_EXIT(
         {
             setsid();  // no controlling terminal: the text screen is standard error
@@ -47,7 +46,7 @@ TEST(StartupDeathTest, NoAdapterWritesTheHungarianReportAndEndsWithZero) {
 
 TEST(StartupDeathTest, BreakNotedBeforeTheReportStopsItAfterTheFirstLine) {
     ResetGraphicsForTest();
-    StartGraphicsWith(GraphicsSettings{});
+    StartGraphicsWith(RunSettings{});
     EXPECT_EXIT(
         {
             setsid();

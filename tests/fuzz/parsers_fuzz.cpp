@@ -21,21 +21,20 @@ struct Values {
     Given<std::string> dir;
     Given<std::vector<FrameRange>> frames;
 };
-const Setting kPresent{
-    "GLOBE_PRESENT",
-    "--present",
-    false,
-    "auto|gpu|cpu",
-    "",
-    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
-        return ParseWord(v, kWays, OwnSettings<Values>(s).present, e);
-    }};
+const Setting kPresent{"GLOBE_PRESENT",
+                       "--present",
+                       false,
+                       "auto|gpu|cpu",
+                       "",
+                       [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
+                           return ParseWord(v, kWays, OwnSettings<Values>(s).present, e);
+                       }};
 const Setting kDir{"GLOBE_SNAPSHOT_DIR",
                    "--snapshots",
                    false,
                    "DIR",
                    "",
-                   [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
+                   [](const Setting&, std::string_view v, RunSettings& s, SettingError&) {
                        return ParseText(v, OwnSettings<Values>(s).dir);
                    }};
 const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
@@ -43,7 +42,7 @@ const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
                       false,
                       "LIST",
                       "",
-                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                      [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
                           return ParseFrames(v, OwnSettings<Values>(s).frames, e);
                       },
                       &kDir,

@@ -58,7 +58,7 @@ TEST(GraphicsService, StatusIsReadOnceAndReset) {
 
 TEST(GraphicsService, DetectionWithoutAnyAdapterFindsNoHardware) {
     ResetGraphicsForTest();
-    GraphicsSettings settings;
+    RunSettings settings;
     settings.video = "window";  // the test table's window finds no display
     StartGraphicsWith(settings);
     std::int16_t driver = Detect, mode = 0;
@@ -92,7 +92,7 @@ TEST(GraphicsService, TheCardDecidesTheModeAndTheDriverFileNamed) {
         {"none", grNotDetected, Detect, 0, -1, -1},
     };
     for (const Case& c : cases) {
-        GraphicsSettings settings;
+        RunSettings settings;
         settings.card = c.card;
         settings.video = "headless";
         ResetGraphicsForTest();
@@ -109,7 +109,7 @@ TEST(GraphicsService, TheCardDecidesTheModeAndTheDriverFileNamed) {
         }
     }
     // Asking for a driver by number: only the card that is there, in its own mode.
-    GraphicsSettings ega;
+    RunSettings ega;
     ega.card = "ega";
     ega.video = "headless";
     ResetGraphicsForTest();
@@ -137,7 +137,7 @@ TEST(GraphicsServiceDeathTest, AnAdapterThatOpensTheWrongSizeIsRefused) {
         ResetGraphicsForTest();
         fakeScreenWidth = c.width;
         fakeScreenHeight = c.height;
-        GraphicsSettings settings;
+        RunSettings settings;
         settings.video = "fake";
         StartGraphicsWith(settings);
         std::int16_t driver = Detect, mode = 0;
@@ -165,7 +165,7 @@ TEST(GraphicsServiceDeathTest, AnAdapterThatOpensTheWrongSizeIsRefused) {
 void StartOnFakeDisplay() {
     setsid();
     StartConsole();
-    GraphicsSettings settings;
+    RunSettings settings;
     settings.video = "fake";
     StartGraphicsWith(settings);
     std::int16_t driver = Detect, mode = 0;
@@ -199,7 +199,7 @@ TEST(GraphicsService, EveryFrameDrawnIsShownTheLastOneWhenGraphicsCloses) {
     ResetGraphicsForTest();
     ResetConsoleForTest();
     fakeFramesShown.clear();
-    GraphicsSettings settings;
+    RunSettings settings;
     settings.video = "fake";
     StartGraphicsWith(settings);
     std::int16_t driver = Detect, mode = 0;
@@ -265,7 +265,7 @@ TEST(GraphicsServiceDeathTest, DrawingWithGraphicsOffEndsWithStatusOne) {
 }
 
 TEST(GraphicsService, ScriptedKeysArriveAtTheStartOfTheirFrame) {
-    GraphicsSettings settings;
+    RunSettings settings;
     std::string error;
     settings.keys = *ParseKeyScript("0:a,2:f1,1:b,0:c", error);
     ResetConsoleForTest();

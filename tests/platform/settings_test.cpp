@@ -21,21 +21,21 @@ struct SinkValues {
     Given<std::string> dir;
     Given<std::vector<FrameRange>> frames;
 };
-const Setting kFullscreen{
-    "GLOBE_FULLSCREEN",
-    "--fullscreen",
-    true,
-    "0|1",
-    "fullscreen",
-    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
-        return ParseWord(v, kFlagWords, OwnSettings<WindowValues>(s).fullscreen, e);
-    }};
+const Setting kFullscreen{"GLOBE_FULLSCREEN",
+                          "--fullscreen",
+                          true,
+                          "0|1",
+                          "fullscreen",
+                          [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
+                              return ParseWord(v, kFlagWords,
+                                               OwnSettings<WindowValues>(s).fullscreen, e);
+                          }};
 const Setting kWay{"GLOBE_WAY",
                    "--way",
                    false,
                    "auto|fast|small",
                    "way",
-                   [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                   [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
                        return ParseWord(v, kWays, OwnSettings<WindowValues>(s).way, e);
                    }};
 const Setting kDir{"GLOBE_SNAPSHOT_DIR",
@@ -43,7 +43,7 @@ const Setting kDir{"GLOBE_SNAPSHOT_DIR",
                    false,
                    "DIR",
                    "folder",
-                   [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
+                   [](const Setting&, std::string_view v, RunSettings& s, SettingError&) {
                        return ParseText(v, OwnSettings<SinkValues>(s).dir);
                    }};
 const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
@@ -51,7 +51,7 @@ const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
                       false,
                       "LIST",
                       "frames",
-                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                      [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
                           return ParseFrames(v, OwnSettings<SinkValues>(s).frames, e);
                       },
                       &kDir,
@@ -64,7 +64,7 @@ SettingRows SnapshotRows() {
     static const Setting* const kRows[] = {&kDir, &kFrames};
     return kRows;
 }
-Adapter* None(const GraphicsSettings&) {
+Adapter* None(const RunSettings&) {
     return nullptr;
 }
 constexpr AdapterEntry kAdapters[] = {{"window", true, None, WindowRows},
@@ -81,7 +81,7 @@ EnvLookup LookupIn(const Env& env) {
 }
 
 // `options`: the settings given on the command line, by variable, and the option named.
-std::optional<GraphicsSettings> Read(const Env& env, std::string& error, const Env& options = {}) {
+std::optional<RunSettings> Read(const Env& env, std::string& error, const Env& options = {}) {
     const auto table = AllSettings(kAdapters, kSinks);
     SettingError bad;
     auto settings = ReadSettings(LookupIn(env), table, AdapterNames(kAdapters), bad);
@@ -104,7 +104,7 @@ TEST(Settings, DefaultsWithNothingSet) {
     EXPECT_EQ(window.way.value, Way::Auto) << "unset: the struct's default";
     EXPECT_FALSE(OwnSettings<SinkValues>(*s).frames.set);
     EXPECT_EQ(OwnSettings<SinkValues>(*s).dir.value, "");
-    EXPECT_EQ(s->pace, PaceChoice::Display);
+    EXPECT_EQ(s->pace, PaceChoice::Paced);
 }
 
 TEST(Settings, GoodValues) {
@@ -137,7 +137,7 @@ TEST(Settings, GoodValues) {
     for (std::uint64_t f : {10, 89, 91, 65536})
         EXPECT_FALSE(FrameListed(sink.frames.value, f)) << f;
     // A copy of the settings is a copy of each room's values too.
-    GraphicsSettings copy = *s;
+    RunSettings copy = *s;
     OwnSettings<SinkValues>(copy).dir.value = "elsewhere";
     EXPECT_EQ(sink.dir.value, "/tmp/x");
     EXPECT_EQ(Read({{"GLOBE_SIZE", "4096x1"}}, error)->width, 4096);

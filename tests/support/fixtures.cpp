@@ -7,7 +7,7 @@
 #include "platform/graphics.h"
 #include "platform/graphics_test_access.h"
 
-void OpenHeadless(GraphicsSettings settings) {
+void OpenHeadless(RunSettings settings) {
     ResetGraphicsForTest();
     ResetConsoleForTest();
     settings.video = "headless";
@@ -18,7 +18,7 @@ void OpenHeadless(GraphicsSettings settings) {
 }
 
 void OpenHeadless(int width, int height) {
-    GraphicsSettings settings;
+    RunSettings settings;
     settings.customSize = true;
     settings.width = width;
     settings.height = height;

@@ -20,5 +20,5 @@ std::vector<std::uint8_t> ScreenBytes();
 
 // Console and graphics reset, then InitGraph on the headless adapter with these settings;
 // fails the test unless graphics starts.
-void OpenHeadless(GraphicsSettings settings = {});
+void OpenHeadless(RunSettings settings = {});
 void OpenHeadless(int width, int height);

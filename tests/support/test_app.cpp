@@ -19,8 +19,7 @@ namespace {
 
 class Fake final : public Adapter {
   public:
-    std::int16_t Open(const ScreenMode&, const GraphicsSettings&, int& width,
-                      int& height) override {
+    std::int16_t Open(const ScreenMode&, const RunSettings&, int& width, int& height) override {
         width = fakeScreenWidth;
         height = fakeScreenHeight;
         return grOk;
@@ -39,11 +38,11 @@ class Fake final : public Adapter {
     void Close() override {}
 };
 
-Adapter* NoDisplay(const GraphicsSettings&) {
+Adapter* NoDisplay(const RunSettings&) {
     return nullptr;
 }
 
-Adapter* ProbeFake(const GraphicsSettings&) {
+Adapter* ProbeFake(const RunSettings&) {
     static Fake fake;
     return &fake;
 }

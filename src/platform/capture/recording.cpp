@@ -17,7 +17,7 @@ struct RecordingValues {
 };
 
 // A file whose name says the format: .gif, .png or .apng.
-bool ParseRecordFile(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
+bool ParseRecordFile(const Setting&, std::string_view v, RunSettings& s, SettingError& error) {
     Recorder::Format format;
     if (!RecordingFormatOf(std::string(v), format)) {
         error.why = "does not end in .gif, .png or .apng";
@@ -37,7 +37,7 @@ const Setting kFrames{"GLOBE_RECORD_FRAMES",
                       false,
                       "LIST",
                       "which frames to record, e.g. 0-719",
-                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                      [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
                           return ParseFrames(v, OwnSettings<RecordingValues>(s).frames, e);
                       },
                       &kRecord,
@@ -46,7 +46,7 @@ const Setting* const kRows[] = {&kRecord, &kFrames};
 
 class Recording final : public FrameSink {
   public:
-    void Reset(const GraphicsSettings& settings) {
+    void Reset(const RunSettings& settings) {
         const RecordingValues& own = OwnSettings<RecordingValues>(settings);
         every_ = !own.frames.set;
         frames_ = own.frames.value;
@@ -128,7 +128,7 @@ bool FinishRecording(Recorder& recorder) {
     return false;
 }
 
-FrameSink* MakeRecording(const GraphicsSettings& settings) {
+FrameSink* MakeRecording(const RunSettings& settings) {
     if (!OwnSettings<RecordingValues>(settings).file.set) return nullptr;
     sink.Reset(settings);
     return &sink;

@@ -8,7 +8,7 @@
 
 // The sink, or nullptr without GLOBE_RECORD. A file that cannot be created ends the process
 // with a `globe:` line and status 2; a failed write while running, with status 3.
-FrameSink* MakeRecording(const GraphicsSettings& settings);
+FrameSink* MakeRecording(const RunSettings& settings);
 SettingRows RecordingSettings();
 
 // Finishes the file; a failed write is reported once ("record: WHY") and gives false.

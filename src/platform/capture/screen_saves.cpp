@@ -74,7 +74,7 @@ class ScreenSaves final : public FrameSink {
 
 }  // namespace
 
-FrameSink* MakeScreenSaves(const GraphicsSettings&) {
+FrameSink* MakeScreenSaves(const RunSettings&) {
     static ScreenSaves sink;
     return &sink;
 }

@@ -6,4 +6,4 @@
 #include "platform/frame_sink.h"
 
 // Always made: it does nothing until a request comes.
-FrameSink* MakeScreenSaves(const GraphicsSettings& settings);
+FrameSink* MakeScreenSaves(const RunSettings& settings);

@@ -25,7 +25,7 @@ const Setting kDir{"GLOBE_SNAPSHOT_DIR",
                    false,
                    "DIR",
                    "write frames there as palette PNGs: the last frame, and those --frames lists",
-                   [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError&) {
+                   [](const Setting&, std::string_view v, RunSettings& s, SettingError&) {
                        return ParseText(v, OwnSettings<SnapshotValues>(s).dir);
                    }};
 const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
@@ -33,7 +33,7 @@ const Setting kFrames{"GLOBE_SNAPSHOT_FRAMES",
                       false,
                       "LIST",
                       "which frames to write besides the last, e.g. 0-9,90 (default: none)",
-                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                      [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
                           return ParseFrames(v, OwnSettings<SnapshotValues>(s).frames, e);
                       },
                       &kDir,
@@ -76,7 +76,7 @@ class Snapshots final : public FrameSink {
 
 }  // namespace
 
-FrameSink* MakeSnapshots(const GraphicsSettings& settings) {
+FrameSink* MakeSnapshots(const RunSettings& settings) {
     static Snapshots sink;
     const SnapshotValues& own = OwnSettings<SnapshotValues>(settings);
     const std::string& dir = own.dir.value;

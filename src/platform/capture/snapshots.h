@@ -6,5 +6,5 @@
 
 // The sink, or nullptr without GLOBE_SNAPSHOT_DIR. A folder that cannot be made or written
 // ends the process with a `globe:` line and status 2.
-FrameSink* MakeSnapshots(const GraphicsSettings& settings);
+FrameSink* MakeSnapshots(const RunSettings& settings);
 SettingRows SnapshotSettings();

@@ -30,8 +30,7 @@ class Snapshots : public ::testing::Test {
         std::filesystem::remove_all(dir);
     }
     // The sink's own settings as the settings reader gives them.
-    static bool Snapshot(GraphicsSettings& settings, const std::string& dir,
-                         const std::string& frames) {
+    static bool Snapshot(RunSettings& settings, const std::string& dir, const std::string& frames) {
         const SettingRows rows = SnapshotSettings();
         const std::vector<const Setting*> table(rows.begin(), rows.end());
         SettingError error;
@@ -51,7 +50,7 @@ class Snapshots : public ::testing::Test {
 };
 
 TEST_F(Snapshots, ListedFramesAndTheLastOneAreWrittenWhenComplete) {
-    GraphicsSettings settings;
+    RunSettings settings;
     settings.customSize = true;
     settings.width = 16;
     settings.height = 8;
@@ -83,7 +82,7 @@ TEST_F(Snapshots, UnwritableFolderIsAnErrorAtStart) {
     const std::filesystem::path file = dir / "plain-file";
     std::FILE* f = std::fopen(file.c_str(), "w");
     std::fclose(f);
-    GraphicsSettings settings;
+    RunSettings settings;
     ASSERT_TRUE(Snapshot(settings, (file / "sub").string(), ""));
     EXPECT_EXIT(StartGraphicsWith(settings), ::testing::ExitedWithCode(2),
                 "GLOBE_SNAPSHOT_DIR=.*plain-file/sub");

@@ -49,10 +49,10 @@ EM_JS(int, JsTakeKey, (char* key, int keySize, char* code, int codeSize, int* mo
 
 class Canvas final : public Adapter {
   public:
-    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+    std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                       int& height) override {
         rows_ = SquareRows(mode);
-        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
+        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
         width_ = mode.width;
         // ImageData bytes are R, G, B, A: as a little-endian word, A B G R.
         for (int i = 0; i < 16; ++i)
@@ -131,7 +131,7 @@ class Canvas final : public Adapter {
 
 }  // namespace
 
-Adapter* ProbeCanvas(const GraphicsSettings&) {
+Adapter* ProbeCanvas(const RunSettings&) {
     static Canvas adapter;
     return JsHasScreen() ? &adapter : nullptr;
 }

@@ -5,4 +5,4 @@
 #include "platform/adapter.h"
 
 // The canvas adapter when the page has a screen to draw on (page.js), else nullptr.
-Adapter* ProbeCanvas(const GraphicsSettings& settings);
+Adapter* ProbeCanvas(const RunSettings& settings);

@@ -84,7 +84,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void globe_record() {
     RequestRecordingToggle();
 }
 
-FrameSink* MakePageCaptures(const GraphicsSettings&) {
+FrameSink* MakePageCaptures(const RunSettings&) {
     static PageCaptures sink;
     return &sink;
 }

@@ -7,4 +7,4 @@
 #include "platform/frame_sink.h"
 
 // Always made: it does nothing until a button is pressed.
-FrameSink* MakePageCaptures(const GraphicsSettings& settings);
+FrameSink* MakePageCaptures(const RunSettings& settings);

@@ -44,7 +44,7 @@ const Setting kForced{"GLOBE_TERMINAL",
                       false,
                       kForcedValue.c_str(),
                       "how GLOBE_VIDEO=terminal draws (auto: ask the terminal)",
-                      [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                      [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
                           return ParseWord(v, kForcedWords, OwnSettings<TerminalValues>(s).forced,
                                            e);
                       }};
@@ -133,10 +133,10 @@ bool AskPaneOrigin(PaneOrigin& origin) {
 
 class Terminal final : public Adapter {
   public:
-    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+    std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                       int& height) override {
         mode_ = &mode;
-        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
+        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
         const char* colourTerm = HostEnvironment("COLORTERM");
         const std::string_view ct = colourTerm != nullptr ? colourTerm : "";
         const ColourDepth depth =
@@ -407,7 +407,7 @@ class Terminal final : public Adapter {
 
 }  // namespace
 
-std::string DescribeTerminal(const GraphicsSettings&) {
+std::string DescribeTerminal(const RunSettings&) {
     std::string error;
     if (!TtyOpen(error)) return "cannot start: no terminal to draw on (" + error + ")";
     TtyWatchSignals(kAlternateOff);
@@ -437,7 +437,7 @@ std::string DescribeTerminal(const GraphicsSettings&) {
     return "can start: text (braille); this terminal shows no pixels that it says";
 }
 
-Adapter* ProbeTerminal(const GraphicsSettings&) {
+Adapter* ProbeTerminal(const RunSettings&) {
     static Terminal adapter;
     std::string error;
     if (!TtyOpen(error)) {

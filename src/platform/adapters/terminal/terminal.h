@@ -10,8 +10,8 @@
 
 // The terminal adapter; only ever named (GLOBE_VIDEO=terminal), never detected. Without a
 // controlling terminal it ends the process with a `globe:` line and status 2.
-Adapter* ProbeTerminal(const GraphicsSettings& settings);
+Adapter* ProbeTerminal(const RunSettings& settings);
 // For --video list: whether there is a terminal, and how it would draw there (it is asked).
-std::string DescribeTerminal(const GraphicsSettings& settings);
+std::string DescribeTerminal(const RunSettings& settings);
 // GLOBE_TERMINAL.
 SettingRows TerminalSettings();

@@ -41,7 +41,7 @@ int OnError(Display*, XErrorEvent* e) {
 
 class Saver final : public Adapter {
   public:
-    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+    std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                       int& height) override {
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) return grNotDetected;
@@ -72,7 +72,7 @@ class Saver final : public Adapter {
         root_ = window_ == DefaultRootWindow(display_);
         Place();
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, OnQuit);
-        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
+        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
         StartPace(pace_, HostNow());
         width = mode.width;
         height = mode.height;
@@ -152,7 +152,7 @@ class Saver final : public Adapter {
 
 }  // namespace
 
-Adapter* ProbeSaver(const GraphicsSettings& settings) {
+Adapter* ProbeSaver(const RunSettings& settings) {
     static Saver adapter;
     return SaverAsked(settings) ? &adapter : nullptr;
 }

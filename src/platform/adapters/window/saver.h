@@ -10,7 +10,7 @@
 #include "platform/settings.h"
 
 // The saver if --root or --window-id asks for it, else nullptr.
-Adapter* ProbeSaver(const GraphicsSettings& settings);
-std::string DescribeSaver(const GraphicsSettings& settings);
+Adapter* ProbeSaver(const RunSettings& settings);
+std::string DescribeSaver(const RunSettings& settings);
 // GLOBE_ROOT and GLOBE_WINDOW_ID (saver_settings.cpp).
 SettingRows SaverSettings();

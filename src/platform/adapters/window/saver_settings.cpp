@@ -7,7 +7,7 @@
 
 namespace {
 
-bool ParseWindowId(const Setting&, std::string_view v, GraphicsSettings& s, SettingError& error) {
+bool ParseWindowId(const Setting&, std::string_view v, RunSettings& s, SettingError& error) {
     const unsigned long id = SaverWindowOf(v);
     if (id == 0) {
         error.why = "is not a window id (decimal, or hexadecimal from 0x)";
@@ -21,16 +21,15 @@ const std::string kFlagValue = WordsOf(kFlagWords);
 
 }  // namespace
 
-const Setting kSaverRoot{
-    "GLOBE_ROOT",
-    "--root",
-    true,
-    kFlagValue.c_str(),
-    "as a screensaver: fill the screen (X11: the window XSCREENSAVER_WINDOW "
-    "names, else the root window; Windows: the primary monitor)",
-    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
-        return ParseWord(v, kFlagWords, OwnSettings<SaverValues>(s).root, e);
-    }};
+const Setting kSaverRoot{"GLOBE_ROOT",
+                         "--root",
+                         true,
+                         kFlagValue.c_str(),
+                         "as a screensaver: fill the screen (X11: the window XSCREENSAVER_WINDOW "
+                         "names, else the root window; Windows: the primary monitor)",
+                         [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
+                             return ParseWord(v, kFlagWords, OwnSettings<SaverValues>(s).root, e);
+                         }};
 const Setting kSaverWindowId{"GLOBE_WINDOW_ID",
                              "--window-id",
                              false,
@@ -47,12 +46,12 @@ unsigned long SaverWindowOf(std::string_view v) {
     return digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ? 0 : id;
 }
 
-bool SaverAsked(const GraphicsSettings& settings) {
+bool SaverAsked(const RunSettings& settings) {
     const SaverValues& own = OwnSettings<SaverValues>(settings);
     return own.root.value || own.windowId.set;
 }
 
-std::string DescribeSaver(const GraphicsSettings& settings) {
+std::string DescribeSaver(const RunSettings& settings) {
     if (!SaverAsked(settings))
         return "cannot start: not asked for (--root or --window-id, as a screensaver runs it)";
     return "can start: draws on the window it is given";

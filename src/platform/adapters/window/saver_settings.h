@@ -19,4 +19,4 @@ extern const Setting kSaverWindowId;
 unsigned long SaverWindowOf(std::string_view v);
 
 // Whether --root or --window-id asks for the saver.
-bool SaverAsked(const GraphicsSettings& settings);
+bool SaverAsked(const RunSettings& settings);

@@ -75,7 +75,7 @@ LRESULT CALLBACK OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 class Saver final : public Adapter {
   public:
-    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+    std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                       int& height) override {
         mode_ = &mode;
         rows_ = SquareRows(mode);
@@ -132,7 +132,7 @@ class Saver final : public Adapter {
             }
         }
         if (window_ == nullptr) return grNotDetected;
-        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
+        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
         StartPace(pace_, HostNow());
         width = mode.width;
         height = mode.height;
@@ -286,7 +286,7 @@ class Saver final : public Adapter {
 
 }  // namespace
 
-Adapter* ProbeSaver(const GraphicsSettings& settings) {
+Adapter* ProbeSaver(const RunSettings& settings) {
     static Saver adapter;
     return SaverAsked(settings) ? &adapter : nullptr;
 }

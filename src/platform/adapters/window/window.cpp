@@ -43,26 +43,25 @@ struct WindowValues {
     Given<PresentWay> present;
 };
 
-WindowValues& Own(GraphicsSettings& s) {
+WindowValues& Own(RunSettings& s) {
     return OwnSettings<WindowValues>(s);
 }
 
 const std::string kFlagValue = WordsOf(kFlagWords), kPresentValue = WordsOf(kPresentWords);
-const Setting kFullscreen{
-    "GLOBE_FULLSCREEN",
-    "--fullscreen",
-    true,
-    kFlagValue.c_str(),
-    "start the window in fullscreen",
-    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
-        return ParseWord(v, kFlagWords, Own(s).fullscreen, e);
-    }};
+const Setting kFullscreen{"GLOBE_FULLSCREEN",
+                          "--fullscreen",
+                          true,
+                          kFlagValue.c_str(),
+                          "start the window in fullscreen",
+                          [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
+                              return ParseWord(v, kFlagWords, Own(s).fullscreen, e);
+                          }};
 const Setting kScale{"GLOBE_SCALE",
                      "--scale",
                      false,
                      "N",
                      "open the window at N times 640x480 (resizing still refits)",
-                     [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
+                     [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
                          return ParseNumber(v, "a whole scale", 1, 16, Own(s).scale, e);
                      }};
 const Setting kSaveKey{"GLOBE_SAVE_KEY",
@@ -71,34 +70,34 @@ const Setting kSaveKey{"GLOBE_SAVE_KEY",
                        "KEY",
                        "a key that saves the screen as PrtSc does (named as in --keys; no "
                        "longer delivered)",
-                       [](const Setting&, std::string_view v, GraphicsSettings& s,
-                          SettingError& e) { return ParseKey(v, Own(s).saveKey, e); }};
+                       [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
+                           return ParseKey(v, Own(s).saveKey, e);
+                       }};
 const Setting kRecordKey{"GLOBE_RECORD_KEY",
                          "--record-key",
                          false,
                          "KEY",
                          "a key that starts and stops recording as Shift+PrtSc does",
-                         [](const Setting&, std::string_view v, GraphicsSettings& s,
-                            SettingError& e) { return ParseKey(v, Own(s).recordKey, e); }};
-const Setting kMonitor{
-    "GLOBE_MONITOR",
-    "--monitor",
-    false,
-    "N",
-    "open the window, fullscreen or not, on monitor N (the first is 1; "
-    "--video list lists them)",
-    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
-        return ParseNumber(v, "a monitor number", 1, 64, Own(s).monitor, e);
-    }};
-const Setting kPresent{
-    "GLOBE_PRESENT",
-    "--present",
-    false,
-    kPresentValue.c_str(),
-    "how the window shows frames (auto: cpu without a GPU)",
-    [](const Setting&, std::string_view v, GraphicsSettings& s, SettingError& e) {
-        return ParseWord(v, kPresentWords, Own(s).present, e);
-    }};
+                         [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
+                             return ParseKey(v, Own(s).recordKey, e);
+                         }};
+const Setting kMonitor{"GLOBE_MONITOR",
+                       "--monitor",
+                       false,
+                       "N",
+                       "open the window, fullscreen or not, on monitor N (the first is 1; "
+                       "--video list lists them)",
+                       [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
+                           return ParseNumber(v, "a monitor number", 1, 64, Own(s).monitor, e);
+                       }};
+const Setting kPresent{"GLOBE_PRESENT",
+                       "--present",
+                       false,
+                       kPresentValue.c_str(),
+                       "how the window shows frames (auto: cpu without a GPU)",
+                       [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
+                           return ParseWord(v, kPresentWords, Own(s).present, e);
+                       }};
 
 bool IsRealDisplay(const char* driver) {
     if (driver == nullptr) return false;
@@ -109,11 +108,11 @@ bool IsRealDisplay(const char* driver) {
 
 class Window final : public Adapter {
   public:
-    std::int16_t Open(const ScreenMode& mode, const GraphicsSettings& settings, int& width,
+    std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                       int& height) override {
         mode_ = &mode;
         rows_ = SquareRows(mode);
-        pace_ = PaceFor(settings.pace == PaceChoice::Display, settings.fps);
+        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
         const WindowValues& own = OwnSettings<WindowValues>(settings);
         const PresentWay present = own.present.value;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
@@ -427,7 +426,7 @@ bool IsSet(const char* name) {
 
 }  // namespace
 
-Adapter* ProbeWindow(const GraphicsSettings&) {
+Adapter* ProbeWindow(const RunSettings&) {
     static Window adapter;
     // SDL must leave SIGINT and SIGTERM to the console service's break key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -449,7 +448,7 @@ Adapter* ProbeWindow(const GraphicsSettings&) {
     return nullptr;
 }
 
-std::string DescribeWindow(const GraphicsSettings& settings) {
+std::string DescribeWindow(const RunSettings& settings) {
     describing = true;
     const bool found = ProbeWindow(settings) != nullptr;
     describing = false;

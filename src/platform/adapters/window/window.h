@@ -8,8 +8,8 @@
 #include "platform/settings.h"
 
 // The window adapter if SDL reaches a real display (x11, wayland, kmsdrm, ...), else nullptr.
-Adapter* ProbeWindow(const GraphicsSettings& settings);
+Adapter* ProbeWindow(const RunSettings& settings);
 // For --video list: whether a display can be reached, which, and the way frames would go.
-std::string DescribeWindow(const GraphicsSettings& settings);
+std::string DescribeWindow(const RunSettings& settings);
 // GLOBE_FULLSCREEN, GLOBE_SCALE and GLOBE_PRESENT.
 SettingRows WindowSettings();

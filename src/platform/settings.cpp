@@ -211,6 +211,10 @@ std::string VariableOf(const char* option) {
 
 std::string NearestWord(std::string_view word, const std::vector<std::string>& known,
                         std::size_t within) {
+    // The distance takes a table of both lengths: a name from outside (a variable's, an option
+    // typed) may be as long as the command line can be, and none that long is near a setting.
+    constexpr std::size_t kLongest = 64;
+    if (word.size() > kLongest) return "";
     std::string nearest;
     std::size_t best = within;
     for (const std::string& k : known)
@@ -237,13 +241,11 @@ std::vector<std::string> UnknownSettings(const std::vector<std::string>& given,
         if (std::any_of(table.begin(), table.end(),
                         [&](const Setting* r) { return name == r->name; }))
             continue;
-        const std::string nearest = NearestWord(name, names, std::string::npos);
         std::string line = Printable(name, 80) + " is not a setting";
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (!nearest.empty() && names[i] == nearest) {
-                line += std::string("; did you mean ") + rowOf[i]->name + "?";
-                break;
-            }
+        const auto at =
+            std::find(names.begin(), names.end(), NearestWord(name, names, std::string::npos));
+        if (at != names.end())
+            line += std::string("; did you mean ") + rowOf[at - names.begin()]->name + "?";
         lines.push_back(line);
     }
     return lines;

@@ -183,7 +183,7 @@ std::vector<std::string> UnknownSettings(const std::vector<std::string>& given,
                                          const std::vector<const Setting*>& table);
 
 // The word of `known` nearest `word` (letters inserted, removed, changed or two swapped), if it
-// is fewer than `within` edits away; "" otherwise.
+// is fewer than `within` edits away; "" otherwise, and for a word of more than 64 letters.
 std::string NearestWord(std::string_view word, const std::vector<std::string>& known,
                         std::size_t within);
 

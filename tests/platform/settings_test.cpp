@@ -236,6 +236,12 @@ TEST(Settings, AVariableNoSettingReadsIsNamedWithTheNearest) {
     };
     for (const auto& [name, line] : cases)
         EXPECT_EQ(UnknownSettings({name}, table), std::vector<std::string>{line}) << name;
+    // A name as long as an environment allows: cut in the line, compared with nothing.
+    const std::string huge = "GLOBE_" + std::string(100000, 'K');
+    const std::vector<std::string> lines = UnknownSettings({huge}, table);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines[0].size(), 200u);
+    EXPECT_EQ(lines[0].find("did you mean"), std::string::npos);
     EXPECT_TRUE(UnknownSettings({"GLOBE_CARD", "GLOBE_KEYS", "TMUX", "GLOBEX"}, table).empty());
 }
 

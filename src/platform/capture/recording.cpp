@@ -95,9 +95,6 @@ class Recording final : public FrameSink {
     bool Listed(std::uint64_t frame) const { return every_ || FrameListed(frames_, frame); }
     // A failed write ends the run with status 3: a scripted recording that is not whole failed.
     bool Stop() {
-        // Ending on a break, within the few seconds the host gives: what the encoders have not
-        // got to is written as it is, not compressed further.
-        if (Exiting()) recorder_.Hurry();
         if (FinishRecording(recorder_)) return true;
         if (!Exiting()) Halt(3);
         return false;
@@ -122,6 +119,9 @@ void Recording::NeverStarted() {
 }  // namespace
 
 bool FinishRecording(Recorder& recorder) {
+    // Ending on a break, within the few seconds the host gives: what the encoders have not got
+    // to is written as it is, not compressed further.
+    if (Exiting()) recorder.Hurry();
     std::string error;
     if (recorder.Finish(error)) return true;
     HostDiagnostic("record: " + Printable(error, 1000));

@@ -11,5 +11,6 @@
 FrameSink* MakeRecording(const RunSettings& settings);
 SettingRows RecordingSettings();
 
-// Finishes the file; a failed write is reported once ("record: WHY") and gives false.
+// Finishes the file (at once, as packed, when the process is ending on a break); a failed write
+// is reported once ("record: WHY") and gives false.
 bool FinishRecording(Recorder& recorder);

@@ -40,7 +40,7 @@ bench: deps-bench web
 
 web: deps-web
 	cmake --preset web >/dev/null
-	cmake --build --preset web --target globe globe_page globe_page_capture globe_one_file
+	cmake --build --preset web --target globe globe_page globe_page_capture globe_page_keys globe_one_file
 
 serve-web: web
 	scripts/serve-web.sh build/web

@@ -49,7 +49,7 @@ cp build/windows/globe-windows-x86_64.zip "$out/globe-${version}-windows-x86_64.
 echo "== dist: the web page"
 rm -rf build/web
 cmake --preset web >/dev/null
-cmake --build --preset web --target globe globe_page globe_page_capture globe_one_file
+cmake --build --preset web --target globe globe_page globe_page_capture globe_page_keys globe_one_file
 tarball build/web "globe-$version-web" "$out/globe-$version-web.tar.gz"
 
 echo "== dist: the source"

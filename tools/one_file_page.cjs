@@ -1,9 +1,9 @@
 // Makes the web folder's one-file page, globe.html: index.html with the style sheet, the icon,
-// page.js, the program's worker (program_worker.js with globe.js and its WebAssembly, as base64
-// for Module.wasmBinary, inside) and the capture worker (capture_worker.js with the capture
-// module and its WebAssembly inside) written into it, so that it runs opened from disk
-// (file://), where nothing can be fetched. The capture worker is only started, and its module
-// only compiled, when first used, as served.
+// page.js, the key rule (keys.js, its WebAssembly inside already), the program's worker
+// (program_worker.js with globe.js and its WebAssembly, as base64 for Module.wasmBinary, inside)
+// and the capture worker (capture_worker.js with the capture module and its WebAssembly inside)
+// written into it, so that it runs opened from disk (file://), where nothing can be fetched. The
+// capture worker is only started, and its module only compiled, when first used, as served.
 // Run at build time by src/apps/CMakeLists.txt: node one_file_page.cjs WEB_DIR
 "use strict";
 
@@ -41,4 +41,6 @@ page = replaceOnce(page, '<script src="page.js"></script>',
                    `<script type="text/plain" id="capture-worker">${script(worker)}</script>\n` +
                    `<script type="text/plain" id="program-worker">${script(program)}</script>\n` +
                    `<script>\n${script(read("page.js"))}</script>`);
+// The key rule's module carries its WebAssembly already.
+page = replaceOnce(page, '<script src="keys.js"></script>', `<script>\n${script(read("keys.js"))}</script>`);
 fs.writeFileSync(path.join(dir, "globe.html"), page);

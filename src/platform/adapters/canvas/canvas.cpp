@@ -1,5 +1,6 @@
 // The canvas adapter: each frame is expanded to RGBA and put on the page's canvas (page.js
-// scales it by whole factors); between frames the program sleeps, which yields to the browser.
+// scales it by whole factors); between frames the program sleeps, which yields to the browser,
+// and while nobody sees the screen it waits.
 // Key events queued by the page are mapped here, by dom_keys.h.
 #include "platform/adapters/canvas/canvas.h"
 
@@ -36,6 +37,15 @@ EM_JS(void, JsGraphicsOff, (), {
     Module.globe.graphicsOff();
 });
 
+// Whether anyone sees the screen; and the wait until someone does (the page's promise).
+EM_JS(int, JsSeen, (), {
+    return Module.globe.seen() ? 1 : 0;
+});
+
+EM_ASYNC_JS(void, JsWhenSeen, (), {
+    await Module.globe.whenSeen();
+});
+
 // The next key event the page queued: its key and code, and the modifiers; 0 if none.
 EM_JS(int, JsTakeKey, (char* key, int keySize, char* code, int codeSize, int* modifiers), {
     var e = Module.globe.takeKey();
@@ -69,6 +79,13 @@ class Canvas final : public Adapter {
 
     void FrameDone(const Framebuffer& screen) override {
         screen_ = &screen;
+        // Nobody sees the screen (the tab hidden, the page scrolled away in the page that holds
+        // it): the run waits at this frame and costs nothing, and takes up its beat again from
+        // here, without hurrying to catch up.
+        if (!JsSeen()) {
+            while (!JsSeen()) JsWhenSeen();
+            StartPace(pace_, HostNow());
+        }
         ShowAtPace(
             pace_, HostNow,
             [&] {

@@ -1,7 +1,8 @@
 // The page's capture worker: loads the capture module (capture.js, from src/apps/web_capture.cpp)
-// and encodes what page.js sends it — a screen as a PNG, a recording's frames as a GIF or an
-// animated PNG — off the
-// page's main thread, answering with the file's bytes. Started by page.js when first needed.
+// and encodes the screens it is sent — one as a PNG, a recording's frames as a GIF or an
+// animated PNG — off the page's main thread, answering the page with the file's bytes. The
+// program's worker sends to it directly through a port the page hands over (the frames never
+// pass the page's thread); the page itself sends a picture of the screen left after the run.
 "use strict";
 
 let ready;
@@ -26,8 +27,7 @@ function file(name) {
 
 // Messages are handled in order, each once the module is there.
 let queue = Promise.resolve();
-self.onmessage = (event) => {
-  const m = event.data;
+function handle(m) {
   queue = queue.then(() => ready).then(() => {
     if (m.what === "png") {
       const ok = call(m.pixels, (at) => Module._capture_png(at, m.width, m.height));
@@ -44,4 +44,9 @@ self.onmessage = (event) => {
       self.postMessage({ what: self.format, bytes }, bytes ? [bytes.buffer] : []);
     }
   });
+}
+self.onmessage = (event) => {
+  const m = event.data;
+  if (m.what === "port") m.port.onmessage = (e) => handle(e.data);
+  else handle(m);
 };

@@ -1,6 +1,7 @@
 // The page around the WebAssembly demo: the screen box (the canvas while graphics is on, an
 // 80x25 text screen for what the program writes there), the status line and its buttons, the
-// keyboard (a phone's too), and saving pictures and recordings through the capture worker. The
+// keyboard (a phone's too), saving pictures and recordings through the capture worker, a pause
+// while nobody sees the screen, and the messages a page that embeds this one may send. The
 // program runs in its own worker (program_worker.js), drawing on the canvas handed to it, and
 // reaches the page by messages; where the browser cannot hand a canvas over, it runs here and
 // reaches the page through Module.globe (hosts/browser/host.cpp, adapters/canvas/).
@@ -50,23 +51,41 @@
   const headless = [...new URLSearchParams(location.search)].some(
     ([name, value]) => name.toUpperCase() === "GLOBE_VIDEO" && value === "headless");
   let last = null;  // the screen as the run left it: {pixels, w, h}
-  const keys = [];
+  const keys = [];  // for the program when it runs on this thread: a few hundred at most
+  const kMaxKeys = 256;
+  let recordFormat = "gif";  // what the next recording makes
+  let recording = false;
+  // Who gets the next picture and the recording under way: a download, or the embedding page's
+  // answer (each a function of the file's bytes, null if it could not be written).
+  const pictureFor = [];
+  let recordingFor = null;
 
   // The one-file page (globe.html) carries the capture worker's source, before this script.
   const inline = document.getElementById("capture-worker");
   // The capture worker, started when first needed, and what it sends back: downloads. The
   // one-file page has it inline; else it is capture_worker.js.
   let worker = null;
+  // The program's worker sends its captures to the capture worker straight through this
+  // channel (one end handed to each), so no frame passes this thread.
+  const captureChannel = typeof MessageChannel === "function" ? new MessageChannel() : null;
+  const FILES = { png: ["globe.png", "image/png"], gif: ["globe.gif", "image/gif"],
+                  apng: ["globe-animation.png", "image/apng"] };
+  const downloadAs = (what) => (bytes) => {
+    if (bytes === null) note.textContent = "the " + what.toUpperCase() + " could not be written";
+    else download(bytes, FILES[what][0], FILES[what][1]);
+  };
   function capture() {
     if (worker === null) {
       worker = new Worker(inline === null ? "capture_worker.js" :
         URL.createObjectURL(new Blob([inline.textContent], { type: "text/javascript" })));
+      if (captureChannel !== null)
+        worker.postMessage({ what: "port", port: captureChannel.port2 }, [captureChannel.port2]);
       worker.onmessage = (event) => {
         const { what, bytes } = event.data;
-        if (bytes === null) { note.textContent = "the " + what.toUpperCase() + " could not be written"; return; }
-        const files = { png: ["globe.png", "image/png"], gif: ["globe.gif", "image/gif"],
-                        apng: ["globe-animation.png", "image/apng"] };
-        download(bytes, files[what][0], files[what][1]);
+        const to = what === "png" ? pictureFor.splice(0) : [recordingFor || downloadAs(what)];
+        if (what !== "png") recordingFor = null;
+        if (to.length === 0) to.push(downloadAs(what));
+        for (const give of to) give(bytes);
       };
       worker.onerror = (e) => {
         e.preventDefault();
@@ -164,12 +183,41 @@
   // A key for the program, and a call of one of its exported functions (the buttons).
   function queueKey(key) {
     if (program !== null) program.postMessage({ what: "key", key });
-    else keys.push(key);
+    else if (keys.length < kMaxKeys) keys.push(key);
   }
   function call(name) {
-    if (program !== null) program.postMessage({ what: "call", name });
+    if (program !== null) program.postMessage({ what: "call", name, format: recordFormat });
     else if (window.Module && Module["_" + name]) Module["_" + name]();
   }
+  // Save picture: now, at the next frame boundary, or after the run the screen it left.
+  function savePicture(give) {
+    if (ended === null) {
+      pictureFor.push(give);
+      call("globe_save_picture");
+    } else if (last !== null) {
+      pictureFor.push(give);
+      page.savePicture(last.pixels.slice(), last.w, last.h);
+    } else {
+      give(null);
+    }
+  }
+
+  // Whether anyone sees the screen: not while the tab is hidden or the screen is scrolled out
+  // of sight (a frame far down the page that holds this one). Meanwhile the program waits at its
+  // next frame and costs nothing; it goes on from there when the screen is seen again.
+  let onScreen = true;
+  const seenWaiters = [];  // the program's wait, when it runs on this thread
+  const seen = () => !document.hidden && onScreen;
+  function seenChanged() {
+    if (program !== null) program.postMessage({ what: "seen", seen: seen() });
+    else if (seen()) for (const resolve of seenWaiters.splice(0)) resolve();
+  }
+  document.addEventListener("visibilitychange", seenChanged);
+  if (window.IntersectionObserver)
+    new IntersectionObserver((entries) => {
+      onScreen = entries[entries.length - 1].isIntersecting;
+      seenChanged();
+    }).observe(screenBox);
 
   function status(text, error) {
     statusLine.textContent = text;
@@ -209,20 +257,30 @@
       keepAwake();
       saveButton.disabled = recordButton.disabled = false;
       noteUnknownSettings();
+      tellEmbedder({ globe: "ready" });
     },
     // Save picture and Record, served at a frame boundary (page_captures.cpp): palette indices.
+    // From the program's worker these go to the capture worker directly; the page hears only
+    // that a capture is on its way (capturing, recording).
     savePicture(pixels, w, h) {
       capture().postMessage({ what: "png", pixels, width: w, height: h }, [pixels.buffer]);
     },
+    capturing() {
+      capture();
+    },
     recording(on, w, h) {
+      recording = on;
       recordButton.textContent = on ? "Stop recording" : "Record";
       recordAs.disabled = on;
-      capture().postMessage({ what: on ? "record-start" : "record-end", width: w, height: h,
-                              format: recordAs.value });
+      if (program !== null) capture();
+      else capture().postMessage({ what: on ? "record-start" : "record-end", width: w, height: h,
+                                   format: recordFormat });
     },
     recordFrame(pixels) {
       capture().postMessage({ what: "record-frame", pixels }, [pixels.buffer]);
     },
+    seen,
+    whenSeen: () => new Promise((resolve) => seenWaiters.push(resolve)),
     lastScreen(pixels, w, h) {
       last = { pixels, w, h };
     },
@@ -257,17 +315,35 @@
       else if (code === 0 && !graphicsStarted && headless) status("Ran without a screen (status 0)");
       else if (code === 0 && !graphicsStarted) status("Graphics could not start (status 0)");
       else status("Ended with status " + code);
+      tellEmbedder({ globe: "ended", status: code });
     },
   };
 
-  // Keys while the screen has focus: queued for the program, kept from the browser.
-  const TAKEN = /^(F\d+|Tab|Backspace|Enter|Escape|Arrow\w+|Home|End|Page\w+|Insert|Delete|Pause|ScrollLock|Cancel)$/;
+  // The one key rule (dom_keys.cpp), built for this thread as keys.js: whether a key is the
+  // demo's, kept from the browser. The program maps the same keys by the same table. Until the
+  // module has loaded, no key is kept.
+  let keyTaken = () => false;
+  if (typeof globeKeys === "function")
+    globeKeys().then((m) => {
+      const taken = m.cwrap("globe_key_taken", "number", ["string", "string", "number"]);
+      keyTaken = (key) => taken(key.key, key.code, key.modifiers) === 1;
+    }, () => {});
+  // A key event's names, short as a keyboard's are: longer ones (made up by a script) are no
+  // key at all.
+  const keyOf = (key, code, modifiers) =>
+    typeof key === "string" && key.length <= 16 && typeof code === "string" && code.length <= 32
+      ? { key, code, modifiers } : null;
+
+  // Keys while the screen has focus: queued for the program, kept from the browser if the
+  // program takes them.
   function keyDown(e) {
     if (ended !== null) return;
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                       (e.getModifierState && e.getModifierState("AltGraph") ? 8 : 0);
-    queueKey({ key: e.key, code: e.code, modifiers });
-    if (TAKEN.test(e.key) || e.ctrlKey || e.altKey || e.key.length === 1) e.preventDefault();
+    const key = keyOf(e.key, e.code, modifiers);
+    if (key === null) return;
+    queueKey(key);
+    if (keyTaken(key)) e.preventDefault();
   }
   screenBox.addEventListener("keydown", keyDown);
   screenBox.addEventListener("mousedown", () => screenBox.focus());
@@ -294,12 +370,14 @@
   document.getElementById("keys").addEventListener("click", () => typing.focus());
   document.getElementById("esc").addEventListener("click", () => type("Escape"));
 
-  saveButton.addEventListener("click", () => {
-    if (ended === null) call("globe_save_picture");
-    else if (last !== null) page.savePicture(last.pixels.slice(), last.w, last.h);
-  });
+  saveButton.addEventListener("click", () => savePicture(downloadAs("png")));
   recordButton.addEventListener("click", () => {
-    if (ended === null) call("globe_record");
+    if (ended !== null) return;
+    if (!recording) {
+      recordFormat = recordAs.value;
+      recordingFor = downloadAs(recordFormat);
+    }
+    call("globe_record");
   });
 
   document.getElementById("again").addEventListener("click", () => location.reload());
@@ -359,6 +437,38 @@
   // The program: in its worker, the canvas handed to it; the one-file page carries the
   // worker's source (with the program inside) in the page.
   const inlineProgram = document.getElementById("program-worker");
+  function start() {
+    if (inWorker) {
+      program = new Worker(inlineProgram === null ? "program_worker.js" :
+        URL.createObjectURL(new Blob([inlineProgram.textContent], { type: "text/javascript" })));
+      program.onmessage = (event) => {
+        const { what, args } = event.data;
+        if (what === "frameShown") shown();
+        else if (what === "pixels") waitingForPixels.shift()(args[0]);
+        else page[what](...args);
+      };
+      program.onerror = (e) => {
+        e.preventDefault();
+        status("The program could not be started", true);
+      };
+      const offscreen = canvas.transferControlToOffscreen();
+      const transfer = captureChannel === null ? [offscreen] : [offscreen, captureChannel.port1];
+      program.postMessage({ what: "start", canvas: offscreen, query: location.search, seen: seen(),
+                            capture: captureChannel && captureChannel.port1 }, transfer);
+    } else {
+      window.Module = {
+        globe: page,
+        canvas,
+        print: (text) => console.log(text),
+        printErr: (text) => console.error(text),
+        onAbort: (what) => status("The program failed: " + what, true),
+      };
+      const script = document.createElement("script");
+      script.src = "globe.js";
+      document.body.appendChild(script);
+    }
+  }
+
   // index.html opened from disk: the browser fetches nothing for a file:// page, so the
   // program cannot load; the one-file page beside it can run.
   if (location.protocol === "file:" && inlineProgram === null) {
@@ -370,35 +480,85 @@
     link.href = "globe.html";
     link.textContent = "Open globe.html";
     statusLine.append(" — ", link);
-  } else if (inWorker) {
-    program = new Worker(inlineProgram === null ? "program_worker.js" :
-      URL.createObjectURL(new Blob([inlineProgram.textContent], { type: "text/javascript" })));
-    program.onmessage = (event) => {
-      const { what, args } = event.data;
-      if (what === "frameShown") shown();
-      else if (what === "pixels") waitingForPixels.shift()(args[0]);
-      else page[what](...args);
-    };
-    program.onerror = (e) => {
-      e.preventDefault();
-      status("The program could not be started", true);
-    };
-    const offscreen = canvas.transferControlToOffscreen();
-    program.postMessage({ what: "start", canvas: offscreen, query: location.search }, [offscreen]);
-  } else if (inlineProgram === null) {
-    window.Module = {
-      globe: page,
-      canvas,
-      print: (text) => console.log(text),
-      printErr: (text) => console.error(text),
-      onAbort: (what) => status("The program failed: " + what, true),
-    };
-    const script = document.createElement("script");
-    script.src = "globe.js";
-    document.body.appendChild(script);
-  } else {
+  } else if (!inWorker && inlineProgram !== null) {
     status("This browser cannot run the one-file page: serve the folder and open index.html", true);
+  } else if (embed && matchMedia("(prefers-reduced-motion: reduce)").matches) {
+    // Inside another page, for a reader who asked for less motion: nothing moves until they
+    // start it (the page's own address starts at once, as it was opened to be seen).
+    const startButton = document.getElementById("start");
+    document.body.classList.add("waiting");
+    status("The demo moves: start it when you want to see it");
+    startButton.addEventListener("click", () => {
+      document.body.classList.remove("waiting");
+      status("Starting…");
+      start();
+      screenBox.focus();
+    }, { once: true });
+  } else {
+    start();
   }
+
+  // ---- Inside another page: the messages it may send and those it is sent ----
+  // Commands come from the page that holds this one alone, and only from the origins named in
+  // this page's address (origin=..., any number) where it names them. Answers go to the origin
+  // that asked; the events (ready, ended) to the named origins, else to the holder's own.
+  const embedded = window.parent !== window;
+  const named = new URLSearchParams(location.search).getAll("origin");
+  const isOrigin = (o) => { try { return new URL(o).origin === o && o !== "null"; } catch { return false; } };
+  const origins = named.filter(isOrigin);
+  if (origins.length !== named.length) note.textContent = "origin= names no origin: no page may drive this one";
+  const ancestor = location.ancestorOrigins && location.ancestorOrigins.length > 0 ? location.ancestorOrigins[0] : "*";
+  const eventsTo = named.length > 0 ? origins : [isOrigin(ancestor) ? ancestor : "*"];
+  function tellEmbedder(message) {
+    if (embedded) for (const to of eventsTo) window.parent.postMessage(message, to);
+  }
+  const kMaxKeysAMessage = 64;
+  // A key of a "keys" command: a key's name as KeyboardEvent.key gives it ("a", "Escape",
+  // "F1"), or {key, code, shift, ctrl, alt}.
+  function commandKey(k) {
+    if (typeof k === "string") return keyOf(k, "", 0);
+    if (k === null || typeof k !== "object") return null;
+    return keyOf(k.key, k.code === undefined ? "" : k.code,
+                 (k.shift ? 1 : 0) | (k.ctrl ? 2 : 0) | (k.alt ? 4 : 0));
+  }
+  function command(m, answer) {
+    const refuse = (message) => answer({ globe: "error", command: m.globe, message });
+    if (m.globe === "frames") return answer({ globe: "frames", frames: window.globeFrames || 0 });
+    if (ended !== null && m.globe !== "save-picture") return refuse("the run has ended");
+    if (program === null && !window.Module) return refuse("the run has not started");
+    if (m.globe === "keys") {
+      const list = Array.isArray(m.keys) && m.keys.length <= kMaxKeysAMessage ? m.keys.map(commandKey) : null;
+      if (list === null || list.includes(null))
+        return refuse("keys is a list of at most " + kMaxKeysAMessage + " key names or {key, code, shift, ctrl, alt}");
+      for (const key of list) queueKey(key);
+    } else if (m.globe === "break") {
+      call("globe_break");
+    } else if (m.globe === "save-picture") {
+      savePicture((bytes) => answer(bytes === null ? { globe: "error", command: m.globe, message: "no picture" }
+                                                   : { globe: "picture", type: "image/png", bytes }));
+    } else if (m.globe === "record") {
+      if (m.format !== undefined && m.format !== "gif" && m.format !== "apng") return refuse("format is gif or apng");
+      if (recording || recordingFor !== null) return refuse("a recording is under way");
+      recordFormat = m.format || "gif";
+      recordingFor = (bytes) => answer(bytes === null
+        ? { globe: "error", command: m.globe, message: "the recording could not be written" }
+        : { globe: "recording", type: FILES[recordFormat][1], bytes });
+      call("globe_record");
+    } else if (m.globe === "stop-recording") {
+      if (!recording) return refuse("no recording is under way");
+      call("globe_record");
+    } else {
+      refuse("not a command");
+    }
+  }
+  window.addEventListener("message", (event) => {
+    if (!embedded || event.source !== window.parent) return;
+    if (named.length > 0 && !origins.includes(event.origin)) return;
+    const m = event.data;
+    if (m === null || typeof m !== "object" || typeof m.globe !== "string") return;
+    const to = isOrigin(event.origin) ? event.origin : "*";
+    command(m, (message) => event.source.postMessage(message, to));
+  });
 
   // Served, the page is an app that installs and runs offline: its service worker (sw.js,
   // written by the build) caches the folder.

@@ -1,6 +1,7 @@
 // The page in chromium: navigation to the first frame on the canvas, frames a second unpaced
-// against the native headless build in the same run, the loader and .wasm gzipped, and the
-// main thread's time per paced frame. Run by `make bench`:
+// against the native headless build in the same run, the loader and .wasm gzipped, the main
+// thread's time per paced frame (also while recording), and the CPU an embedded page costs in
+// sight and out of it. Run by `make bench`:
 //   node web_bench.cjs WEB_DIR NATIVE_GLOBE NODE_MODULES
 "use strict";
 
@@ -11,7 +12,7 @@ const zlib = require("node:zlib");
 
 const [webDir, nativeGlobe, nodeModules] = process.argv.slice(2);
 const puppeteer = require(path.resolve(nodeModules, "puppeteer-core"));
-const { startBrowser, open } = require("../tests/web/harness.cjs");
+const { startBrowser, open, embedding } = require("../tests/web/harness.cjs");
 
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const waitEnded = (page) =>
@@ -55,10 +56,61 @@ const waitEnded = (page) =>
     await paced.close();
   }
 
+  // The same while recording a GIF (the frames go from the program's worker to the capture
+  // worker, not through the main thread).
+  const recordingPerFrame = [];
+  for (let i = 0; i < 2; i++) {
+    const paced = await open(browser, base);
+    await paced.waitForFunction(() => (window.globeFrames || 0) > 10);
+    await paced.click("#record");
+    await paced.waitForFunction(() => document.getElementById("record").textContent === "Stop recording");
+    const m0 = await paced.metrics(), f0 = await paced.evaluate(() => window.globeFrames);
+    await new Promise((r) => setTimeout(r, 3000));
+    const m1 = await paced.metrics(), f1 = await paced.evaluate(() => window.globeFrames);
+    recordingPerFrame.push(((m1.TaskDuration - m0.TaskDuration) * 1000) / (f1 - f0));
+    await paced.close();
+  }
+
+  // The browser's CPU time (all its processes) over 4 s: no frame; an embedded page in sight; one
+  // 6,000 px below the fold, never scrolled to. Interleaved, twice each; as a share of one core.
+  const pid = browser.process().pid;
+  const cpuSeconds = () => {
+    const children = new Map();
+    for (const d of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
+      try {
+        const stat = fs.readFileSync(`/proc/${d}/stat`, "utf8");
+        const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+        children.set(Number(d), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
+      } catch { /* gone */ }
+    }
+    let ticks = 0;
+    const walk = (p) => {
+      ticks += children.get(p) ? children.get(p).ticks : 0;
+      for (const [c, v] of children) if (v.ppid === p) walk(c);
+    };
+    walk(pid);
+    return ticks / 100;
+  };
+  const host = await embedding(base);
+  const share = { none: [], shown: [], unseen: [] };
+  for (const round of [0, 1])
+    for (const kind of Object.keys(share)) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1000, height: 800 });
+      if (kind === "none") await page.goto("about:blank");
+      else await host.load(page, "", { above: kind === "unseen" ? 6000 : 0, drawn: kind === "shown" });
+      await new Promise((r) => setTimeout(r, 1000));
+      const c0 = cpuSeconds(), t0 = process.hrtime.bigint();
+      await new Promise((r) => setTimeout(r, 4000));
+      share[kind].push((cpuSeconds() - c0) / (Number(process.hrtime.bigint() - t0) / 1e9));
+      await page.close();
+    }
+  host.close();
+
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
   const size = gz("globe.wasm") + gz("globe.js");
-  const firstLoad = size + gz("index.html") + gz("page.js") + gz("program_worker.js") + gz("page.css") +
-                    gz("manifest.webmanifest");
+  const firstLoad = size + gz("index.html") + gz("page.js") + gz("keys.js") + gz("program_worker.js") +
+                    gz("page.css") + gz("manifest.webmanifest");
   const capture = gz("capture_worker.js") + gz("capture.js") + gz("capture.wasm");
 
   console.log(`navigation to the first frame: ${median(firstFrame).toFixed(0)} ms median of 7`);
@@ -70,5 +122,9 @@ const waitEnded = (page) =>
               `the one-file page ${(gz("globe.html") / 1024).toFixed(1)} KB`);
   const ms = (v) => v.map((x) => x.toFixed(2)).join(", ");
   console.log(`main thread per paced frame: ${ms(perFrame[1])} ms; CPU throttled 4x: ${ms(perFrame[4])} ms`);
+  console.log(`main thread per paced frame while recording a GIF: ${ms(recordingPerFrame)} ms`);
+  const pc = (v) => v.map((x) => (x * 100).toFixed(1) + " %").join(", ");
+  console.log(`browser CPU, a share of one core: no frame ${pc(share.none)}; an embedded page in sight ` +
+              `${pc(share.shown)}; out of sight ${pc(share.unseen)}`);
   await close();
 })();

@@ -1,6 +1,6 @@
-// The browser tests' and benchmark's shared set-up: the page's folder served on 127.0.0.1 and
-// Debian's chromium started headless with a fresh profile, driven by puppeteer-core.
-// Called by page_test.cjs and bench/web_bench.cjs.
+// The browser tests' and benchmark's shared set-up: the page's folder served on 127.0.0.1,
+// Debian's chromium started headless with a fresh profile, driven by puppeteer-core, and a page
+// of another origin that holds the page in a frame.
 "use strict";
 
 const { execFileSync } = require("node:child_process");
@@ -37,6 +37,37 @@ async function open(browser, base, query = "") {
   return page;
 }
 
+// A page of another origin (another port) that holds the page in an 800x600 <iframe> at
+// `?embed&QUERY`, with `above` pixels of its own over it and `below` under it; it keeps what the
+// frame sends it in window.got and sends the frame a message with window.send(m).
+async function embedding(base) {
+  const host = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://x");
+    const query = url.searchParams.get("q");
+    const [above, below] = ["above", "below"].map((n) => Number(url.searchParams.get(n) || 0));
+    res.writeHead(200, { "Content-Type": "text/html" });
+    res.end(`<!DOCTYPE html><body style="margin:0;background:#345"><p>A museum page</p>` +
+            `<div style="height:${above}px"></div>` +
+            `<iframe src="${base}/index.html?embed&${query}" width="800" height="600" ` +
+            `style="border:0" allow="fullscreen"></iframe><div style="height:${below}px"></div><script>` +
+            `window.got = []; const frame = document.querySelector("iframe");` +
+            `addEventListener("message", (e) => { if (e.source === frame.contentWindow) got.push(e.data); });` +
+            `window.send = (m) => frame.contentWindow.postMessage(m, "*");</script></body>`);
+  });
+  await new Promise((r) => host.listen(0, "127.0.0.1", r));
+  const outer = "http://127.0.0.1:" + host.address().port;
+  return {
+    // The frame of a fresh load, once it has drawn a few frames (or at once, if `drawn` is false).
+    async load(page, query, { above = 0, below = 0, drawn = true } = {}) {
+      await page.goto(outer + "/?q=" + encodeURIComponent(query) + "&above=" + above + "&below=" + below);
+      const frame = await (await page.waitForSelector("iframe")).contentFrame();
+      await frame.waitForFunction(() => window.globeStatus !== undefined);
+      if (drawn) await frame.waitForFunction(() => (window.globeFrames || 0) > 3);
+      return frame;
+    },
+    close: () => host.close(),
+  };
+}
 
 // Serves `webDir`, starts chromium; `close` ends both.
 async function startBrowser(webDir, puppeteer) {
@@ -56,4 +87,4 @@ async function startBrowser(webDir, puppeteer) {
   return { browser, base, close };
 }
 
-module.exports = { startBrowser, open };
+module.exports = { startBrowser, open, embedding };

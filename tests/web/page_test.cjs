@@ -20,7 +20,7 @@ if (!fs.existsSync(nativeGlobe)) {
   process.exit(77);
 }
 const puppeteer = require(path.resolve(nodeModules, "puppeteer-core"));
-const { startBrowser, open } = require("./harness.cjs");
+const { startBrowser, open, embedding } = require("./harness.cjs");
 
 const PALETTE = [
   [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0],
@@ -183,6 +183,29 @@ test("F1, a letter and Esc arrive as PC codes; Esc ends with 0 and shows the tex
   assert.deepEqual(await page.evaluate(() => window.globeKeyLog), [0, 59, 97, 27]);
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("canvas")).visibility), "hidden");
   assert.match(await page.evaluate(() => document.getElementById("status").textContent), /Ended with status 0/);
+  await page.close();
+});
+
+// The keys the page keeps from the browser are the ones the program takes, by the one table
+// (dom_keys.cpp, built for the page as keys.js): five on which a hand-written rule had differed.
+test("the page keeps from the browser exactly the keys the key table takes", async (browser, base) => {
+  const page = await open(browser, base);
+  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  await page.focus("#screen");
+  await page.evaluate(() => {
+    window.kept = [];
+    addEventListener("keydown", (e) => window.kept.push([e.key, e.defaultPrevented]));
+  });
+  for (const key of ["F13", "Pause", "ScrollLock", "Cancel", "F1", "Tab", "KeyA", "ShiftLeft"]) await page.keyboard.press(key);
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyR");
+  await page.keyboard.up("Control");
+  // A layout's € (no US key gives it): as the browser would send it.
+  await page.evaluate(() => document.getElementById("screen").dispatchEvent(
+    new KeyboardEvent("keydown", { key: "€", code: "KeyE", bubbles: true, cancelable: true })));
+  assert.deepEqual(await page.evaluate(() => window.kept),
+                   [["F13", false], ["Pause", false], ["ScrollLock", false], ["Cancel", false], ["F1", true],
+                    ["Tab", true], ["a", true], ["Shift", false], ["Control", false], ["r", true], ["€", false]]);
   await page.close();
 });
 
@@ -381,8 +404,30 @@ test("Save picture gives the native PNG of the frame byte for byte, during the r
   await page.close();
 });
 
+// The page at `query`, counting the frames of a recording that pass its main thread: those its
+// workers send it, and those it sends them (window.framesThrough).
+async function openCountingFrames(browser, base, query) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
+  await page.evaluateOnNewDocument(() => {
+    window.framesThrough = 0;
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (m, ...rest) {
+      if (m && m.what === "record-frame") window.framesThrough++;
+      return post.call(this, m, ...rest);
+    };
+    const listen = Worker.prototype.addEventListener;
+    const count = (e) => { if (e.data && e.data.what === "recordFrame") window.framesThrough++; };
+    Object.defineProperty(Worker.prototype, "onmessage", {
+      set(f) { listen.call(this, "message", count); listen.call(this, "message", f); },
+    });
+  });
+  await page.goto(base + "/index.html" + query);
+  return page;
+}
+
 test("Record gives the native GIF of the frames it covered byte for byte", async (browser, base) => {
-  const page = await open(browser, base, "?GLOBE_KEYS=150:break");
+  const page = await openCountingFrames(browser, base, "?GLOBE_KEYS=150:break");
   const files = await downloads(page);
   await page.waitForFunction(() => (window.globeFrames || 0) > 20);
   await page.click("#record");
@@ -392,6 +437,7 @@ test("Record gives the native GIF of the frames it covered byte for byte", async
   const frames = gifFrames(gif);
   assert.ok(frames > 10 && frames < 130, frames + " frames");
   assert.deepEqual(gif, nativeRecording(150 - frames + 1, 150), "frames " + (150 - frames + 1) + "-150");
+  assert.equal(await page.evaluate(() => window.framesThrough), 0, "no frame passed the main thread");
   assert.equal(await page.evaluate(() => document.getElementById("record").textContent), "Record");
   files.done();
   await page.close();
@@ -406,7 +452,7 @@ function apngFrames(png) {
 }
 
 test("Record as an animated PNG gives the native one of the frames it covered byte for byte", async (browser, base) => {
-  const page = await open(browser, base, "?GLOBE_KEYS=150:break");
+  const page = await openCountingFrames(browser, base, "?GLOBE_KEYS=150:break");
   const files = await downloads(page);
   await page.waitForFunction(() => (window.globeFrames || 0) > 20);
   await page.select("#record-as", "apng");
@@ -417,6 +463,7 @@ test("Record as an animated PNG gives the native one of the frames it covered by
   const frames = apngFrames(png);
   assert.ok(frames > 10 && frames < 130, frames + " frames");
   assert.deepEqual(png, nativeRecording(150 - frames + 1, 150, ".png"), "frames " + (150 - frames + 1) + "-150");
+  assert.equal(await page.evaluate(() => window.framesThrough), 0, "no frame passed the main thread");
   files.done();
   await page.close();
 });
@@ -505,28 +552,25 @@ test("fullscreen locks Esc for the demo; a wake lock is held while it runs", asy
   await page.close();
 });
 
-// ?embed inside an <iframe> of another origin (another port): the screen alone at the page's
-// fit in the frame, the native frames, keys after a click, and at the end the status over it.
+// What the frame sent its holder, the first of `globe` (waiting for it), with its bytes as a
+// Buffer.
+async function got(page, globe, seconds = 30) {
+  await page.waitForFunction((g) => window.got.some((m) => m.globe === g), { timeout: seconds * 1000 }, globe);
+  const m = await page.evaluate((g) => {
+    const m = window.got.find((x) => x.globe === g);
+    return { ...m, bytes: m.bytes ? Array.from(m.bytes) : undefined };
+  }, globe);
+  if (m.bytes) m.bytes = Buffer.from(m.bytes);
+  return m;
+}
+
+// ?embed inside an <iframe> of another origin: the screen alone at the page's fit in the frame,
+// the native frames, keys after a click, and at the end the status over it.
 test("?embed in a cross-origin iframe shows the screen alone, takes keys and ends with the status over it", async (browser, base) => {
-  const http = require("node:http");
-  const host = http.createServer((req, res) => {
-    const query = new URL(req.url, "http://x").searchParams.get("q");
-    res.writeHead(200, { "Content-Type": "text/html" });
-    res.end(`<!DOCTYPE html><body style="margin:0;background:#345"><p>A museum page</p>` +
-            `<iframe src="${base}/index.html?embed&${query}" width="800" height="600" ` +
-            `style="border:0" allow="fullscreen"></iframe></body>`);
-  });
-  await new Promise((r) => host.listen(0, "127.0.0.1", r));
-  const outer = "http://127.0.0.1:" + host.address().port;
+  const host = await embedding(base);
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 800 });
-  const inFrame = async (query) => {
-    await page.goto(outer + "/?q=" + encodeURIComponent(query));
-    const frame = await (await page.waitForSelector("iframe")).contentFrame();
-    await frame.waitForFunction(() => (window.globeFrames || 0) > 3);
-    return frame;
-  };
-  let frame = await inFrame("GLOBE_KEYS=40:break");
+  let frame = await host.load(page, "GLOBE_KEYS=40:break");
   assert.equal(await ended(frame), 255);
   sameFrame(await canvasIndices(frame), nativeLastFrame(40));
   const box = await frame.evaluate(() => {
@@ -541,13 +585,126 @@ test("?embed in a cross-origin iframe shows the screen alone, takes keys and end
   assert.equal(box.status, "visible");
   assert.match(box.text, /status 255/);
   assert.ok(box.barTop >= 500, "the status lies over the foot of the frame");
-  frame = await inFrame("GLOBE_KEYLOG=keys");
+  frame = await host.load(page, "GLOBE_KEYLOG=keys");
   assert.equal(await frame.evaluate(() => getComputedStyle(document.getElementById("bar")).visibility), "hidden");
   await frame.click("#screen");
   await page.keyboard.press("KeyB");
   await page.keyboard.press("Escape");
   assert.equal(await ended(frame), 0);
   assert.deepEqual(await frame.evaluate(() => window.globeKeyLog), [98, 27]);
+  await page.close();
+  host.close();
+});
+
+// Scrolled out of sight in the page that holds it, the run stops drawing and waits at its frame;
+// scrolled back, it goes on from that frame: every frame is shown once, the break at 150 ends it
+// on the native frame, and no frame was drawn while nobody saw it.
+test("an embedded page scrolled away stops drawing and goes on from the same frame", async (browser, base) => {
+  const host = await embedding(base);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 800 });
+  let frame = await host.load(page, "GLOBE_KEYS=150:break", { below: 9000, drawn: false });
+  const frames = () => frame.evaluate(() => window.globeFrames || 0);
+  await frame.waitForFunction(() => (window.globeFrames || 0) > 20);
+  await page.evaluate(() => scrollTo(0, 6000));
+  await new Promise((r) => setTimeout(r, 500));
+  const stopped = await frames();
+  const picture = await canvasIndices(frame);
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal(await frames(), stopped, "no frame drawn while out of sight");
+  assert.equal(await frame.evaluate(() => window.globeStatus()), null, "still running");
+  // The frame on the canvas is the native frame of that count: none skipped before the pause.
+  const native = nativeLastFrame(stopped - 1);
+  sameFrame(picture, native);
+  await page.evaluate(() => scrollTo(0, 0));
+  assert.equal(await ended(frame), 255);
+  sameFrame(await canvasIndices(frame), nativeLastFrame(150));
+  const shown = await frames();
+  // The same run never scrolled away shows as many frames: the pause skipped none, repeated none.
+  frame = await host.load(page, "GLOBE_KEYS=150:break");
+  assert.equal(await ended(frame), 255);
+  assert.equal(shown, await frames(), "frames shown with and without the pause");
+  // Out of sight from the start: it waits before its first frame until it is scrolled to.
+  frame = await host.load(page, "GLOBE_KEYS=150:break", { above: 6000, drawn: false });
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal(await frames(), 0, "nothing drawn out of sight");
+  assert.equal(await page.evaluate(() => scrollY), 0, "the frame did not scroll its holder to itself");
+  await page.evaluate(() => scrollTo(0, 6000));
+  assert.equal(await ended(frame), 255);
+  assert.equal(await frames(), shown);
+  await page.close();
+  host.close();
+});
+// The page that holds this one drives it by messages (README, "Inside another page"): it hears
+// ready and ended, asks for the frame count, a picture and a recording, sends keys; what is not a
+// command, too many keys or a second recording are refused by name. A frame whose address names
+// another origin takes nothing from this one and tells it nothing.
+test("the page that embeds it drives it by messages, from its own origin alone", async (browser, base) => {
+  const host = await embedding(base);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 800 });
+  const frame = await host.load(page, "GLOBE_KEYLOG=keys");
+  await got(page, "ready");
+  const send = (m) => page.evaluate((m) => window.send(m), m);
+  await send({ globe: "frames" });
+  assert.ok((await got(page, "frames")).frames > 3);
+  await send({ globe: "save-picture" });
+  const picture = await got(page, "picture");
+  assert.equal(picture.type, "image/png");
+  const shot = readPng(picture.bytes);
+  assert.deepEqual([shot.width, shot.height], [640, 480]);
+  assert.ok(shot.pixels.some((i) => i > 0), "the globe is in the picture");
+  await send({ globe: "record", format: "apng" });
+  await frame.waitForFunction(() => document.getElementById("record").textContent === "Stop recording");
+  await send({ globe: "record" });
+  assert.match((await got(page, "error")).message, /a recording is under way/);
+  await new Promise((r) => setTimeout(r, 300));
+  await send({ globe: "stop-recording" });
+  const recording = await got(page, "recording");
+  assert.equal(recording.type, "image/apng");
+  assert.ok(apngFrames(recording.bytes) > 5, apngFrames(recording.bytes) + " frames");
+  for (const [m, said] of [[{ globe: "dance" }, /not a command/],
+                           [{ globe: "keys", keys: new Array(65).fill("a") }, /at most 64/],
+                           [{ globe: "keys", keys: ["x".repeat(100)] }, /key names/],
+                           [{ globe: "record", format: "bmp" }, /gif or apng/]]) {
+    await page.evaluate(() => { window.got = []; });
+    await send(m);
+    assert.match((await got(page, "error")).message, said, JSON.stringify(m).slice(0, 80));
+  }
+  await send("not an object");
+  await send({ globe: "keys", keys: ["a", { key: "F1", code: "F1", shift: true }, "Escape"] });
+  assert.equal((await got(page, "ended")).status, 0);
+  assert.deepEqual(await frame.evaluate(() => window.globeKeyLog), [97, 0, 84, 27]);
+  // Not the origin the address names: nothing heard, nothing taken.
+  const other = await host.load(page, "origin=https://museum.example");
+  await send({ globe: "frames" });
+  await send({ globe: "keys", keys: ["Escape"] });
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.deepEqual(await page.evaluate(() => window.got), [], "no event, no answer");
+  assert.equal(await other.evaluate(() => window.globeStatus()), null, "Esc not taken");
+  await page.close();
+  host.close();
+});
+
+// A reader who asked for less motion sees nothing move inside another page until they start it;
+// the page's own address starts at once.
+test("with reduced motion an embedded page waits for a click to start", async (browser, base) => {
+  const host = await embedding(base);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 800 });
+  await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+  const frame = await host.load(page, "GLOBE_KEYS=30:break", { drawn: false });
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal(await frame.evaluate(() => window.globeFrames || 0), 0, "nothing drawn before the click");
+  assert.match(await frame.evaluate(() => document.getElementById("status").textContent), /start it/);
+  await frame.click("#start");
+  assert.equal(await ended(frame), 255);
+  sameFrame(await canvasIndices(frame), nativeLastFrame(30));
+  const own = await browser.newPage();
+  await own.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+  await own.goto(base + "/index.html?GLOBE_KEYS=30:break");
+  assert.equal(await ended(own), 255, "the page's own address starts at once");
+  await own.close();
   await page.close();
   host.close();
 });
@@ -621,7 +778,9 @@ test("from disk, globe.html runs whole and index.html points to it", async (brow
 (async () => {
   const { browser, base, close } = await startBrowser(webDir, puppeteer);
   let failed = 0;
-  for (const t of tests) {
+  // PAGE_TEST_ONLY=regex runs the tests whose names match it alone.
+  const only = process.env.PAGE_TEST_ONLY ? new RegExp(process.env.PAGE_TEST_ONLY) : null;
+  for (const t of tests.filter((t) => only === null || only.test(t.name))) {
     try {
       await t.fn(browser, base);
       console.log("ok  ", t.name);

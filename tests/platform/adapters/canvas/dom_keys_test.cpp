@@ -69,8 +69,33 @@ TEST(DomKeys, CtrlPauseAndCtrlScrollLockAreTheBreakKey) {
     for (const char* key : {"Pause", "ScrollLock", "Cancel"})
         EXPECT_EQ(MapDomKey(key, key, kDomCtrl).action, DomAction::Break) << key;
     EXPECT_EQ(MapDomKey("Pause", "Pause", 0).action, DomAction::None);
-    EXPECT_TRUE(DomKeyTaken("Tab", "Tab", 0));
-    EXPECT_FALSE(DomKeyTaken("Shift", "ShiftLeft", kDomShift));
+}
+
+// What the page keeps from the browser is what the program takes: the PC has no F13, Pause and
+// Scroll Lock alone are no key the program reads, € is not in code page 437.
+TEST(DomKeys, ThePageKeepsFromTheBrowserTheKeysTheProgramTakes) {
+    struct Case {
+        const char* key;
+        const char* code;
+        int modifiers;
+        bool taken;
+    } const cases[] = {
+        {"Tab", "Tab", 0, true},
+        {"F1", "F1", 0, true},
+        {"a", "KeyA", 0, true},
+        {" ", "Space", 0, true},  // would scroll the page
+        {"ArrowDown", "ArrowDown", 0, true},
+        {"Pause", "Pause", kDomCtrl, true},
+        {"r", "KeyR", kDomCtrl, true},
+        {"Shift", "ShiftLeft", kDomShift, false},
+        {"F13", "F13", 0, false},
+        {"Pause", "Pause", 0, false},
+        {"ScrollLock", "ScrollLock", 0, false},
+        {"Cancel", "Cancel", 0, false},
+        {"€", "KeyE", 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DomKeyTaken(c.key, c.code, c.modifiers), c.taken) << c.key << " " << c.modifiers;
 }
 
 }  // namespace

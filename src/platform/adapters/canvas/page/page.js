@@ -205,7 +205,9 @@
   // Whether anyone sees the screen: not while the tab is hidden or the screen is scrolled out
   // of sight (a frame far down the page that holds this one). Meanwhile the program waits at its
   // next frame and costs nothing; it goes on from there when the screen is seen again.
-  let onScreen = true;
+  // In a frame it is out of sight until the observer first says otherwise: a browser does not
+  // lay out a frame far below the fold of its holder, and would say nothing until it is seen.
+  let onScreen = window.parent === window || !window.IntersectionObserver;
   const seenWaiters = [];  // the program's wait, when it runs on this thread
   const seen = () => !document.hidden && onScreen;
   function seenChanged() {
@@ -564,5 +566,7 @@
   // written by the build) caches the folder.
   if ("serviceWorker" in navigator && location.protocol !== "file:" && inline === null)
     navigator.serviceWorker.register("sw.js").catch(() => {});
-  screenBox.focus();
+  // The keys go to the screen from the start; inside another page, not until it is clicked: a
+  // frame that took the focus would take its holder's keys, and scroll the holder to itself.
+  if (!embedded) screenBox.focus();
 })();

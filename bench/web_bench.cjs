@@ -73,22 +73,29 @@ const waitEnded = (page) =>
 
   // The browser's CPU time (all its processes) over 4 s: no frame; an embedded page in sight; one
   // 6,000 px below the fold, never scrolled to. Interleaved, twice each; as a share of one core.
+  // Each process's ticks, by pid: one that ends between two readings (a closed page's) counts
+  // for nothing, one that starts counts whole.
   const pid = browser.process().pid;
-  const cpuSeconds = () => {
-    const children = new Map();
+  const ticksNow = () => {
+    const all = new Map();
     for (const d of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
       try {
         const stat = fs.readFileSync(`/proc/${d}/stat`, "utf8");
         const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-        children.set(Number(d), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
+        all.set(Number(d), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
       } catch { /* gone */ }
     }
-    let ticks = 0;
+    const mine = new Map();
     const walk = (p) => {
-      ticks += children.get(p) ? children.get(p).ticks : 0;
-      for (const [c, v] of children) if (v.ppid === p) walk(c);
+      if (all.has(p)) mine.set(p, all.get(p).ticks);
+      for (const [c, v] of all) if (v.ppid === p) walk(c);
     };
     walk(pid);
+    return mine;
+  };
+  const cpuSecondsBetween = (a, b) => {
+    let ticks = 0;
+    for (const [p, t] of b) ticks += t - (a.get(p) || 0);
     return ticks / 100;
   };
   const host = await embedding(base);
@@ -100,9 +107,9 @@ const waitEnded = (page) =>
       if (kind === "none") await page.goto("about:blank");
       else await host.load(page, "", { above: kind === "unseen" ? 6000 : 0, drawn: kind === "shown" });
       await new Promise((r) => setTimeout(r, 1000));
-      const c0 = cpuSeconds(), t0 = process.hrtime.bigint();
+      const c0 = ticksNow(), t0 = process.hrtime.bigint();
       await new Promise((r) => setTimeout(r, 4000));
-      share[kind].push((cpuSeconds() - c0) / (Number(process.hrtime.bigint() - t0) / 1e9));
+      share[kind].push(cpuSecondsBetween(c0, ticksNow()) / (Number(process.hrtime.bigint() - t0) / 1e9));
       await page.close();
     }
   host.close();

@@ -48,7 +48,7 @@ serve-web: web
 windows: deps-windows
 	scripts/windows-deps.sh
 	cmake --preset windows >/dev/null
-	cmake --build --preset windows --target globe
+	cmake --build --preset windows --target globe preview_window
 	scripts/pack-windows.sh build/windows
 
 # The program cross-built for 64-bit ARM against Debian's arm64 libraries (unpacked into

@@ -1,16 +1,16 @@
 #!/bin/sh
-# Packs globe.exe, globe.scr (the same program, which Windows runs as a screensaver), the README
-# and the licence into DIR/globe-windows-x86_64.zip; called by `make windows` and `make dist`.
+# Packs globe.exe, globe.scr (the same program, which Windows runs as a screensaver), the zip's
+# own short README for its users and the licence into DIR/globe-windows-x86_64.zip.
 # The same files give the same zip: fixed modes, times from SOURCE_DATE_EPOCH (else the last
 # commit's), no extra fields, UTC.
 set -eu
 dir=$1
 top=$(cd "$(dirname "$0")/.." && pwd)
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct)}
-cp "$top/README.md" "$dir/README.md"
+cp "$top/data/windows/README.txt" "$dir/README.txt"
 cp "$top/LICENSE" "$dir/LICENSE.txt"
 cp "$dir/globe.exe" "$dir/globe.scr"
-files="globe.exe globe.scr README.md LICENSE.txt"
+files="globe.exe globe.scr README.txt LICENSE.txt"
 rm -f "$dir/globe-windows-x86_64.zip"
 (
     cd "$dir"

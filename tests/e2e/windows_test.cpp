@@ -115,7 +115,7 @@ TEST(Windows, HelpAndVersionSayWhatIsTrueThere) {
     help.args = {"--help"};
     const RunResult h = RunGlobe(help);
     EXPECT_EQ(h.exitStatus, 0);
-    EXPECT_NE(h.out.find("README.md beside globe.exe"), std::string::npos) << h.out;
+    EXPECT_NE(h.out.find("README.txt beside globe.exe"), std::string::npos) << h.out;
     EXPECT_EQ(h.out.find("man 6"), std::string::npos) << h.out;
 }
 
@@ -339,6 +339,8 @@ TEST_F(WindowsWindow, ScrEndsWhenTheMouseMovesMoreThanANudge) {
 // that one process draws in a window inside another's, so the picture there is not read back;
 // the X11 saver's preview test reads the same shrunk picture.)
 TEST_F(WindowsWindow, ScrPreviewLivesInsideTheGivenWindowUntilItGoes) {
+    if (!fs::exists(GLOBE_PREVIEW_EXE))
+        GTEST_SKIP() << GLOBE_PREVIEW_EXE << " is not built: make windows builds it with globe.exe";
     RunOptions options = UnderWine({{"DISPLAY", server->Name()}});
     options.program = {kWine, GLOBE_PREVIEW_EXE, std::string("Z:") + GLOBE_WINDOWS_SCR, "152",
                        "112"};

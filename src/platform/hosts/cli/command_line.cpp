@@ -66,7 +66,7 @@ std::string Wrapped(std::string_view text, std::size_t indent) {
 }
 
 #ifdef _WIN32
-constexpr char kMore[] = "Keys, exit statuses and files: README.md beside globe.exe.";
+constexpr char kMore[] = "Keys, exit statuses and files: README.txt beside globe.exe.";
 #else
 constexpr char kMore[] = "Keys, exit statuses and files: man 6 globe.";
 #endif

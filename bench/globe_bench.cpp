@@ -11,8 +11,8 @@
 #include "demo/startup.h"
 #include "demo/tilt.h"
 #include "headless.h"
-#include "platform/graphics.h"
-#include "platform/graphics_test_access.h"
+#include "platform/core/graphics.h"
+#include "platform/core/graphics_test_access.h"
 
 namespace {
 

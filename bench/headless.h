@@ -3,8 +3,8 @@
 #pragma once
 
 #include "demo/startup.h"
-#include "platform/graphics.h"
-#include "platform/graphics_test_access.h"
+#include "platform/core/graphics.h"
+#include "platform/core/graphics_test_access.h"
 
 inline void OpenHeadlessForBench() {
     ResetGraphicsForTest();

@@ -20,9 +20,9 @@
 #include "demo/tilt.h"
 #include "headless.h"
 #include "platform/capture/recorder.h"
-#include "platform/graphics.h"
-#include "platform/graphics_test_access.h"
-#include "platform/host.h"
+#include "platform/core/graphics.h"
+#include "platform/core/graphics_test_access.h"
+#include "platform/core/host.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/adapters/window/fills.h"
-#include "platform/framebuffer.h"
+#include "platform/adapters/x11/fills.h"
+#include "platform/core/framebuffer.h"
 #include "support/reference_frame.h"
 
 namespace {

@@ -4,14 +4,14 @@
 # every kind of binary runs them (the desktop natively, the web build under Node, Windows
 # under Wine). Each kind adds its own areas to these.
 set(GLOBE_PORTABLE_TEST_AREAS
-  platform/cp437 platform/fit platform/framebuffer platform/key_script platform/modes
-  platform/pacing platform/printable platform/settings)
+  platform/core/cp437 platform/core/fit platform/core/framebuffer platform/core/key_script platform/core/modes
+  platform/core/pacing platform/core/printable platform/core/settings)
 
 # globe_test_name(AREA OUT): platform/adapters/terminal/keys -> terminal_keys_test,
 # platform/adapters/window/window_keys -> window_keys_test, demo/tilt -> tilt_test.
 function(globe_test_name area out)
   string(REGEX REPLACE "^(platform|demo)/" "" name ${area})
-  string(REGEX REPLACE "^(adapters|capture)/" "" name ${name})
+  string(REGEX REPLACE "^(adapters|capture|core)/" "" name ${name})
   get_filename_component(dir ${name} DIRECTORY)
   get_filename_component(base ${name} NAME)
   if(dir AND base MATCHES "^${dir}_")

@@ -1,8 +1,9 @@
 #!/bin/sh
-# The layering check, run by ctest inside `make test`: the portable core (the files at the top of
-# src/platform) and the demo include only standard C++ headers and core headers (the demo only
+# The layering check, run by ctest inside `make test`: the portable core (src/platform/core) and
+# the demo include only standard C++ headers and core headers (the demo only
 # graphics.h and console.h of the platform); hosts include only the core; adapters only the core,
-# their own folder and capture/; only src/apps names hosts and adapters; tools/ is never linked
+# their own folder and capture/ (the window and the saver also adapters/x11, the X11 room they
+# share); only src/apps names hosts and adapters; tools/ is never linked
 # into globe; and no core test binary links SDL.
 # Usage: check-layers.sh SOURCE_DIR BUILD_DIR [CORE_TEST_BINARY...]
 set -u
@@ -47,8 +48,8 @@ check() {
 }
 
 core_headers=""
-for h in "$top"/src/platform/*.h; do core_headers="$core_headers $(basename "$h") platform/$(basename "$h")"; done
-demo_headers="platform/graphics.h platform/console.h"
+for h in "$top"/src/platform/core/*.h; do core_headers="$core_headers $(basename "$h") platform/core/$(basename "$h")"; done
+demo_headers="platform/core/graphics.h platform/core/console.h"
 for h in "$top"/src/demo/*.h; do demo_headers="$demo_headers $(basename "$h")"; done
 
 # check_room FILE PREFIX...: each quoted #include is a core header or starts with a PREFIX
@@ -68,17 +69,23 @@ check_room() {
 }
 
 problems=$(
-    for f in "$top"/src/platform/*.h "$top"/src/platform/*.cpp; do check "$f" "$core_headers"; done
+    for f in "$top"/src/platform/core/*.h "$top"/src/platform/core/*.cpp; do check "$f" "$core_headers"; done
     for f in "$top"/src/demo/*.h "$top"/src/demo/*.cpp; do check "$f" "$demo_headers"; done
     # A host includes the core only (the desktop hosts also their shared command line).
     for f in "$top"/src/platform/hosts/*/*; do
         room=$(basename "$(dirname "$f")")
         check_room "$f" "platform/hosts/$room/" "platform/hosts/cli/"
     done
-    # An adapter includes the core, its own folder, and the capture folder it hands work to.
+    # An adapter includes the core, its own folder, and the capture folder it hands work to; the
+    # window and the screensaver also the X11 room they both draw with, which includes only the
+    # core and itself.
     for f in "$top"/src/platform/adapters/*/*.h "$top"/src/platform/adapters/*/*.cpp; do
         room=$(basename "$(dirname "$f")")
-        check_room "$f" "platform/adapters/$room/" "platform/capture/"
+        case "$room" in
+            window|saver) check_room "$f" "platform/adapters/$room/" "platform/capture/" "platform/adapters/x11/" ;;
+            x11) check_room "$f" "platform/adapters/x11/" ;;
+            *) check_room "$f" "platform/adapters/$room/" "platform/capture/" ;;
+        esac
     done
     for f in "$top"/src/platform/capture/*.h "$top"/src/platform/capture/*.cpp; do
         check_room "$f" "platform/capture/"
@@ -92,6 +99,8 @@ named=$(grep -rlE '#[[:space:]]*include[[:space:]]*"platform/(hosts|adapters)/' 
             grep -hoE '"platform/(hosts|adapters)/[a-z]+/' "$f" | sort -u | while IFS= read -r inc; do
                 case "$f" in
                     "$top/src/${inc#\"}"*) ;;  # its own folder
+                    "$top/src/platform/adapters/window/"* | "$top/src/platform/adapters/saver/"*)
+                        [ "$inc" = '"platform/adapters/x11/' ] || echo "$f includes $inc" ;;
                     "$top/src/platform/hosts/"*) [ "$inc" = '"platform/hosts/cli/' ] || echo "$f includes $inc" ;;
                     *) echo "$f includes $inc" ;;
                 esac
@@ -113,5 +122,5 @@ for binary in "$@"; do
     fi
 done
 
-[ "$failed" -eq 0 ] && echo "layering: core, demo, hosts, adapters and capture stay in their rooms; $# core test binaries without SDL"
+[ "$failed" -eq 0 ] && echo "layering: core, demo, hosts, adapters, the X11 room and capture stay in their rooms; $# core test binaries without SDL"
 exit "$failed"

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/adapter.h"
-#include "platform/frame_sink.h"
-#include "platform/setting_table.h"
-#include "platform/settings.h"
+#include "platform/core/adapter.h"
+#include "platform/core/frame_sink.h"
+#include "platform/core/setting_table.h"
+#include "platform/core/settings.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "platform/capture/png_writer.h"
 #include "platform/capture/recorder.h"
-#include "platform/framebuffer.h"
-#include "platform/host.h"
+#include "platform/core/framebuffer.h"
+#include "platform/core/host.h"
 
 namespace {
 

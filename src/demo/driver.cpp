@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "globe.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/core/console.h"
+#include "platform/core/graphics.h"
 #include "renderer.h"
 #include "startup.h"
 #include "tilt.h"

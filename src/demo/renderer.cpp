@@ -4,7 +4,7 @@
 #include "renderer.h"
 
 #include "globe.h"
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 #include "startup.h"
 
 std::uint8_t RingColor;

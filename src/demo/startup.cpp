@@ -2,8 +2,8 @@
 // Called by the driver.
 #include "startup.h"
 
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/core/console.h"
+#include "platform/core/graphics.h"
 
 std::int16_t DisplayDriver;
 std::int16_t DisplayMode;

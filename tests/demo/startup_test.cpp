@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/console.h"
-#include "platform/console_feed.h"
-#include "platform/graphics.h"
-#include "platform/graphics_test_access.h"
+#include "platform/core/console.h"
+#include "platform/core/console_feed.h"
+#include "platform/core/graphics.h"
+#include "platform/core/graphics_test_access.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/adapter.h"
-#include "platform/frame_sink.h"
-#include "platform/setting_table.h"
-#include "platform/settings.h"
+#include "platform/core/adapter.h"
+#include "platform/core/frame_sink.h"
+#include "platform/core/setting_table.h"
+#include "platform/core/settings.h"
 #include "support/harness/process.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 #include "support/read_back.h"

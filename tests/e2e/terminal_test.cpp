@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 #include "support/harness/process.h"
 #include "support/harness/weston.h"
 #include "support/harness/x11.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 #include "support/gif_read.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"

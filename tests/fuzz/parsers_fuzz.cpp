@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_script.h"
-#include "platform/settings.h"
+#include "platform/core/key_script.h"
+#include "platform/core/settings.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console_feed.h"
-#include "platform/graphics.h"
-#include "platform/graphics_test_access.h"
+#include "platform/core/console_feed.h"
+#include "platform/core/graphics.h"
+#include "platform/core/graphics_test_access.h"
 
 void OpenHeadless(RunSettings settings) {
     ResetGraphicsForTest();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/settings.h"
+#include "platform/core/settings.h"
 
 // What the "fake" adapter of the test table reports when it opens, and the top-left pixel of
 // each frame it was given to show, in order.

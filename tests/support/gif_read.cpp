@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 Animation ReadAnimation(const std::string& path) {
     Animation a;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 std::uint32_t Rgb24(Rgb c);
 

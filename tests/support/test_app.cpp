@@ -3,16 +3,16 @@
 // sets, that notes the frames it shows and writes "<restored>" on the text screen when it puts
 // the display back. The sinks
 // are the desktop binary's but screen saves (in the WebAssembly build, key replay alone).
-#include "platform/adapter.h"
-#include "platform/frame_sink.h"
+#include "platform/core/adapter.h"
+#include "platform/core/frame_sink.h"
 #ifndef __EMSCRIPTEN__
 #include "platform/capture/recording.h"
 #include "platform/capture/snapshots.h"
 #endif
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/host.h"
+#include "platform/core/graphics.h"
+#include "platform/core/host.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <libdeflate.h>
 
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 struct libdeflate_compressor;
 struct libdeflate_decompressor;

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "platform/host.h"
-#include "platform/whole_file.h"
+#include "platform/core/host.h"
+#include "platform/core/whole_file.h"
 
 std::optional<std::string> CreateNumberedFile(const std::string& prefix, const std::string& ext,
                                               std::string& error) {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/whole_file.h"
+#include "platform/core/whole_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 // Returns false and sets error (with the reason) if the file could not be written whole.
 bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::string& error);

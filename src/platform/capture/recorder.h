@@ -17,8 +17,8 @@
 
 #include "platform/capture/apng_frames.h"
 #include "platform/capture/gif_frames.h"
-#include "platform/framebuffer.h"
-#include "platform/whole_file.h"
+#include "platform/core/framebuffer.h"
+#include "platform/core/whole_file.h"
 
 class Recorder {
   public:

@@ -2,12 +2,12 @@
 // included however the run ends, into one animated GIF or PNG.
 #include "platform/capture/recording.h"
 
-#include "platform/console.h"
-#include "platform/exit_hooks.h"
-#include "platform/host.h"
-#include "platform/printable.h"
-#include "platform/setting_table.h"
-#include "platform/whole_file.h"
+#include "platform/core/console.h"
+#include "platform/core/exit_hooks.h"
+#include "platform/core/host.h"
+#include "platform/core/printable.h"
+#include "platform/core/setting_table.h"
+#include "platform/core/whole_file.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/capture/recorder.h"
-#include "platform/frame_sink.h"
-#include "platform/settings.h"
+#include "platform/core/frame_sink.h"
+#include "platform/core/settings.h"
 
 // The sink, or nullptr without GLOBE_RECORD. A file that cannot be created ends the process
 // with a `globe:` line and status 2; a failed write while running, with status 3.

@@ -8,8 +8,8 @@
 #include "platform/capture/png_writer.h"
 #include "platform/capture/recorder.h"
 #include "platform/capture/recording.h"
-#include "platform/capture_requests.h"
-#include "platform/host.h"
+#include "platform/core/capture_requests.h"
+#include "platform/core/host.h"
 
 namespace {
 

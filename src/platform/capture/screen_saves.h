@@ -3,7 +3,7 @@
 // sink table of a binary whose adapters note them.
 #pragma once
 
-#include "platform/frame_sink.h"
+#include "platform/core/frame_sink.h"
 
 // Always made: it does nothing until a request comes.
 FrameSink* MakeScreenSaves(const RunSettings& settings);

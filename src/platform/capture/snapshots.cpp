@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform/capture/png_writer.h"
-#include "platform/console.h"
-#include "platform/exit_hooks.h"
-#include "platform/host.h"
-#include "platform/printable.h"
-#include "platform/setting_table.h"
-#include "platform/whole_file.h"
+#include "platform/core/console.h"
+#include "platform/core/exit_hooks.h"
+#include "platform/core/host.h"
+#include "platform/core/printable.h"
+#include "platform/core/setting_table.h"
+#include "platform/core/whole_file.h"
 
 namespace {
 

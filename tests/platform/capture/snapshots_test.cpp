@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics.h"
-#include "platform/graphics_test_access.h"
+#include "platform/core/graphics.h"
+#include "platform/core/graphics_test_access.h"
 #include "support/fixtures.h"
 #include "support/png_read.h"
 

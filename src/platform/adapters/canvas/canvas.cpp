@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/adapters/canvas/dom_keys.h"
-#include "platform/console_feed.h"
-#include "platform/graphics.h"
-#include "platform/host.h"
-#include "platform/pacing.h"
+#include "platform/core/console_feed.h"
+#include "platform/core/graphics.h"
+#include "platform/core/host.h"
+#include "platform/core/pacing.h"
 
 namespace {
 

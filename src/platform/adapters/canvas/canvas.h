@@ -2,7 +2,7 @@
 // shown on the page's canvas, paced at 60 frames a second by the clock, keys from the page.
 #pragma once
 
-#include "platform/adapter.h"
+#include "platform/core/adapter.h"
 
 // The canvas adapter when the page has a screen to draw on (page.js), else nullptr.
 Adapter* ProbeCanvas(const RunSettings& settings);

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 
 enum class DomAction { None, Deliver, Break };
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/capture_requests.h"
+#include "platform/core/capture_requests.h"
 
 namespace {
 

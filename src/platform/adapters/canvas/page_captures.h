@@ -4,7 +4,7 @@
 // and downloaded. Listed in the web binary's sink table.
 #pragma once
 
-#include "platform/frame_sink.h"
+#include "platform/core/frame_sink.h"
 
 // Always made: it does nothing until a button is pressed.
 FrameSink* MakePageCaptures(const RunSettings& settings);

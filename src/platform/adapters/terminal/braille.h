@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/adapters/terminal/picture.h"
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 struct BrailleCell {
     std::uint8_t dots = 0;    // the braille pattern's eight dot bits (U+2800 + dots)

@@ -12,8 +12,8 @@
 #include "platform/adapters/terminal/sixel.h"
 #include "platform/adapters/terminal/status.h"
 #include "platform/adapters/terminal/tmux.h"
-#include "platform/framebuffer.h"
-#include "platform/modes.h"
+#include "platform/core/framebuffer.h"
+#include "platform/core/modes.h"
 
 class TerminalDrawing {
   public:

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 
 // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
 inline constexpr double kEscWait = 0.05;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/framebuffer.h"
-#include "platform/modes.h"
+#include "platform/core/framebuffer.h"
+#include "platform/core/modes.h"
 
 // The terminal's text area: cells, and the size of one cell in pixels.
 struct CellGrid {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 namespace {
 

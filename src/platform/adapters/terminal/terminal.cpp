@@ -15,12 +15,12 @@
 #include "platform/adapters/terminal/status.h"
 #include "platform/adapters/terminal/tmux.h"
 #include "platform/adapters/terminal/tty.h"
-#include "platform/console.h"
-#include "platform/console_feed.h"
-#include "platform/graphics.h"
-#include "platform/host.h"
-#include "platform/pacing.h"
-#include "platform/setting_table.h"
+#include "platform/core/console.h"
+#include "platform/core/console_feed.h"
+#include "platform/core/graphics.h"
+#include "platform/core/host.h"
+#include "platform/core/pacing.h"
+#include "platform/core/setting_table.h"
 
 namespace {
 

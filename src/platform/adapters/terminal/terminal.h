@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "platform/adapter.h"
-#include "platform/settings.h"
+#include "platform/core/adapter.h"
+#include "platform/core/settings.h"
 
 // The terminal adapter; only ever named (GLOBE_VIDEO=terminal), never detected. Without a
 // controlling terminal it ends the process with a `globe:` line and status 2.

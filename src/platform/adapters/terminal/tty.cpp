@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console_feed.h"
-#include "platform/host.h"
+#include "platform/core/console_feed.h"
+#include "platform/core/host.h"
 
 namespace {
 

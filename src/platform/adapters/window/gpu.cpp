@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "platform/adapters/window/present_choice.h"
-#include "platform/adapters/window/x11.h"
-#include "platform/fit.h"
-#include "platform/host.h"
+#include "platform/adapters/x11/queries.h"
+#include "platform/core/fit.h"
+#include "platform/core/host.h"
 
 // Paced, presents wait for the display's refresh (vsync), so a frame is never torn; unpaced,
 // they do not, or the loop would run at the display's rate.

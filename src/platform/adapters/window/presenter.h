@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 
-#include "platform/framebuffer.h"
-#include "platform/modes.h"
+#include "platform/core/framebuffer.h"
+#include "platform/core/modes.h"
 
 class Presenter {
   public:

@@ -1,8 +1,11 @@
+// The window's two CPU presenters (surface.h): the SDL window surface, drawn whole or by tiles,
+// and the X11 presenter on the SDL window.
 #include "platform/adapters/window/surface.h"
 
 #include <algorithm>
 
-#include "platform/adapters/window/changes.h"
+#include "platform/adapters/window/x11_window.h"
+#include "platform/core/changes.h"
 
 bool WindowSurface::Open(SDL_Window* w, const ScreenMode& mode) {
     FreeCanvas();
@@ -78,94 +81,9 @@ void WindowSurface::ShowWhole(const Framebuffer& screen) {
     shown.assign(screen.pixels, screen.pixels + screen.Size());
 }
 
-void ShrinkToPixels(const Framebuffer& screen, int rows, int fitW, int fitH,
-                    const std::uint32_t colours[16], std::uint32_t* dst, int pitch) {
-    for (int y = 0; y < fitH; ++y) {
-        const int t = static_cast<int>(static_cast<long long>(y) * rows / fitH);
-        const std::uint8_t* src =
-            screen.pixels +
-            static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
-        auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(dst) +
-                                                     static_cast<std::size_t>(y) * pitch);
-        for (int x = 0; x < fitW; ++x)
-            row[x] = colours[src[static_cast<long long>(x) * screen.width / fitW] & 0x0F];
-    }
-}
-
-void X11Picture::Start(X11Drawing& x11, const ScreenMode& mode) {
-    x11_ = &x11;
-    mode_ = &mode;
-    rows_ = SquareRows(mode);
-    shown_.clear();
-    for (int i = 0; i < 16; ++i) colours_[i] = x11.Pixel(kDefaultPalette[i]);
-}
-
-// Only what changed, straight on the window, over the frame it shows; after a resize or an
-// expose, all of it.
-void X11Picture::Show(const Framebuffer& screen, const Area& area, bool keepDots) {
-    Fit fit = FitPicture(area.w, area.h, *mode_);
-    fit.x += area.x;
-    fit.y += area.y;
-    const bool moved = area.x != shownArea_.x || area.y != shownArea_.y || area.w != shownArea_.w ||
-                       area.h != shownArea_.h;
-    if (shown_.size() != screen.Size() || moved || fit.factor == 0) {
-        ShowWhole(screen, area, fit, keepDots);
-        return;
-    }
-    ChangedFills(shown_.data(), screen, PixelRect{0, 0, screen.width - 1, screen.height - 1}, rows_,
-                 fit, fills_);
-    if (fills_.Empty()) return;
-    for (std::size_t c = 0; c < 16; ++c) {
-        const auto points = fills_.Points(static_cast<int>(c));
-        x11_->Draw(colours_[c], points.data(), static_cast<int>(points.size()),
-                   fills_.rects[c].data(), static_cast<int>(fills_.rects[c].size()));
-    }
-    x11_->Flush();
-}
-
-void X11Picture::ShowWhole(const Framebuffer& screen, const Area& area, const Fit& fit,
-                           bool keepDots) {
-    picture_.resize(static_cast<std::size_t>(fit.w) * fit.h);
-    if (fit.factor == 0 && keepDots)
-        ShrinkKeepingDots(screen, rows_, fit.w, fit.h, colours_, picture_.data());
-    else if (fit.factor == 0)
-        ShrinkToPixels(screen, rows_, fit.w, fit.h, colours_, picture_.data(), fit.w * 4);
-    else
-        ScaleToPixels(screen, rows_, fit.factor, PixelRect{0, 0, screen.width - 1, rows_ - 1},
-                      colours_, picture_.data(), fit.w * 4);
-    x11_->PutWhole(area, picture_, fit.x, fit.y, fit.w, fit.h);
-    x11_->Flush();
-    // Shrunk, it is drawn whole every time: the changes' points assume a whole factor.
-    if (fit.factor == 0) {
-        shown_.clear();
-        return;
-    }
-    shown_.assign(screen.pixels, screen.pixels + screen.Size());
-    shownArea_ = area;
-}
-
-void ShrinkKeepingDots(const Framebuffer& screen, int rows, int fitW, int fitH,
-                       const std::uint32_t colours[16], std::uint32_t* dst) {
-    for (int y = 0; y < fitH; ++y) {
-        const int t0 = y * rows / fitH, t1 = std::max(t0 + 1, (y + 1) * rows / fitH);
-        for (int x = 0; x < fitW; ++x) {
-            const int x0 = x * screen.width / fitW;
-            const int x1 = std::max(x0 + 1, (x + 1) * screen.width / fitW);
-            std::uint8_t top = 0;
-            for (int t = t0; t < t1; ++t) {
-                const std::uint8_t* row =
-                    screen.pixels +
-                    static_cast<std::size_t>(SourceRow(t, screen.height, rows)) * screen.pitch;
-                for (int sx = x0; sx < x1; ++sx) top = std::max<std::uint8_t>(top, row[sx] & 0x0F);
-            }
-            dst[static_cast<std::size_t>(y) * fitW + x] = colours[top];
-        }
-    }
-}
-
 bool X11FillsPresenter::Open(SDL_Window* window, const ScreenMode& mode, bool) {
     window_ = window;
-    if (!x11_.Open(window)) return false;
+    if (!OpenOnSdlWindow(x11_, window)) return false;
     picture_.Start(x11_, mode);
     return true;
 }

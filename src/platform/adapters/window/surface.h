@@ -1,18 +1,19 @@
 // The window's CPU path, for displays without a GPU: the frame scaled by our own code into the
 // SDL window surface and sent whole when the window needs all of it; after that only the pixels
 // that changed since the frame the window shows (one walk over the frame, changes.h). Two
-// presenters, picked by window.cpp: on X11 the changed pixels drawn straight on the window in
-// their colours (fills.h); elsewhere (Wayland, Windows) drawn into the surface and the tiles
-// around them sent.
+// presenters: on X11 the changed pixels drawn straight on the window in their colours
+// (adapters/x11); elsewhere (Wayland, Windows) drawn into the surface and the tiles around them
+// sent.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/adapters/window/fills.h"
+#include <SDL.h>
+
 #include "platform/adapters/window/presenter.h"
-#include "platform/adapters/window/x11.h"
-#include "platform/fit.h"
+#include "platform/adapters/x11/drawing.h"
+#include "platform/core/fit.h"
 
 // The window surface and the frame it was last drawn with, shared by both presenters. Frames
 // are drawn in 32-bit pixels: straight into the window's surface where it has them, else into a
@@ -45,33 +46,6 @@ class WindowSurface {
     const ScreenMode* mode_ = nullptr;
 };
 
-// What an X11 window shows of the screen, kept so: the pixels that changed as points and
-// rectangles (one request a colour), the whole picture as an image in the window's pixel
-// format after a resize or an expose: no SDL surface, so any depth the X server has. Shared by
-// the X11 presenter and the screensaver (saver.cpp).
-class X11Picture {
-  public:
-    // Draws through `x11` (open on the window) screens of `mode`.
-    void Start(X11Drawing& x11, const ScreenMode& mode);
-    void Forget() { shown_.clear(); }
-    // The frame on `area` of the window (all of it, or one monitor's part). Smaller than the
-    // picture it is drawn whole, shrunk to nearest pixels, or with `keepDots` each pixel the
-    // highest colour of those it covers (a screensaver's preview, where no dot may be lost).
-    void Show(const Framebuffer& screen, const Area& area, bool keepDots = false);
-
-  private:
-    void ShowWhole(const Framebuffer& screen, const Area& area, const Fit& fit, bool keepDots);
-
-    X11Drawing* x11_ = nullptr;
-    const ScreenMode* mode_ = nullptr;
-    int rows_ = 0;
-    std::uint32_t colours_[16] = {};   // the palette as the window's pixel values
-    std::vector<std::uint8_t> shown_;  // the frame the window shows; empty: draw it whole
-    Area shownArea_{};                 // where it was drawn whole
-    std::vector<std::uint32_t> picture_;
-    WindowFills fills_;  // what this frame sends
-};
-
 // X11: an X11Picture on the SDL window.
 class X11FillsPresenter final : public Presenter {
   public:
@@ -86,15 +60,6 @@ class X11FillsPresenter final : public Presenter {
     X11Drawing x11_;
     X11Picture picture_;
 };
-
-// The picture shrunk to fitW x fitH (a window smaller than it): nearest pixels, keeping the
-// shape, in `colours`; rows `pitch` bytes apart.
-void ShrinkToPixels(const Framebuffer& screen, int rows, int fitW, int fitH,
-                    const std::uint32_t colours[16], std::uint32_t* dst, int pitch);
-// The same with each pixel the highest colour of the screen pixels it covers, so that no dot is
-// lost; rows fitW pixels apart.
-void ShrinkKeepingDots(const Framebuffer& screen, int rows, int fitW, int fitH,
-                       const std::uint32_t colours[16], std::uint32_t* dst);
 
 // Elsewhere: the changed pixels drawn into the surface, the 64x64 tiles that hold them sent,
 // merged along each row of tiles.

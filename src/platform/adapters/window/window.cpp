@@ -18,16 +18,18 @@
 #include "platform/adapters/window/surface.h"
 #include "platform/adapters/window/wayland.h"
 #include "platform/adapters/window/window_keys.h"
-#include "platform/adapters/window/x11.h"
-#include "platform/capture_requests.h"
-#include "platform/console.h"
-#include "platform/console_feed.h"
-#include "platform/cp437.h"
-#include "platform/fit.h"
-#include "platform/graphics.h"
-#include "platform/host.h"
-#include "platform/pacing.h"
-#include "platform/setting_table.h"
+#include "platform/adapters/window/x11_window.h"
+#include "platform/adapters/x11/connection.h"
+#include "platform/adapters/x11/queries.h"
+#include "platform/core/capture_requests.h"
+#include "platform/core/console.h"
+#include "platform/core/console_feed.h"
+#include "platform/core/cp437.h"
+#include "platform/core/fit.h"
+#include "platform/core/graphics.h"
+#include "platform/core/host.h"
+#include "platform/core/pacing.h"
+#include "platform/core/setting_table.h"
 
 namespace {
 
@@ -160,9 +162,9 @@ class Window final : public Adapter {
             const bool inStep = pace_.paced && settings.fps <= DisplayRefreshHz(window_);
             for (PresenterKind way : ways) {
                 Presenter& candidate = PresenterOf(way);
-                const int errors = X11ProtocolErrors(window_);
+                const int errors = X11WindowProtocolErrors(window_);
                 if (!candidate.Open(window_, mode, inStep)) continue;
-                if (X11ProtocolErrors(window_) == errors) {
+                if (X11WindowProtocolErrors(window_) == errors) {
                     presenter_ = &candidate;
                     break;
                 }

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "platform/adapter.h"
-#include "platform/settings.h"
+#include "platform/core/adapter.h"
+#include "platform/core/settings.h"
 
 // The window adapter if SDL reaches a real display (x11, wayland, kmsdrm, ...), else nullptr.
 Adapter* ProbeWindow(const RunSettings& settings);

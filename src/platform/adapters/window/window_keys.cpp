@@ -1,7 +1,7 @@
 // SDL keys to PC codes; see window_keys.h. Alt means either Alt key unless AltGr (MODE) is held.
 #include "platform/adapters/window/window_keys.h"
 
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <SDL_keycode.h>
 
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 
 enum class KeyAction { None, Deliver, Break, ToggleFullscreen, SaveScreen, ToggleRecording };
 

@@ -2,7 +2,7 @@
 // page (page.js, through Module.globe); settings come from the URL query (under Node, the unit
 // tests' environment); a wait yields to the browser (Asyncify). Linked into the WebAssembly
 // build in place of the POSIX host.
-#include "platform/host.h"
+#include "platform/core/host.h"
 
 #include <emscripten.h>
 
@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/console_feed.h"
-#include "platform/exit_hooks.h"
+#include "platform/core/console_feed.h"
+#include "platform/core/exit_hooks.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/core/host.h"
 #include "platform/hosts/cli/version.h"
-#include "platform/printable.h"
-#include "platform/settings.h"
+#include "platform/core/printable.h"
+#include "platform/core/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // SIGTERM, SIGHUP and SIGQUIT as the break key (with a deadline, and a second one ends at once),
 // the command line from the kernel, the monotonic clock and files. Linked into the desktop
 // binary and the unit tests.
-#include "platform/host.h"
+#include "platform/core/host.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -19,10 +19,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/console_feed.h"
-#include "platform/exit_hooks.h"
+#include "platform/core/console_feed.h"
+#include "platform/core/exit_hooks.h"
 #include "platform/hosts/cli/command_line.h"
-#include "platform/whole_file.h"
+#include "platform/core/whole_file.h"
 
 namespace {
 

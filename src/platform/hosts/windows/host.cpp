@@ -20,13 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console_feed.h"
-#include "platform/cp437.h"
-#include "platform/exit_hooks.h"
-#include "platform/host.h"
+#include "platform/core/console_feed.h"
+#include "platform/core/cp437.h"
+#include "platform/core/exit_hooks.h"
+#include "platform/core/host.h"
 #include "platform/hosts/cli/command_line.h"
 #include "platform/hosts/cli/saver_switches.h"
-#include "platform/whole_file.h"
+#include "platform/core/whole_file.h"
 
 namespace {
 

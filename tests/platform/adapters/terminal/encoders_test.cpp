@@ -13,7 +13,7 @@
 #include "platform/adapters/terminal/picture.h"
 #include "platform/adapters/terminal/sixel.h"
 #include "platform/capture/png_writer.h"
-#include "platform/modes.h"
+#include "platform/core/modes.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/adapters/terminal/answers.h"
+#include "platform/adapters/terminal/choice.h"
 #include "platform/adapters/terminal/drawing.h"
 #include "platform/adapters/terminal/keys.h"
 #include "platform/adapters/terminal/status.h"
@@ -29,14 +30,12 @@ constexpr double kDrainWait = 0.5;        // the longest the way out waits for a
 constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, by default
 constexpr char kAlternateOn[] = "\033[?1049h", kAlternateOff[] = "\033[?1049l";
 
-// How GLOBE_TERMINAL asks the terminal to be drawn on.
-enum class Forced { Auto, Kitty, Sixel, Text };
-constexpr Word<Forced> kForcedWords[] = {{"auto", Forced::Auto},
-                                         {"kitty", Forced::Kitty},
-                                         {"sixel", Forced::Sixel},
-                                         {"text", Forced::Text}};
+constexpr Word<TerminalAsked> kForcedWords[] = {{"auto", TerminalAsked::Auto},
+                                                {"kitty", TerminalAsked::Kitty},
+                                                {"sixel", TerminalAsked::Sixel},
+                                                {"text", TerminalAsked::Text}};
 struct TerminalValues {
-    Given<Forced> forced;
+    Given<TerminalAsked> forced;
 };
 const std::string kForcedValue = WordsOf(kForcedWords);
 const Setting kForced{"GLOBE_TERMINAL",
@@ -96,34 +95,24 @@ bool OurPaneActive() {
     return TtyAskTmux("#{window_active}#{pane_active}", kAnswerWait) == "11";
 }
 
-// Who the terminal is first, then what it can show, asking only what is worth asking of it:
-// inside tmux (or screen) the kitty query would become the pane's title and never reach the
-// terminal outside; kitty does not know the question for the largest sixel image. Inside tmux
-// the terminal outside is asked through passthrough, where the pane allows it: then its
+// Who the terminal is first, then what it can show (choice.h decides what is asked). Inside
+// tmux the terminal outside is asked through passthrough, where the pane allows it: then its
 // answers are the ones that count (for sixel; kitty images are not drawn through tmux).
 TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
     TerminalAnswers answers = Round(TerminalIdentityQuestions(), TerminalAnswers{});
     if (!answers.attributes) return answers;  // a terminal that answers nothing: no more waits
     const bool inTmuxEnvironment = HostEnvironment("TMUX") != nullptr;
-    // Only from the active pane: tmux hands the answers to that one, and any other would type
-    // them into someone's command line.
-    if (IsTmux(answers, inTmuxEnvironment) && graphics && OurPaneActive()) {
+    if (AskOutsideTmux(answers, inTmuxEnvironment, graphics) && OurPaneActive()) {
         TerminalAnswers outside = Round(TmuxPassthrough(TerminalIdentityQuestions()), {});
         if (outside.attributes) {
-            outside =
-                Round(TmuxPassthrough(TerminalQuestions(false, false, !IsKitty(outside))), outside);
-            outside.throughTmux = true;
-            outside.kitty = false;
-            outside.synchronized = false;  // frames go out in pieces tmux cannot hold back
-            outside.rest = answers.rest + outside.rest;
-            return outside;
+            outside = Round(TmuxPassthrough(QuestionsAfter(outside, false, false, false, true)),
+                            outside);
+            return OutsideAnswers(outside, answers);
         }
         answers.passthroughOff = true;
         answers.rest += outside.rest;
     }
-    const bool multiplexer = IsMultiplexer(answers, inTmuxEnvironment);
-    return Round(TerminalQuestions(kitty && !multiplexer, pixels, graphics && !IsKitty(answers)),
-                 answers);
+    return Round(QuestionsAfter(answers, inTmuxEnvironment, kitty, pixels, graphics), answers);
 }
 
 // Where the pane is on the terminal outside tmux; false if tmux does not say.
@@ -137,26 +126,22 @@ class Terminal final : public Adapter {
                       int& height) override {
         mode_ = &mode;
         pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
-        const char* colourTerm = HostEnvironment("COLORTERM");
-        const std::string_view ct = colourTerm != nullptr ? colourTerm : "";
-        const ColourDepth depth =
-            ct == "truecolor" || ct == "24bit" ? ColourDepth::Rgb24 : ColourDepth::Ansi16;
+        const ColourDepth depth = ColourDepthOf(HostEnvironment("COLORTERM"));
         TtyWatchSignals(kAlternateOff);
         TtyRaw();
         EnterAlternate();
         const TtySize size = TtyGetSize();
-        const Forced forced = OwnSettings<TerminalValues>(settings).forced.value;
-        const bool automatic = forced == Forced::Auto;
+        const TerminalAsked asked = OwnSettings<TerminalValues>(settings).forced.value;
+        const bool automatic = asked == TerminalAsked::Auto;
         const TerminalAnswers answers = Ask(automatic, size.width == 0 || size.height == 0,
-                                            automatic || forced == Forced::Sixel);
-        // kitty only where the test image's edit was answered too: each frame is an edit.
-        const bool kitty =
-            forced == Forced::Kitty || (automatic && answers.kitty && answers.kittyEdits);
-        bool sixel = forced == Forced::Sixel || (automatic && !kitty && answers.sixel);
-        // Through tmux, the picture is placed where the pane is on the terminal outside.
+                                            automatic || asked == TerminalAsked::Sixel);
+        // Through tmux, the picture is placed where the pane is on the terminal outside: asked
+        // only where sixel would be drawn there.
         PaneOrigin origin;
-        tmux_ = answers.throughTmux && sixel && AskPaneOrigin(origin);
-        if (answers.throughTmux && !tmux_) sixel = false;
+        tmux_ = answers.throughTmux && ChooseWay(asked, answers, true) == TerminalWay::Sixel &&
+                AskPaneOrigin(origin);
+        const TerminalWay way = ChooseWay(asked, answers, tmux_);
+        const bool kitty = way == TerminalWay::Kitty, sixel = way == TerminalWay::Sixel;
         // A sixel terminal that does not say stays within xterm's default, the common one.
         if (kitty) {
             drawing_ = std::make_unique<KittyDrawing>();
@@ -421,20 +406,7 @@ std::string DescribeTerminal(const RunSettings&) {
     TtyCooked();
     TtyStopWatching();
     TtyClose();
-    if (answers.kitty && answers.kittyEdits) return "can start: kitty graphics, this terminal says";
-    if (answers.kitty && answers.sixel)
-        return "can start: sixel (the terminal answers the kitty query but not an image's edit)";
-    if (answers.throughTmux && answers.sixel)
-        return "can start: sixel through tmux, the terminal outside says";
-    if (answers.sixel) return "can start: sixel, this terminal says";
-    if (answers.passthroughOff)
-        return "can start: text (braille); tmux passes nothing on (set -g allow-passthrough on)";
-    if (answers.kitty)
-        return "can start: text (braille); the terminal answers the kitty query but not an "
-               "image's edit";
-    const std::string way = WayToPixels(answers);
-    if (!way.empty()) return "can start: text (braille); " + way;
-    return "can start: text (braille); this terminal shows no pixels that it says";
+    return DescribeAnswers(answers);
 }
 
 Adapter* ProbeTerminal(const RunSettings&) {

@@ -66,6 +66,10 @@ bool IsSoftwareRenderer(SDL_Renderer* renderer) {
     return SDL_GetRendererInfo(renderer, &info) == 0 && std::string_view(info.name) == "software";
 }
 
+bool InStepWithDisplay(bool paced, int fps, int refreshHz) {
+    return paced && fps <= refreshHz;
+}
+
 int DisplayRefreshHz(SDL_Window* window) {
     SDL_DisplayMode display;
     const bool known =

@@ -1,6 +1,6 @@
 // Choosing how the window presents a frame: the ways to try in order, from the setting and
-// what the display offers (a pure function, table-tested), and the probes that tell what a GL
-// renderer would do. Called by window.cpp while it opens the window, and by gpu.cpp.
+// what the display offers, and whether to present in step with the display (pure functions,
+// table-tested); and the probes that tell what a GL renderer would do.
 #pragma once
 
 #include <SDL.h>
@@ -33,6 +33,11 @@ Uint32 RendererWindowFlags();
 // reports as accelerated, so the GL renderer string decides). A bare context answers this far
 // sooner than a whole renderer would. False for a window without OpenGL.
 bool GlRendersOnTheCpu(SDL_Window* window);
+
+// Whether frames are presented in step with the display's refresh (vsync): only when paced, at
+// a pace the display can show (`fps` no more than its `refreshHz`); else each present would
+// wait for a refresh and the loop could go no faster than the display.
+bool InStepWithDisplay(bool paced, int fps, int refreshHz);
 
 // The refresh rate of the display the window is on; 60 when it does not say.
 int DisplayRefreshHz(SDL_Window* window);

@@ -1,11 +1,10 @@
 // The window adapter on SDL2: the screen shown in a desktop window at the largest whole factor
-// that fits (an EGA screen filling the same 4:3 picture), paced at 60 frames a second, with the
-// PC keyboard and Alt+Enter; PrtSc and Shift+PrtSc are noted for the capture sinks. Frames go
+// that fits (an EGA screen filling the same 4:3 picture), at the run's pace, with the PC
+// keyboard and Alt+Enter; PrtSc and Shift+PrtSc are noted for the capture sinks. Frames go
 // through one presenter (presenter.h): the GPU renderer (gpu.h), or on the CPU where there is
-// no GPU (surface.h); present_choice.h decides which to try.
-#include "platform/adapters/window/window.h"
+// no GPU (surface.h); present_choice.h decides which to try. Finding a display is display.cpp.
+#include "platform/adapters/window/window_adapter.h"
 
-#define SDL_MAIN_HANDLED  // the program's own main, not SDL's
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,7 +15,7 @@
 #include "platform/adapters/window/gpu.h"
 #include "platform/adapters/window/present_choice.h"
 #include "platform/adapters/window/surface.h"
-#include "platform/adapters/window/wayland.h"
+#include "platform/adapters/window/window_settings.h"
 #include "platform/adapters/window/window_keys.h"
 #include "platform/adapters/window/x11_window.h"
 #include "platform/adapters/x11/connection.h"
@@ -32,81 +31,6 @@
 #include "platform/core/setting_table.h"
 
 namespace {
-
-constexpr Word<PresentWay> kPresentWords[] = {
-    {"auto", PresentWay::Auto}, {"gpu", PresentWay::Gpu}, {"cpu", PresentWay::Cpu}};
-
-struct WindowValues {
-    Given<bool> fullscreen;
-    Given<long> scale;  // not given: the largest whole factor the desktop has room for
-    // Keys of the user's choosing that save and record, for desktops that take PrtSc themselves.
-    Given<PcKey> saveKey, recordKey;
-    Given<long> monitor = {false, "", 1};  // counted from 1
-    Given<PresentWay> present;
-};
-
-WindowValues& Own(RunSettings& s) {
-    return OwnSettings<WindowValues>(s);
-}
-
-const std::string kFlagValue = WordsOf(kFlagWords), kPresentValue = WordsOf(kPresentWords);
-const Setting kFullscreen{"GLOBE_FULLSCREEN",
-                          "--fullscreen",
-                          true,
-                          kFlagValue.c_str(),
-                          "start the window in fullscreen",
-                          [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
-                              return ParseWord(v, kFlagWords, Own(s).fullscreen, e);
-                          }};
-const Setting kScale{"GLOBE_SCALE",
-                     "--scale",
-                     false,
-                     "N",
-                     "open the window at N times 640x480 (resizing still refits)",
-                     [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
-                         return ParseNumber(v, "a whole scale", 1, 16, Own(s).scale, e);
-                     }};
-const Setting kSaveKey{"GLOBE_SAVE_KEY",
-                       "--save-key",
-                       false,
-                       "KEY",
-                       "a key that saves the screen as PrtSc does (named as in --keys; no "
-                       "longer delivered)",
-                       [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
-                           return ParseKey(v, Own(s).saveKey, e);
-                       }};
-const Setting kRecordKey{"GLOBE_RECORD_KEY",
-                         "--record-key",
-                         false,
-                         "KEY",
-                         "a key that starts and stops recording as Shift+PrtSc does",
-                         [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
-                             return ParseKey(v, Own(s).recordKey, e);
-                         }};
-const Setting kMonitor{"GLOBE_MONITOR",
-                       "--monitor",
-                       false,
-                       "N",
-                       "open the window, fullscreen or not, on monitor N (the first is 1; "
-                       "--video list lists them)",
-                       [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
-                           return ParseNumber(v, "a monitor number", 1, 64, Own(s).monitor, e);
-                       }};
-const Setting kPresent{"GLOBE_PRESENT",
-                       "--present",
-                       false,
-                       kPresentValue.c_str(),
-                       "how the window shows frames (auto: cpu without a GPU)",
-                       [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
-                           return ParseWord(v, kPresentWords, Own(s).present, e);
-                       }};
-
-bool IsRealDisplay(const char* driver) {
-    if (driver == nullptr) return false;
-    for (std::string_view real : {"x11", "wayland", "kmsdrm", "cocoa", "windows"})
-        if (real == driver) return true;
-    return false;
-}
 
 class Window final : public Adapter {
   public:
@@ -157,9 +81,8 @@ class Window final : public Adapter {
         if (window_ != nullptr) {
             SDL_SetWindowMinimumSize(window_, roomy ? mode.width : mode.width / 2,
                                      roomy ? rows_ : rows_ / 2);
-            // In step with the display only at a pace it can show: each present would wait for
-            // a refresh, and the loop could go no faster than the display.
-            const bool inStep = pace_.paced && settings.fps <= DisplayRefreshHz(window_);
+            const bool inStep = InStepWithDisplay(pace_.paced, settings.fps,
+                                                  DisplayRefreshHz(window_));
             for (PresenterKind way : ways) {
                 Presenter& candidate = PresenterOf(way);
                 const int errors = X11WindowProtocolErrors(window_);
@@ -331,16 +254,7 @@ class Window final : public Adapter {
         }
     }
 
-    // What a key that would be delivered does instead: save or record, if it is chosen for that.
-    KeyAction Bound(const PcKey& key) const {
-        auto same = [&](const PcKey& chosen) {
-            return chosen.count == key.count && chosen.count > 0 &&
-                   chosen.codes[0] == key.codes[0] && chosen.codes[1] == key.codes[1];
-        };
-        if (same(saveKey_)) return KeyAction::SaveScreen;
-        if (same(recordKey_)) return KeyAction::ToggleRecording;
-        return KeyAction::Deliver;
-    }
+    KeyAction Bound(const PcKey& key) const { return BoundKeyAction(key, saveKey_, recordKey_); }
 
     bool Fullscreen() const {
         return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -384,102 +298,9 @@ class Window final : public Adapter {
     PcKey saveKey_, recordKey_;  // chosen to save and record besides PrtSc; count 0: none
 };
 
-// The depth of an X screen passed over as too shallow for the 16 colours, 0 if none was; said on
-// the way to the report, or in --video list (describing).
-int colourMapDepth = 0;
-bool describing = false;
-std::string ColourMapRefusal() {
-    return "the display is " + std::to_string(colourMapDepth) +
-           "-bit with a colour map, on which the window cannot show the 16 colours exactly: it "
-           "needs 15 bits or more";
-}
-
-// Brings SDL's video up on `driver` (nullptr: SDL's own choice); true if that is a real display.
-bool StartVideo(const char* driver) {
-    const char* named = driver != nullptr ? driver : HostEnvironment("SDL_VIDEODRIVER");
-    if (named != nullptr && std::string_view(named) == "wayland" && !WaylandOffersASeat())
-        return false;  // SDL would crash in its start-up there
-    if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    // Before SDL connects: an X server that dies from the first request on ends the process
-    // plainly, never through Xlib's own exit. Harmless if SDL picks another driver.
-    WatchX11Connection();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    // With no display SDL falls back to its offscreen or dummy driver: that is no screen.
-    const char* current = SDL_GetCurrentVideoDriver();
-    // An 8-bit X screen: SDL takes no visual with a colour map, and on the DirectColor one
-    // beside it the 16 colours come out wrong. Asked once SDL is connected: a display that
-    // never answers holds SDL's connection, not this one.
-    if (std::string_view(current) == "x11") {
-        if (const int depth = X11ColourMapDepth(HostEnvironment("DISPLAY")); depth > 0) {
-            colourMapDepth = depth;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return false;
-        }
-    }
-    if (IsRealDisplay(current)) return true;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
-}
-
-bool IsSet(const char* name) {
-    const char* value = HostEnvironment(name);
-    return value != nullptr && *value != '\0';
-}
-
 }  // namespace
 
-Adapter* ProbeWindow(const RunSettings&) {
+Adapter& TheWindow() {
     static Window adapter;
-    // SDL must leave SIGINT and SIGTERM to the console service's break key.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (IsSet("SDL_VIDEODRIVER")) return StartVideo(nullptr) ? &adapter : nullptr;
-    // Only ask for a display that the environment points at. Probing blindly makes the
-    // libraries print their own complaints on the text screen, which must stay untouched.
-    const char* candidates[4];
-    int count = 0;
-#ifdef _WIN32
-    candidates[count++] = "windows";  // a Windows desktop is always there
-#endif
-    if (IsSet("DISPLAY")) candidates[count++] = "x11";
-    if (IsSet("WAYLAND_DISPLAY")) candidates[count++] = "wayland";
-    if (HostCanReadWrite("/dev/dri/card0")) candidates[count++] = "kmsdrm";
-    colourMapDepth = 0;
-    for (int i = 0; i < count; ++i)
-        if (StartVideo(candidates[i])) return &adapter;
-    if (colourMapDepth > 0 && !describing) HostDiagnostic(ColourMapRefusal());
-    return nullptr;
-}
-
-std::string DescribeWindow(const RunSettings& settings) {
-    describing = true;
-    const bool found = ProbeWindow(settings) != nullptr;
-    describing = false;
-    if (!found) {
-        if (colourMapDepth > 0) return "cannot start: " + ColourMapRefusal();
-        if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
-            return "cannot start: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return "cannot start: the display the environment names cannot be reached";
-    }
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    std::string text = "can start: a window on " + driver;
-    if (driver == "x11") {
-        text += std::string(" display ") + HostEnvironment("DISPLAY");
-        if (!X11RendersDirectly(HostEnvironment("DISPLAY")))
-            text += ", drawn on the CPU (the X server renders nothing directly)";
-    }
-    // The monitors, as --monitor counts them.
-    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-        SDL_Rect bounds{};
-        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
-        text += (i == 0 ? "; monitors: " : ", ") + std::to_string(i + 1) + " (" +
-                std::to_string(bounds.w) + "x" + std::to_string(bounds.h) + ")";
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return text;
-}
-
-SettingRows WindowSettings() {
-    static const Setting* const kRows[] = {&kFullscreen, &kScale,   &kMonitor,
-                                           &kPresent,    &kSaveKey, &kRecordKey};
-    return kRows;
+    return adapter;
 }

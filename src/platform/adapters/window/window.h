@@ -11,5 +11,5 @@
 Adapter* ProbeWindow(const RunSettings& settings);
 // For --video list: whether a display can be reached, which, and the way frames would go.
 std::string DescribeWindow(const RunSettings& settings);
-// GLOBE_FULLSCREEN, GLOBE_SCALE and GLOBE_PRESENT.
+// The window's own rows: fullscreen, scale, monitor, the way to present, the save and record keys.
 SettingRows WindowSettings();

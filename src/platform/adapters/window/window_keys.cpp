@@ -90,3 +90,13 @@ MappedKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
     if (auto key = PcKeyFor(press)) return {*key, KeyAction::Deliver};
     return {};
 }
+
+KeyAction BoundKeyAction(const PcKey& key, const PcKey& saveKey, const PcKey& recordKey) {
+    auto same = [&](const PcKey& chosen) {
+        return chosen.count == key.count && chosen.count > 0 && chosen.codes[0] == key.codes[0] &&
+               chosen.codes[1] == key.codes[1];
+    };
+    if (same(saveKey)) return KeyAction::SaveScreen;
+    if (same(recordKey)) return KeyAction::ToggleRecording;
+    return KeyAction::Deliver;
+}

@@ -1,6 +1,6 @@
 // How the window turns SDL key events into what the PC keyboard delivered: characters,
-// extended keys (0 then scan code), the break key, and the keys the platform keeps for itself.
-// Called by the window adapter for each key press; unit-tested as a table.
+// extended keys (0 then scan code), the break key, and the keys the platform keeps for itself,
+// the user's own save and record keys among them. Unit-tested as a table.
 #pragma once
 
 #include <SDL_keycode.h>
@@ -21,3 +21,7 @@ MappedKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
 // Whether text input typed with these modifiers is delivered: not while Ctrl or Alt make the key
 // a control or Alt combination (AltGr, which SDL reports as MODE, still types text).
 bool TextInputDelivered(Uint16 mod);
+
+// What a key that would be delivered does instead: save or record where it is the key chosen
+// for that (`saveKey`, `recordKey`; count 0: none chosen), else it is delivered.
+KeyAction BoundKeyAction(const PcKey& key, const PcKey& saveKey, const PcKey& recordKey);

@@ -31,4 +31,20 @@ TEST(PresentersToTry, ByTheSettingAndWhatTheDisplayOffers) {
     EXPECT_FALSE(UsesRenderer(K::X11Fills) || UsesRenderer(K::SurfaceTiles));
 }
 
+// In step with the display only when paced at a pace it can show: 60 on 60 Hz and faster, not
+// 120 on 60 Hz (each present would wait a refresh), never unpaced.
+TEST(InStepWithDisplay, OnlyPacedAtAPaceTheDisplayShows) {
+    struct Case {
+        bool paced;
+        int fps, hz;
+        bool inStep;
+    } const cases[] = {
+        {true, 60, 60, true},  {true, 60, 144, true}, {true, 120, 60, false},
+        {true, 30, 60, true},  {false, 60, 60, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InStepWithDisplay(c.paced, c.fps, c.hz), c.inStep)
+            << c.paced << " " << c.fps << " at " << c.hz << " Hz";
+}
+
 }  // namespace

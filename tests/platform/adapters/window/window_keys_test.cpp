@@ -97,4 +97,23 @@ TEST(WindowKeys, TextIsDroppedOnlyForControlAndAltCombinations) {
     EXPECT_FALSE(TextInputDelivered(KMOD_LALT));
 }
 
+// The user's save and record keys (--save-key, --record-key) take the key from the program; an
+// extended key matches by both codes; none chosen, everything is delivered.
+TEST(WindowKeys, ChosenKeysSaveAndRecordInsteadOfBeingDelivered) {
+    const PcKey f9 = PcExtended(67), f10 = PcExtended(68), none{};
+    struct Case {
+        PcKey key, save, record;
+        KeyAction action;
+    } const cases[] = {
+        {f9, f9, f10, KeyAction::SaveScreen},
+        {f10, f9, f10, KeyAction::ToggleRecording},
+        {PcExtended(66), f9, f10, KeyAction::Deliver},
+        {PcChar('s'), PcChar('s'), none, KeyAction::SaveScreen},
+        {PcChar(0), none, none, KeyAction::Deliver},
+        {f9, none, none, KeyAction::Deliver},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoundKeyAction(c.key, c.save, c.record), c.action) << c.key.codes[0] << " " << c.key.codes[1];
+}
+
 }  // namespace

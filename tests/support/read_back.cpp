@@ -1,3 +1,4 @@
+// Screenshots of the picture read back as palette indices, and the frame they show (read_back.h).
 #include "support/read_back.h"
 
 #include <algorithm>

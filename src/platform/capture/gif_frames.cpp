@@ -1,3 +1,5 @@
+// GIF bytes through giflib's encoder into memory (gif_frames.h): the screen's start and each
+// frame's changed rectangle.
 #include "platform/capture/gif_frames.h"
 
 #include <gif_lib.h>

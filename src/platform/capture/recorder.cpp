@@ -8,72 +8,24 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-// An animated PNG's ring: ten seconds at 60 frames a second, and at most this much packed.
-constexpr std::size_t kApngRing = 600, kApngQueuedBytes = 32u << 20;
-
-}  // namespace
-
 Recorder::~Recorder() {
     std::string ignored;
     Finish(ignored);
 }
 
-bool RecordingFormatOf(const std::string& path, Recorder::Format& format) {
+std::unique_ptr<RecordingCodec> RecordingCodecFor(const std::string& path) {
     std::string ending = path.substr(
         path.find_last_of("./") == std::string::npos ? path.size() : path.find_last_of("./"));
     std::transform(ending.begin(), ending.end(), ending.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ending == ".gif")
-        format = Recorder::Format::Gif;
-    else if (ending == ".png" || ending == ".apng")
-        format = Recorder::Format::Apng;
-    else
-        return false;
-    return true;
-}
-
-bool Recorder::Encode(const Slot& slot, const Slot* previous, std::uint64_t n, bool dense,
-                      Encoder& encoder, std::string& error) const {
-    if (format_ == Format::Apng)
-        return encoder.apng.Frame(slot.packed, n, dense, encoder.bytes, error);
-    return GifFrame(previous == nullptr ? nullptr : previous->pixels.data(), slot.pixels.data(),
-                    width_, height_, encoder.bytes, error);
-}
-
-// Frame `added_` into its slot: a GIF's copied whole, an animated PNG's packed against the
-// frame before it.
-bool Recorder::Put(const Framebuffer& screen, Slot& slot, std::string& error) {
-    std::vector<std::uint8_t>& into = format_ == Format::Gif ? slot.pixels : current_;
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(into.data() + static_cast<std::size_t>(y) * width_,
-                    screen.pixels + static_cast<std::size_t>(y) * screen.pitch,
-                    static_cast<std::size_t>(width_));
-    if (format_ == Format::Gif) return true;
-    const bool ok = packer_.Pack(added_ == 0 ? nullptr : last_.data(), current_.data(), width_,
-                                 height_, slot.packed, error);
-    last_.swap(current_);
-    return ok;
-}
-
-// The file's end after `frames` whole frames: the trailer, and for an animated PNG the frame
-// count in its animation control.
-void Recorder::End(std::FILE* file, std::uint64_t frames) const {
-    if (format_ == Format::Gif) {
-        std::fputc(kGifTrailer, file);
-        return;
-    }
-    const std::vector<std::uint8_t> trailer = ApngTrailer();
-    std::fwrite(trailer.data(), 1, trailer.size(), file);
-    const std::vector<std::uint8_t> count = ApngFrameCount(static_cast<std::uint32_t>(frames));
-    if (std::fseek(file, kApngControlOffset, SEEK_SET) == 0)
-        std::fwrite(count.data(), 1, count.size(), file);
-    std::fseek(file, 0, SEEK_END);
+    if (ending == ".gif") return GifCodec();
+    if (ending == ".png" || ending == ".apng") return ApngCodec();
+    return nullptr;
 }
 
 bool Recorder::Open(const std::string& path, std::string& error) {
-    if (!RecordingFormatOf(path, format_)) {
+    codec_ = RecordingCodecFor(path);
+    if (codec_ == nullptr) {
         error = path + ": a recording is a .gif, .png or .apng file";
         return false;
     }
@@ -96,21 +48,12 @@ void Recorder::Start(int width, int height, unsigned threads) {
     recording_ = true;
     threads = std::min(threads, 16u);
     queuedBytes_ = 0;
-    const std::size_t screen = static_cast<std::size_t>(width) * height;
-    if (format_ == Format::Gif) {
-        // Room for every encoder's frame and the one before it, and for the frame loop to go on.
-        ring_.assign(2 * threads + 2, Slot{});
-        for (Slot& slot : ring_) slot.pixels.resize(screen);
-    } else {
-        ring_.assign(threads == 0 ? 2 : kApngRing, Slot{});
-        last_.assign(screen, 0);
-        current_.assign(screen, 0);
-    }
+    ring_.assign(codec_->RingSize(threads), Slot{});
+    inline_.codec = codec_->NewEncoder();
 
     std::vector<std::uint8_t> start;
     std::string error;
-    if (!(format_ == Format::Apng ? ApngFileStart(width, height, start, error)
-                                  : GifFileStart(width, height, start, error)))
+    if (!codec_->Start(width, height, ring_.size(), start, error))
         Fail(error);
     else if (!Write(start.data(), start.size()) || std::fflush(file_) != 0)
         Fail(std::strerror(errno));
@@ -123,14 +66,16 @@ bool Recorder::Add(const Framebuffer& screen) {
     std::unique_lock lock(mutex_);
     // Frame n goes where frame n - size was, which frame n - size + 1 is encoded against.
     space_.wait(lock, [&] {
-        return (added_ + 1 < written_ + ring_.size() && queuedBytes_ < kApngQueuedBytes) ||
+        return (added_ + 1 < written_ + ring_.size() &&
+                queuedBytes_ < RecordingCodec::kQueuedBytes) ||
                !failure_.empty();
     });
     if (!failure_.empty()) return false;
     Slot& slot = ring_[added_ % ring_.size()];
     lock.unlock();  // no encoder touches this slot until it is counted in
     std::string error;
-    const bool ok = Put(screen, slot, error);
+    std::size_t held = 0;
+    const bool ok = codec_->Put(added_, screen, held, error);
     lock.lock();
     if (!ok) {
         failure_ = error;
@@ -139,7 +84,8 @@ bool Recorder::Add(const Framebuffer& screen) {
         return false;
     }
     slot.encoded = false;
-    queuedBytes_ += slot.packed.rows.size();
+    slot.held = held;
+    queuedBytes_ += held;
     ++added_;
     if (workers_.empty()) return EncodeNext(lock, inline_);
     work_.notify_one();
@@ -148,6 +94,7 @@ bool Recorder::Add(const Framebuffer& screen) {
 
 void Recorder::Work() {
     Encoder encoder;
+    encoder.codec = codec_->NewEncoder();
     std::unique_lock lock(mutex_);
     while (true) {
         work_.wait(lock, [&] { return claimed_ < added_ || finishing_ || !failure_.empty(); });
@@ -160,14 +107,13 @@ void Recorder::Work() {
 bool Recorder::EncodeNext(std::unique_lock<std::mutex>& lock, Encoder& encoder) {
     const std::uint64_t n = claimed_++;
     Slot& slot = ring_[n % ring_.size()];
-    const Slot* previous = n == 0 ? nullptr : &ring_[(n - 1) % ring_.size()];
     const bool dense = !hurry_;
     lock.unlock();
     std::string error;
-    const bool ok = Encode(slot, previous, n, dense, encoder, error);
+    const bool ok = codec_->Encode(n, dense, *encoder.codec, encoder.bytes, error);
     lock.lock();
     if (!ok) {
-        if (failure_.empty()) failure_ = error.empty() ? "the GIF encoder failed" : error;
+        if (failure_.empty()) failure_ = error.empty() ? "the encoder failed" : error;
         work_.notify_all();
         space_.notify_all();
         return false;
@@ -196,7 +142,7 @@ void Recorder::WriteReady(std::unique_lock<std::mutex>& lock) {
             break;
         }
         goodSize_ = std::ftell(file_);
-        queuedBytes_ -= slot.packed.rows.size();
+        queuedBytes_ -= slot.held;
         ++written_;
         space_.notify_one();
     }
@@ -243,7 +189,7 @@ bool Recorder::Finish(std::string& error) {
     if (!started_ || (failure_.empty() && added_ == 0)) return drop(true);
     std::FILE* file = out_.File();
     if (failure_.empty()) {
-        End(file, written_);
+        codec_->End(file, written_);
         if (std::fflush(file) != 0 || std::ferror(file)) failure_ = std::strerror(errno);
     }
     if (failure_.empty()) return out_.Commit(error) || drop(false);
@@ -252,7 +198,7 @@ bool Recorder::Finish(std::string& error) {
     // Cut back to the last whole frame and end the file there: what was recorded is kept.
     std::string why;
     if (out_.CutBack(goodSize_, why)) {
-        End(out_.File(), written_);
+        codec_->End(out_.File(), written_);
         if (out_.Commit(why)) return false;
     }
     return drop(false);

@@ -1,22 +1,20 @@
 // A recording being made, an animated GIF or PNG as the file's name says: frames go into a ring
 // at the frame boundary and are encoded on a pool of threads, each frame against the one before
-// it (gif_frames.h, apng_frames.h), then written to the file in order, so the frame loop waits
-// only when the ring is full (the encoders or the disk behind). A GIF's frames are copied in
-// whole; an animated PNG's are packed as they come, so its ring holds seconds of them while its
-// slower encoders catch up. With no threads, each frame is encoded as it is added. The file is
-// the same whatever the number of threads.
+// it by the format's codec (recording_codec.h), then written to the file in order, so the frame
+// loop waits only when the ring is full (the encoders or the disk behind). With no threads, each
+// frame is encoded as it is added. The file is the same whatever the number of threads.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/capture/apng_frames.h"
-#include "platform/capture/gif_frames.h"
+#include "platform/capture/recording_codec.h"
 #include "platform/core/framebuffer.h"
 #include "platform/core/whole_file.h"
 
@@ -29,7 +27,7 @@ class Recorder {
 
     // Opens a new file beside the name (whole_file.h); nothing is written until Start, and the
     // name keeps what it holds until Finish puts the recording there. The name's ending picks
-    // the format: .gif, or .png and .apng (RecordingFormatOf). False with the reason.
+    // the format: .gif, or .png and .apng (RecordingCodecFor). False with the reason.
     bool Open(const std::string& path, std::string& error);
     // Writes the file's start for frames of this size and starts `threads` encoders (at most 16;
     // none where threads cannot be had: Add encodes); once per Open.
@@ -55,21 +53,18 @@ class Recorder {
     // The frames added since Open.
     std::uint64_t Frames() const { return added_; }
 
-    enum class Format { Gif, Apng };
-
   private:
+    // Frame n's place in the ring, for n = the slot's place mod its size (the frame itself is
+    // the codec's).
     struct Slot {
-        // Frame n, for n = the slot's place mod the ring: a GIF's pixels, an animated PNG's
-        // packed frame.
-        std::vector<std::uint8_t> pixels;
-        ApngPacked packed;
         std::vector<std::uint8_t> bytes;  // its encoding
+        std::size_t held = 0;             // the bytes the codec holds of it
         bool encoded = false;
     };
-    // What one encoding thread keeps from frame to frame: the APNG compressor, and the buffer
-    // the next frame's bytes go into (swapped with the slot's, so buffers go round the ring).
+    // What one encoding thread keeps from frame to frame: the codec's state, and the buffer the
+    // next frame's bytes go into (swapped with the slot's, so buffers go round the ring).
     struct Encoder {
-        ApngEncoder apng;
+        std::unique_ptr<RecordingCodec::Encoder> codec;
         std::vector<std::uint8_t> bytes;
     };
     void Work();
@@ -78,13 +73,8 @@ class Recorder {
     bool Write(const void* bytes, std::size_t count);
     void Fail(const std::string& why);
 
-    bool Encode(const Slot& slot, const Slot* previous, std::uint64_t n, bool dense,
-                Encoder& encoder, std::string& error) const;
-    bool Put(const Framebuffer& screen, Slot& slot, std::string& error);
-    void End(std::FILE* file, std::uint64_t frames) const;
-
     std::string path_;
-    Format format_ = Format::Gif;
+    std::unique_ptr<RecordingCodec> codec_;
     WholeFile out_;
     std::FILE* file_ = nullptr;  // out_'s, while recording
     int width_ = 0, height_ = 0;
@@ -104,13 +94,6 @@ class Recorder {
     bool hurry_ = false;
     std::string failure_;  // why recording stopped; set under the mutex
     std::vector<std::thread> workers_;
-    Encoder inline_;  // Add's own, with no threads
-    // An animated PNG's: the frame loop's packer, the frame added last and the one being added.
-    ApngPacker packer_;
-    std::vector<std::uint8_t> last_, current_;
-    std::size_t queuedBytes_ = 0;  // of packed frames not yet written
+    Encoder inline_;               // Add's own, with no threads
+    std::size_t queuedBytes_ = 0;  // the codec holds of frames not yet written
 };
-
-// The format a recording's file name asks for: .gif, or .png and .apng (an animated PNG, any
-// case); false for any other ending.
-bool RecordingFormatOf(const std::string& path, Recorder::Format& format);

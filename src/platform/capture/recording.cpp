@@ -18,8 +18,7 @@ struct RecordingValues {
 
 // A file whose name says the format: .gif, .png or .apng.
 bool ParseRecordFile(const Setting&, std::string_view v, RunSettings& s, SettingError& error) {
-    Recorder::Format format;
-    if (!RecordingFormatOf(std::string(v), format)) {
+    if (RecordingCodecFor(std::string(v)) == nullptr) {
         error.why = "does not end in .gif, .png or .apng";
         return false;
     }

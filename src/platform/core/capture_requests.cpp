@@ -1,3 +1,5 @@
+// The pending PrtSc and Shift+PrtSc requests, and the file being recorded into, shared between
+// the adapters that note them and the sink that serves them (capture_requests.h).
 #include "capture_requests.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The exit hooks' list and the one run of them on the way out (exit_hooks.h).
 #include "exit_hooks.h"
 
 #include <deque>

@@ -1,3 +1,5 @@
+// A binary's whole settings table, and a setting named in messages as the user gave it
+// (setting_table.h).
 #include "setting_table.h"
 
 #include <algorithm>

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/capture/gif_frames.h"
 #include "support/gif_read.h"
 #include "support/reference_frame.h"
 
@@ -126,10 +127,7 @@ TEST(Recording, TheEndingPicksTheFormat) {
     const std::pair<const char*, bool> cases[] = {
         {"a.gif", true},  {"a.GIF", true}, {"a.png", true},     {"dir.x/a.apng", true},
         {"a.bmp", false}, {"a", false},    {"dir.gif/a", false}};
-    for (const auto& [name, ok] : cases) {
-        Recorder::Format format;
-        EXPECT_EQ(RecordingFormatOf(name, format), ok) << name;
-    }
+    for (const auto& [name, ok] : cases) EXPECT_EQ(RecordingCodecFor(name) != nullptr, ok) << name;
     Recorder recorder;
     std::string error;
     const std::string path = TempPath("refused", ".bmp");

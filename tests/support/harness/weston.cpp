@@ -1,3 +1,4 @@
+// Starting and ending Debian's weston for a suite (weston.h).
 #include "support/harness/weston.h"
 
 #include <signal.h>

@@ -1,3 +1,5 @@
+// The screensaver's rows (--root, --window-id and xscreensaver's own spellings of them) and what
+// they ask for; see saver_settings.h.
 #include "platform/adapters/saver/saver_settings.h"
 
 #include <charconv>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/adapters/terminal/kitty.h"
+#include "platform/adapters/terminal/sequences.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<int> Numbers(std::string_view params) {
 }  // namespace
 
 std::string TerminalIdentityQuestions() {
-    return "\033[>0q\033[?2026$p\033[c";  // XTVERSION, DECRQM for mode 2026, device attributes
+    return std::string(seq::kAskVersion) + seq::kAskSynchronized + seq::kAskAttributes;
 }
 
 bool IsMultiplexer(const TerminalAnswers& identity, bool tmuxInEnvironment) {
@@ -52,9 +53,9 @@ std::string WayToPixels(const TerminalAnswers& answers) {
 std::string TerminalQuestions(bool kitty, bool pixels, bool graphics) {
     std::string q;
     if (kitty) q += KittyQuery() + KittyEditTest();
-    if (pixels) q += "\033[14t";
-    if (graphics) q += "\033[?2;1;0S";  // XTSMGRAPHICS: read the sixel geometry's maximum
-    q += "\033[c";
+    if (pixels) q += seq::kAskPixels;
+    if (graphics) q += seq::kAskSixelMax;
+    q += seq::kAskAttributes;
     return q;
 }
 
@@ -69,7 +70,7 @@ void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& 
         }
         if (i + 1 >= s.size()) break;  // the rest of it comes later
         if (s[i + 1] == 'P') {         // a device control string: XTVERSION's answer is ">|NAME"
-            const std::size_t end = s.find("\033\\", i + 2);
+            const std::size_t end = s.find(seq::kStringEnd, i + 2);
             if (end == std::string_view::npos) break;
             const std::string_view body = s.substr(i + 2, end - i - 2);
             if (body.starts_with(">|"))
@@ -80,12 +81,12 @@ void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& 
             continue;
         }
         if (s[i + 1] == '_') {  // an application program command: the kitty answer
-            const std::size_t end = s.find("\033\\", i + 2);
+            const std::size_t end = s.find(seq::kStringEnd, i + 2);
             if (end == std::string_view::npos) break;
             const std::string_view body = s.substr(i + 2, end - i - 2);
             const bool ok = body.size() > 0 && body[0] == 'G' && body.ends_with(";OK");
-            if (ok && body.find("i=31") != std::string_view::npos) answers.kitty = true;
-            if (ok && body.find("i=32") != std::string_view::npos) answers.kittyEdits = true;
+            if (ok && body.find("i=" + std::to_string(seq::kKittyQueryId)) != std::string_view::npos) answers.kitty = true;
+            if (ok && body.find("i=" + std::to_string(seq::kKittyTestId)) != std::string_view::npos) answers.kittyEdits = true;
             i = end + 2;
             continue;
         }

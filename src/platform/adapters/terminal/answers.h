@@ -50,9 +50,6 @@ std::string TerminalQuestions(bool kitty, bool pixels, bool graphics);
 // in an xterm without sixel; else "".
 std::string WayToPixels(const TerminalAnswers& answers);
 
-// The bytes that make a frame show whole where the terminal knows synchronized output.
-inline constexpr char kBeginFrame[] = "\033[?2026h", kEndFrame[] = "\033[?2026l";
-
 // Takes the answers in `bytes` (read so far; a sequence split across reads is kept whole in
 // `pending` until it ends).
 void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& answers);

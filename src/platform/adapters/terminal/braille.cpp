@@ -1,5 +1,6 @@
 // Folding by counting lit pixels per cell; rows written with cursor moves and SGR colours.
 #include "platform/adapters/terminal/braille.h"
+#include "platform/adapters/terminal/sequences.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ void AppendNumber(int n, std::string& out) {
 }
 
 void AppendColour(int colour, ColourDepth depth, std::string& out) {
-    out += "\033[";
+    out += seq::kCsi;
     if (depth == ColourDepth::Rgb24) {
         const Rgb& c = kDefaultPalette[colour];
         out += "38;2;";
@@ -96,7 +97,7 @@ void EncodeBrailleRow(const BrailleCell* now, const BrailleCell* before, int col
         if (first == cols) return;
         while (now[last] == before[last]) --last;
     }
-    out += "\033[";
+    out += seq::kCsi;
     AppendNumber(top + 1, out);
     out += ';';
     AppendNumber(left + first + 1, out);

@@ -1,8 +1,11 @@
+// The terminal's three drawings (drawing.h): each fits the picture to the cells, says how for the
+// status line, and encodes frames with its encoder.
 #include "platform/adapters/terminal/drawing.h"
 
 #include <algorithm>
 
 #include "platform/adapters/terminal/kitty.h"
+#include "platform/adapters/terminal/sequences.h"
 #include "platform/capture/png_writer.h"
 
 namespace {
@@ -30,12 +33,8 @@ Placement Unplaced(const ScreenMode& mode) {
 
 }  // namespace
 
-std::string CursorTo(int row, int col) {
-    return "\033[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-}
-
 std::string TerminalDrawing::Clear(int) const {
-    return "\033[H\033[2J";
+    return seq::kClear;
 }
 
 StatusState KittyDrawing::Fit(const CellGrid& grid, int usableRows, const ScreenMode& mode) {
@@ -49,7 +48,7 @@ StatusState KittyDrawing::Fit(const CellGrid& grid, int usableRows, const Screen
 // picture on it stays until the next frame, placed anew, takes over.
 std::string KittyDrawing::Clear(int rows) const {
     std::string bytes;
-    for (int r = 0; r < rows; ++r) bytes += CursorTo(r, 0) + "\033[2K";
+    for (int r = 0; r < rows; ++r) bytes += seq::CursorTo(r, 0) + seq::kEraseLine;
     return bytes;
 }
 
@@ -79,7 +78,7 @@ void KittyDrawing::Encode(const Framebuffer& screen, bool whole, const PixelRect
         KittyEdit(png_, shown_, left, top, out);
         return;
     }
-    out += CursorTo(place_.row, place_.col);
+    out += seq::CursorTo(place_.row, place_.col);
     const int next = shown_ == kImageIds[0] ? kImageIds[1] : kImageIds[0];
     KittyImage(png_, next, out);
     if (shown_ != 0) out += KittyDelete(shown_);
@@ -109,13 +108,13 @@ void SixelDrawing::Encode(const Framebuffer& screen, bool whole, const PixelRect
     ScalePicture(screen, rows_, place_.factor, place_.width, place_.height, image_);
     const int row = place_.row + (grid_.cellH > 0 ? first / grid_.cellH : 0);
     if (!tmux_) {
-        out += CursorTo(row, place_.col);
+        out += seq::CursorTo(row, place_.col);
         sixel_.Encode(image_.data(), place_.width, first, last, out);
         return;
     }
-    unwrapped_ = "\0337" + CursorTo(origin_.row + row, origin_.col + place_.col);
+    unwrapped_ = seq::kSaveCursor + seq::CursorTo(origin_.row + row, origin_.col + place_.col);
     sixel_.Encode(image_.data(), place_.width, first, last, unwrapped_);
-    out += TmuxPassthrough(unwrapped_ + "\0338");
+    out += TmuxPassthrough(unwrapped_ + seq::kRestoreCursor);
 }
 
 StatusState TextDrawing::Fit(const CellGrid& grid, int usableRows, const ScreenMode& mode) {
@@ -125,7 +124,7 @@ StatusState TextDrawing::Fit(const CellGrid& grid, int usableRows, const ScreenM
 }
 
 std::string TextDrawing::Background() const {
-    return depth_ == ColourDepth::Rgb24 ? "\033[0;48;2;0;0;0m" : "\033[0;40m";
+    return depth_ == ColourDepth::Rgb24 ? seq::kBlackCellsRgb : seq::kBlackCells;
 }
 
 void TextDrawing::Encode(const Framebuffer& screen, bool whole, const PixelRect&,

@@ -9,6 +9,7 @@
 
 #include "platform/adapters/terminal/braille.h"
 #include "platform/adapters/terminal/picture.h"
+#include "platform/adapters/terminal/sequences.h"
 #include "platform/adapters/terminal/sixel.h"
 #include "platform/adapters/terminal/status.h"
 #include "platform/adapters/terminal/tmux.h"
@@ -28,7 +29,7 @@ class TerminalDrawing {
     // What clears the screen for a new layout.
     virtual std::string Clear(int rows) const;
     // The colours of empty cells.
-    virtual std::string Background() const { return "\033[0;40m"; }
+    virtual std::string Background() const { return seq::kBlackCells; }
     // What leaving the picture must also undo (written by the crash handler too).
     virtual std::string LeaveBytes() const { return ""; }
     // The terminal was put back: nothing of ours is on it any more.
@@ -109,6 +110,3 @@ class TextDrawing final : public TerminalDrawing {
     BrailleFolder folder_;
     std::vector<BrailleCell> cells_, shown_;
 };
-
-// Where the cursor goes: row and column from 0.
-std::string CursorTo(int row, int col);

@@ -1,5 +1,6 @@
 // Base64 and the chunked APC commands of the kitty graphics protocol.
 #include "platform/adapters/terminal/kitty.h"
+#include "platform/adapters/terminal/sequences.h"
 
 #include <algorithm>
 
@@ -34,13 +35,15 @@ void AppendBase64(std::string_view bytes, std::string& out) {
 }  // namespace
 
 std::string KittyQuery() {
-    return "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
+    return seq::kKittyCommand + ("i=" + std::to_string(seq::kKittyQueryId)) +
+           ",s=1,v=1,a=q,t=d,f=24;AAAA" + seq::kStringEnd;
 }
 
 std::string KittyEditTest() {
-    return "\033_Ga=t,i=32,s=1,v=1,f=24,t=d,q=2;AAAA\033\\"
-           "\033_Ga=f,r=1,i=32,x=0,y=0,s=1,v=1,f=24,t=d;AAAA\033\\"
-           "\033_Ga=d,d=I,i=32,q=2\033\\";
+    const std::string id = "i=" + std::to_string(seq::kKittyTestId);
+    return seq::kKittyCommand + ("a=t," + id) + ",s=1,v=1,f=24,t=d,q=2;AAAA" + seq::kStringEnd +
+           seq::kKittyCommand + ("a=f,r=1," + id) + ",x=0,y=0,s=1,v=1,f=24,t=d;AAAA" +
+           seq::kStringEnd + KittyDelete(seq::kKittyTestId);
 }
 
 namespace {
@@ -54,11 +57,11 @@ void AppendCommands(std::string_view controls, std::string_view png, std::string
     AppendBase64(png, payload);
     for (std::size_t pos = 0; pos < payload.size() || pos == 0; pos += kChunk) {
         const bool last = pos + kChunk >= payload.size();
-        out += "\033_G";
+        out += seq::kKittyCommand;
         if (pos == 0 || everyChunk) out += controls;
         out += last ? "m=0;" : "m=1;";
         out.append(payload, pos, std::min(kChunk, payload.size() - pos));
-        out += "\033\\";
+        out += seq::kStringEnd;
         if (payload.empty()) break;
     }
 }
@@ -78,5 +81,5 @@ void KittyEdit(std::string_view png, int id, int x, int y, std::string& out) {
 }
 
 std::string KittyDelete(int id) {
-    return "\033_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\033\\";
+    return seq::kKittyCommand + ("a=d,d=I,q=2,i=" + std::to_string(id)) + seq::kStringEnd;
 }

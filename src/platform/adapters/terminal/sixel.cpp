@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/adapters/terminal/sequences.h"
 #include "platform/core/framebuffer.h"
 
 namespace {
@@ -58,7 +59,8 @@ void SixelEncoder::Encode(const std::uint8_t* pixels, int width, int first, int 
     const int height = last - first + 1;
     if (width <= 0 || height <= 0) return;
     // Pixel aspect 1:1, pixels not painted left as they are, raster size given.
-    out += "\033P9;1;0q\"1;1;";
+    out += seq::kSixelStart;
+    out += "\"1;1;";
     AppendNumber(width, out);
     out += ';';
     AppendNumber(height, out);
@@ -126,5 +128,5 @@ void SixelEncoder::Encode(const std::uint8_t* pixels, int width, int first, int 
             }
         }
     }
-    out += "\033\\";
+    out += seq::kStringEnd;
 }

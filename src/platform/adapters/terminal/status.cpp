@@ -1,3 +1,5 @@
+// The status line's text at a width: its parts dropped or shortened whole, from the least
+// needed, until it fits (status.h).
 #include "platform/adapters/terminal/status.h"
 
 #include <vector>

@@ -13,6 +13,7 @@
 #include "platform/adapters/terminal/choice.h"
 #include "platform/adapters/terminal/drawing.h"
 #include "platform/adapters/terminal/keys.h"
+#include "platform/adapters/terminal/sequences.h"
 #include "platform/adapters/terminal/status.h"
 #include "platform/adapters/terminal/tmux.h"
 #include "platform/adapters/terminal/tty.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr double kAnswerWait = 0.25;      // the longest a silent terminal delays the start
 constexpr double kDrainWait = 0.5;        // the longest the way out waits for a frame to finish
 constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, by default
-constexpr char kAlternateOn[] = "\033[?1049h", kAlternateOff[] = "\033[?1049l";
 
 constexpr Word<TerminalAsked> kForcedWords[] = {{"auto", TerminalAsked::Auto},
                                                 {"kitty", TerminalAsked::Kitty},
@@ -127,7 +127,7 @@ class Terminal final : public Adapter {
         mode_ = &mode;
         pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
         const ColourDepth depth = ColourDepthOf(HostEnvironment("COLORTERM"));
-        TtyWatchSignals(kAlternateOff);
+        TtyWatchSignals(seq::kAlternateOff);
         TtyRaw();
         EnterAlternate();
         const TtySize size = TtyGetSize();
@@ -199,14 +199,14 @@ class Terminal final : public Adapter {
     // question it does not know (urxvt, the kitty query) lands there, and the first frame's
     // layout clears it. Entered once, as a second entry would save the cursor over the first.
     void EnterAlternate() {
-        if (!alternate_) WriteWithin(kAlternateOn, kDrainWait);
+        if (!alternate_) WriteWithin(seq::kAlternateOn, kDrainWait);
         alternate_ = true;
     }
 
     // The alternate screen, cursor hidden, no line wrap, black everywhere; then the layout.
     void Enter() {
         EnterAlternate();
-        WriteWithin("\033[?25l\033[?7l", kDrainWait);
+        WriteWithin(std::string(seq::kCursorHide) + seq::kWrapOff, kDrainWait);
         on_ = true;
         Layout();
     }
@@ -215,7 +215,8 @@ class Terminal final : public Adapter {
     // alternate screen is cleared before it is left: tmux 3.3 lets what is on it into the
     // shell's screen when the pane grew meanwhile (seen with any program that draws there).
     std::string LeaveBytes() const {
-        return drawing_->LeaveBytes() + "\033[0m\033[H\033[2J\033[?7h\033[?25h" + kAlternateOff;
+        return drawing_->LeaveBytes() + seq::kColoursOff + seq::kClear + seq::kWrapOn +
+               seq::kCursorShow + seq::kAlternateOff;
     }
 
     // Back to the terminal as it was: the frame being sent is finished first (a sequence cut in
@@ -252,8 +253,8 @@ class Terminal final : public Adapter {
         const CellGrid grid = GridOf(TtyGetSize(), askedWidth_, askedHeight_);
         StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
         if (!hint_.empty()) status.hint = hint_;
-        layout_ = drawing_->Background() + drawing_->Clear(grid.rows) + CursorTo(grid.rows - 1, 0) +
-                  "\033[37m" + StatusLine(status, grid.cols - 1);
+        layout_ = drawing_->Background() + drawing_->Clear(grid.rows) + seq::CursorTo(grid.rows - 1, 0) +
+                  seq::kGrey + StatusLine(status, grid.cols - 1);
         sent_.clear();
     }
 
@@ -272,14 +273,14 @@ class Terminal final : public Adapter {
             if (changed.Empty()) return;
         }
         // Shown whole where the terminal can hold a frame back until it has all of it.
-        if (synchronized_) out_ += kBeginFrame;
+        if (synchronized_) out_ += seq::kBeginFrame;
         out_ += layout_;
         layout_.clear();
         drawing_->Encode(screen, whole, changed, out_);
         // The cursor back at the top left: xterm shrunk while the alternate screen's cursor is
         // low blanks the main screen's rows above the shell's prompt.
-        out_ += "\033[H";
-        if (synchronized_) out_ += kEndFrame;
+        out_ += seq::kHome;
+        if (synchronized_) out_ += seq::kEndFrame;
         sent_.assign(screen.pixels, screen.pixels + screen.Size());
         Flush();
     }
@@ -395,14 +396,14 @@ class Terminal final : public Adapter {
 std::string DescribeTerminal(const RunSettings&) {
     std::string error;
     if (!TtyOpen(error)) return "cannot start: no terminal to draw on (" + error + ")";
-    TtyWatchSignals(kAlternateOff);
+    TtyWatchSignals(seq::kAlternateOff);
     TtyRaw();
     // Asked on the alternate screen, cleared before it is left: nothing of the questions is left
     // on the shell's screen nor among the list's lines.
-    WriteWithin(kAlternateOn, kDrainWait);
+    WriteWithin(seq::kAlternateOn, kDrainWait);
     const TtySize size = TtyGetSize();
     const TerminalAnswers answers = Ask(true, size.width == 0 || size.height == 0, true);
-    WriteWithin(std::string("\033[H\033[2J") + kAlternateOff, kDrainWait);
+    WriteWithin(std::string(seq::kClear) + seq::kAlternateOff, kDrainWait);
     TtyCooked();
     TtyStopWatching();
     TtyClose();

@@ -1,16 +1,20 @@
+// What goes through tmux to the terminal outside (passthrough, every ESC doubled) and where
+// tmux says the pane is.
 #include "platform/adapters/terminal/tmux.h"
 
 #include <charconv>
 #include <sstream>
 
+#include "platform/adapters/terminal/sequences.h"
+
 std::string TmuxPassthrough(std::string_view bytes) {
-    std::string out = "\033Ptmux;";
+    std::string out = seq::kTmuxPassthrough;
     out.reserve(bytes.size() + bytes.size() / 8 + 16);
     for (char c : bytes) {
         if (c == '\033') out += '\033';
         out += c;
     }
-    return out + "\033\\";
+    return out + seq::kStringEnd;
 }
 
 bool ReadPaneOrigin(std::string_view line, PaneOrigin& origin) {

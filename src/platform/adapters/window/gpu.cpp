@@ -1,3 +1,5 @@
+// The GPU presenter (gpu.h): a streaming texture scaled by SDL's renderer, in step with the
+// display where vsync holds, else paced by the clock.
 #include "platform/adapters/window/gpu.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// The presenter choice and the probes behind it (present_choice.h).
 #include "platform/adapters/window/present_choice.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A look at the Wayland compositor before SDL starts on it (wayland.h): SDL crashes on one that
+// offers no seat.
 #include "platform/adapters/window/wayland.h"
 
 #include <wayland-client.h>

@@ -1,3 +1,4 @@
+// Reading the switches Windows gives a .scr (saver_switches.h).
 #include "platform/hosts/cli/saver_switches.h"
 
 #include <cctype>

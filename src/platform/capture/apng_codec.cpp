@@ -1,0 +1,77 @@
+// The animated PNG recording codec: each frame packed at the frame boundary against the one
+// before it (quick), then compressed for size by an encoder (slow); so its ring holds seconds
+// of packed frames while the encoders catch up (apng_frames.h).
+#include <cstring>
+
+#include "platform/capture/apng_frames.h"
+#include "platform/capture/recording_codec.h"
+
+namespace {
+
+// Ten seconds at 60 frames a second.
+constexpr std::size_t kApngRing = 600;
+
+class Apng final : public RecordingCodec {
+  public:
+    bool Start(int width, int height, std::size_t ring, std::vector<std::uint8_t>& out,
+               std::string& error) override {
+        width_ = width;
+        height_ = height;
+        slots_.assign(ring, ApngPacked{});
+        last_.assign(static_cast<std::size_t>(width) * height, 0);
+        current_.assign(last_.size(), 0);
+        return ApngFileStart(width, height, out, error);
+    }
+
+    std::size_t RingSize(unsigned threads) const override { return threads == 0 ? 2 : kApngRing; }
+
+    bool Put(std::uint64_t n, const Framebuffer& screen, std::size_t& held,
+             std::string& error) override {
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(current_.data() + static_cast<std::size_t>(y) * width_,
+                        screen.pixels + static_cast<std::size_t>(y) * screen.pitch,
+                        static_cast<std::size_t>(width_));
+        ApngPacked& slot = slots_[n % slots_.size()];
+        const bool ok = packer_.Pack(n == 0 ? nullptr : last_.data(), current_.data(), width_,
+                                     height_, slot, error);
+        last_.swap(current_);
+        held = slot.rows.size();
+        return ok;
+    }
+
+    struct ApngEncoderState final : Encoder {
+        ApngEncoder apng;
+    };
+    std::unique_ptr<Encoder> NewEncoder() const override {
+        return std::make_unique<ApngEncoderState>();
+    }
+
+    bool Encode(std::uint64_t n, bool dense, Encoder& encoder, std::vector<std::uint8_t>& out,
+                std::string& error) const override {
+        return static_cast<ApngEncoderState&>(encoder).apng.Frame(slots_[n % slots_.size()], n,
+                                                                  dense, out, error);
+    }
+
+    // The trailer, and the frame count filled in in the animation control.
+    void End(std::FILE* file, std::uint64_t frames) const override {
+        const std::vector<std::uint8_t> trailer = ApngTrailer();
+        std::fwrite(trailer.data(), 1, trailer.size(), file);
+        const std::vector<std::uint8_t> count = ApngFrameCount(static_cast<std::uint32_t>(frames));
+        if (std::fseek(file, kApngControlOffset, SEEK_SET) == 0)
+            std::fwrite(count.data(), 1, count.size(), file);
+        std::fseek(file, 0, SEEK_END);
+    }
+
+  private:
+    int width_ = 0, height_ = 0;
+    std::vector<ApngPacked> slots_;
+    // The frame loop's packer, the frame added last and the one being added.
+    ApngPacker packer_;
+    std::vector<std::uint8_t> last_, current_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordingCodec> ApngCodec() {
+    return std::make_unique<Apng>();
+}

@@ -1,5 +1,5 @@
 // The benchmarks' in-process screen: graphics started on the headless adapter and the globe's
-// centre computed, as the demo's start-up leaves them. Used by globe_bench and record_bench.
+// centre computed, as the demo's start-up leaves them.
 #pragma once
 
 #include "demo/startup.h"

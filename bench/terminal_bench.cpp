@@ -1,8 +1,7 @@
 // The terminal adapter's cost: encode time and bytes a frame for kitty, sixel (also through tmux,
-// with libsixel's smallest output of the same frames beside it) and braille text at 640x480 (Google Benchmark,
-// over a turn of real frames), then the demo drawn in sixel into an xterm under a private Xvfb:
-// frames a second and the CPU xterm spends.
-// Run by `make bench`.
+// with libsixel's smallest output of the same frames beside it) and braille text at 640x480 (Google
+// Benchmark, over a turn of real frames), then the demo drawn in sixel into an xterm under a
+// private Xvfb: frames a second and the CPU xterm spends. Run by `make bench`.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sixel/sixel.h>

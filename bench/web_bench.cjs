@@ -12,11 +12,15 @@ const zlib = require("node:zlib");
 
 const [webDir, nativeGlobe, nodeModules] = process.argv.slice(2);
 const puppeteer = require(path.resolve(nodeModules, "puppeteer-core"));
-const { startBrowser, open, embedding } = require("../tests/web/harness.cjs");
+const { startBrowser, open, embedding, ask, framesShown, framesAbove, ended } =
+  require("../tests/web/harness.cjs");
 
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
-const waitEnded = (page) =>
-  page.waitForFunction(() => window.globeStatus() !== null, { timeout: 120000 });
+// When the first frame was shown, in ms from the navigation's start.
+const firstFrameMs = async (page) => {
+  await framesAbove(page, 0);
+  return (await ask(page, { globe: "frames" }, "frame-count")).firstFrameMs;
+};
 
 (async () => {
   const { browser, base, close } = await startBrowser(webDir, puppeteer);
@@ -24,16 +28,14 @@ const waitEnded = (page) =>
   const firstFrame = [];
   for (let i = 0; i < 7; i++) {
     const page = await open(browser, base);
-    await page.waitForFunction(() => window.globeFirstFrame !== undefined);
-    firstFrame.push(await page.evaluate(() => window.globeFirstFrame));
+    firstFrame.push(await firstFrameMs(page));
     await page.close();
   }
 
   const frames = 20000;
   const page = await open(browser, base, `?GLOBE_PACE=free&GLOBE_KEYS=${frames}:esc`);
-  await page.waitForFunction(() => window.globeFirstFrame !== undefined);
-  const t0 = await page.evaluate(() => window.globeFirstFrame);
-  await waitEnded(page);
+  const t0 = await firstFrameMs(page);
+  await ended(page, 120);
   const webSeconds = ((await page.evaluate(() => performance.now())) - t0) / 1000;
   await page.close();
   const n0 = process.hrtime.bigint();
@@ -48,10 +50,10 @@ const waitEnded = (page) =>
     const paced = await open(browser, base);
     const cdp = await paced.target().createCDPSession();
     await cdp.send("Emulation.setCPUThrottlingRate", { rate });
-    await paced.waitForFunction(() => (window.globeFrames || 0) > 10);
-    const m0 = await paced.metrics(), f0 = await paced.evaluate(() => window.globeFrames);
+    await framesAbove(paced, 10);
+    const m0 = await paced.metrics(), f0 = await framesShown(paced);
     await new Promise((r) => setTimeout(r, 3000));
-    const m1 = await paced.metrics(), f1 = await paced.evaluate(() => window.globeFrames);
+    const m1 = await paced.metrics(), f1 = await framesShown(paced);
     perFrame[rate].push(((m1.TaskDuration - m0.TaskDuration) * 1000) / (f1 - f0));
     await paced.close();
   }
@@ -61,12 +63,12 @@ const waitEnded = (page) =>
   const recordingPerFrame = [];
   for (let i = 0; i < 2; i++) {
     const paced = await open(browser, base);
-    await paced.waitForFunction(() => (window.globeFrames || 0) > 10);
+    await framesAbove(paced, 10);
     await paced.click("#record");
     await paced.waitForFunction(() => document.getElementById("record").textContent === "Stop recording");
-    const m0 = await paced.metrics(), f0 = await paced.evaluate(() => window.globeFrames);
+    const m0 = await paced.metrics(), f0 = await framesShown(paced);
     await new Promise((r) => setTimeout(r, 3000));
-    const m1 = await paced.metrics(), f1 = await paced.evaluate(() => window.globeFrames);
+    const m1 = await paced.metrics(), f1 = await framesShown(paced);
     recordingPerFrame.push(((m1.TaskDuration - m0.TaskDuration) * 1000) / (f1 - f0));
     await paced.close();
   }
@@ -116,8 +118,9 @@ const waitEnded = (page) =>
 
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
   const size = gz("globe.wasm") + gz("globe.js");
-  const firstLoad = size + gz("index.html") + gz("page.js") + gz("keys.js") + gz("program_worker.js") +
-                    gz("page.css") + gz("manifest.webmanifest");
+  const scripts = ["page.js", "key_rule.js", "program_worker.js"];
+  const firstLoad = size + gz("index.html") + scripts.reduce((sum, f) => sum + gz(f), 0) + gz("page.css") +
+                    gz("manifest.webmanifest");
   const capture = gz("capture_worker.js") + gz("capture.js") + gz("capture.wasm");
 
   console.log(`navigation to the first frame: ${median(firstFrame).toFixed(0)} ms median of 7`);

@@ -123,6 +123,9 @@ install(FILES ${GLOBE_SHARE}/screensaver.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers RENAME globe.desktop)
 install(FILES README.md LICENSE data/copyright ${GLOBE_SHARE}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe)
+# The pages a user of the installed program reads (the README links them under docs/).
+install(FILES docs/window.md docs/terminals.md docs/settings.md docs/recording.md
+              docs/screensaver.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME globe)

@@ -1,11 +1,11 @@
-# How the tests are declared, for every kind of build. Used by tests/CMakeLists.txt.
+# How the tests are declared, for every kind of build.
 #
 # GLOBE_PORTABLE_TEST_AREAS: the core's areas whose unit tests need no process of their own;
 # every kind of binary runs them (the desktop natively, the web build under Node, Windows
 # under Wine). Each kind adds its own areas to these.
 set(GLOBE_PORTABLE_TEST_AREAS
-  platform/core/cp437 platform/core/fit platform/core/framebuffer platform/core/key_script platform/core/modes
-  platform/core/pacing platform/core/printable platform/core/settings)
+  platform/core/cp437 platform/core/fit platform/core/framebuffer platform/core/key_script
+  platform/core/modes platform/core/pacing platform/core/printable platform/core/settings)
 
 # globe_test_name(AREA OUT): platform/adapters/terminal/keys -> terminal_keys_test,
 # platform/adapters/window/window_keys -> window_keys_test, demo/tilt -> tilt_test.

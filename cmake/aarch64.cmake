@@ -1,7 +1,7 @@
 # Cross-compiling for 64-bit ARM (Raspberry Pi OS, Debian arm64) with Debian's
 # g++-aarch64-linux-gnu: its own C and C++ libraries, the other libraries Debian's arm64 packages
-# unpacked by scripts/arm64-sysroot.sh, and qemu-user-static to run what is built (tests, the
-# man page and icon tools). Used by the arm64 preset.
+# unpacked by scripts/arm64-sysroot.sh, and qemu-user-static to run what is built (tests, the man
+# page and icon tools).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)

@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64, the posix thread variant (the
-# win32 one has no std::thread in GCC 12). Used by the windows preset and by
-# scripts/windows-deps.sh for SDL2, libpng, giflib and libdeflate, so all are built alike.
+# win32 one has no std::thread in GCC 12), for the program and for SDL2, libpng, giflib and
+# libdeflate alike.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -4,7 +4,7 @@
 # build/arm64-sysroot, once. apt gets a private configuration under build/arm64-apt (arm64 only,
 # an empty package database): the machine's own architectures, sources and packages are not
 # touched. glibc's development files are left out: the cross compiler has its own, of the same
-# version. Called by the arm64 configure (the top CMakeLists.txt) for cmake/aarch64.cmake.
+# version.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=$top/build/arm64-sysroot

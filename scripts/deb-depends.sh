@@ -3,7 +3,7 @@
 # when it cannot (the machine's package database has no arm64 libraries): one entry for each
 # library the program needs, from the shlibs lines of the packages unpacked into the sysroot; a
 # line that names no version (libstdc++6's) takes the upstream version unpacked, as the program
-# was linked against it. Called by cpack through cmake/deb-depends.cmake.
+# was linked against it.
 # Usage: deb-depends.sh READELF PROGRAM SYSROOT
 set -eu
 readelf=$1

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that a make target needs, and only those that are missing.
-# Called by the Makefile before `make run`, `make test` and `make bench`: scripts/deps.sh GROUP...
+# Run before `make run`, `make test`, `make bench` and the others: scripts/deps.sh GROUP...
 set -eu
 
 pkgs_for() {

@@ -4,7 +4,6 @@
 # process they start inherits it (the test harness hands it on to the clean environments it
 # makes). `leftovers.sh check STAMP` then fails if any process still carries that mark. Processes
 # are told by the mark alone, never by name: other people's Xvfb, tmux or globe are not ours.
-# Called by scripts/test-all.sh (make test).
 set -eu
 stamp=$2
 case "$1" in

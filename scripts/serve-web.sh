@@ -1,5 +1,5 @@
 #!/bin/sh
-# Serves the page's folder on 127.0.0.1 and says where; called by `make serve-web`.
+# Serves the page's folder on 127.0.0.1 and says where.
 # Usage: serve-web.sh DIR [PORT]   (PORT defaults to GLOBE_WEB_PORT, else 8000)
 set -eu
 dir=$1

@@ -1,9 +1,7 @@
 #!/bin/sh
 # Builds the libraries the page's capture module links (zlib, libpng, giflib, libdeflate) for
-# WebAssembly
-# with emscripten, from Debian's own source packages (the same versions as the Linux build, so
-# its PNGs and GIFs are byte for byte the native ones), once, into build/web-deps/prefix.
-# Called by the web configure.
+# WebAssembly with emscripten, from Debian's own source packages (the same versions as the Linux
+# build, so its PNGs and GIFs are byte for byte the native ones), once, into build/web-deps/prefix.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps=$top/build/web-deps

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds the Windows libraries the cross-build links statically, from Debian's own source
-# packages (the same versions as the Linux build), once: SDL2, libpng, giflib and libdeflate,
-# installed into build/windows-deps/prefix. Called by `make windows` and the windows configure.
+# Builds the Windows libraries the cross-build links statically, from Debian's own source packages
+# (the same versions as the Linux build), once: SDL2, libpng, giflib and libdeflate, installed into
+# build/windows-deps/prefix.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps=$top/build/windows-deps

@@ -1,7 +1,6 @@
 #!/bin/sh
-# Ends the Wine server of a prefix and every Wine process of that prefix, and waits until they
-# are gone (a persistent server never exits while its devices run). Called by the windows
-# preset's last test and by the Wine end-to-end suite. Usage: wine-stop.sh PREFIX
+# Ends the Wine server of a prefix and every Wine process of that prefix, and waits until they are
+# gone (a persistent server never exits while its devices run). Usage: wine-stop.sh PREFIX
 set -u
 prefix=$1
 wineserver=${WINESERVER:-/usr/lib/wine/wineserver}

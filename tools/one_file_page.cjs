@@ -1,10 +1,10 @@
-// Makes the web folder's one-file page, globe.html: index.html with the style sheet, the icon,
-// page.js, the key rule (keys.js, its WebAssembly inside already), the program's worker
-// (program_worker.js with globe.js and its WebAssembly, as base64 for Module.wasmBinary, inside)
-// and the capture worker (capture_worker.js with the capture module and its WebAssembly inside)
-// written into it, so that it runs opened from disk (file://), where nothing can be fetched. The
-// capture worker is only started, and its module only compiled, when first used, as served.
-// Run at build time by src/apps/CMakeLists.txt: node one_file_page.cjs WEB_DIR
+// Makes the web folder's one-file page, globe.html: index.html with the style sheet, the icon
+// and every script it loads written into it (the key rule, key_rule.js, carries its WebAssembly
+// already), with the program's worker (program_worker.js with globe.js and its WebAssembly, as
+// base64 for Module.wasmBinary) and the capture worker (capture_worker.js with the capture module
+// and its WebAssembly) as text the page starts them from; so it runs opened from disk (file://),
+// where nothing can be fetched. The capture worker is only started, and its module only
+// compiled, when first used, as served. Run at build time: node one_file_page.cjs WEB_DIR
 "use strict";
 
 const fs = require("node:fs");
@@ -37,10 +37,14 @@ page = replaceOnce(page, '<link rel="stylesheet" href="page.css">', `<style>\n${
 // starts it, as importScripts would.
 const program = read("program_worker.js") + `\nself.globeWasm = ${decode("globe.wasm")};\n` +
                 `self.globeProgram = () => (0, eval)(${JSON.stringify(read("globe.js"))});\n`;
-page = replaceOnce(page, '<script src="page.js"></script>',
+// The workers' sources go first, as text the page starts them from; then every script the page
+// loads (the key rule's module carries its WebAssembly already), inline, in its order.
+const scripts = [...page.matchAll(/<script src="([^"]+)"><\/script>\n/g)];
+if (scripts.length === 0) throw new Error("one_file_page: index.html loads no script");
+page = replaceOnce(page, scripts[0][0],
                    `<script type="text/plain" id="capture-worker">${script(worker)}</script>\n` +
                    `<script type="text/plain" id="program-worker">${script(program)}</script>\n` +
-                   `<script>\n${script(read("page.js"))}</script>`);
-// The key rule's module carries its WebAssembly already.
-page = replaceOnce(page, '<script src="keys.js"></script>', `<script>\n${script(read("keys.js"))}</script>`);
+                   scripts[0][0]);
+for (const [tag, name] of scripts)
+  page = replaceOnce(page, tag, `<script>\n${script(read(name))}</script>\n`);
 fs.writeFileSync(path.join(dir, "globe.html"), page);

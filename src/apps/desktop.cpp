@@ -1,12 +1,12 @@
 // The desktop binary's composition: its adapters, in the order detection tries them, and its
 // frame sinks. The graphics service reads these tables; each row brings its own settings.
-#include "platform/core/adapter.h"
-#include "platform/adapters/terminal/terminal.h"
 #include "platform/adapters/saver/saver.h"
+#include "platform/adapters/terminal/terminal.h"
 #include "platform/adapters/window/window.h"
 #include "platform/capture/recording.h"
 #include "platform/capture/screen_saves.h"
 #include "platform/capture/snapshots.h"
+#include "platform/core/adapter.h"
 #include "platform/core/frame_sink.h"
 
 namespace {

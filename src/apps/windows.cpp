@@ -1,12 +1,12 @@
 // What globe.exe (and globe.scr, the same program) carries: the screensaver when its switches
 // ask for it, the window (detected on any Windows desktop) and the headless screen;
 // the key-replay, snapshot, recording and screen-save sinks. There is no terminal adapter.
-#include "platform/core/adapter.h"
 #include "platform/adapters/saver/saver.h"
 #include "platform/adapters/window/window.h"
 #include "platform/capture/recording.h"
 #include "platform/capture/screen_saves.h"
 #include "platform/capture/snapshots.h"
+#include "platform/core/adapter.h"
 #include "platform/core/frame_sink.h"
 
 namespace {

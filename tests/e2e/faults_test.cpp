@@ -25,6 +25,7 @@
 #include "support/png_read.h"
 #include "support/read_back.h"
 #include "support/reference_frame.h"
+#include "support/still_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -171,14 +172,12 @@ TEST(DisplayDepths, TheCpuPathOnEachAndNoGlIsAFailedStart) {
             std::string why;
             options.whileRunning = [&](int pid) {
                 const unsigned long w = screen.WaitForPicture("globe", 10, pid);
-                for (int attempt = 0; w != 0 && attempt < 10 && frame < 0; ++attempt) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                    int width = 0, height = 0;
-                    std::vector<std::uint32_t> rgb;
-                    std::vector<std::uint8_t> indices;
-                    if (screen.Capture(w, width, height, rgb) &&
-                        ScaleBack(width, height, rgb, indices, why, 480, depth == 16 ? 8 : 0))
-                        frame = FindFrame(indices, 3000);
+                if (w != 0) {
+                    const StillShown shown = StillFrame(
+                        [&](Screenshot& s) { return screen.Capture(w, s.width, s.height, s.rgb); },
+                        {.tolerance = depth == 16 ? 8 : 0});
+                    frame = shown.frame;
+                    why = shown.why;
                 }
                 if (w == 0 || !screen.Keys(w, "Escape")) kill(pid, SIGKILL);
             };

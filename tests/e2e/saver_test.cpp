@@ -17,6 +17,7 @@
 #include "support/harness/x11.h"
 #include "support/read_back.h"
 #include "support/reference_frame.h"
+#include "support/still_frame.h"
 
 using namespace std::chrono_literals;
 
@@ -46,21 +47,12 @@ class Saver : public ::testing::Test {
     // The demo's frame that `window` shows at a whole factor (-1 if none), the demo held still
     // while it is read; and the window's size.
     static long FrameOn(unsigned long window, int pid, int& width, int& height) {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            std::this_thread::sleep_for(100ms);
-            kill(pid, SIGSTOP);
-            std::vector<std::uint32_t> rgb;
-            std::vector<std::uint8_t> indices;
-            std::string why;
-            const bool read = server->Capture(window, width, height, rgb) &&
-                              ScaleBack(width, height, rgb, indices, why);
-            kill(pid, SIGCONT);
-            if (read) {
-                const long k = FindFrame(indices, 3000);
-                if (k >= 0) return k;
-            }
-        }
-        return -1;
+        const StillShown shown = StillFrame(
+            [&](Screenshot& s) { return server->Capture(window, s.width, s.height, s.rgb); },
+            {.attempts = 20, .hold = pid});
+        width = shown.width;
+        height = shown.height;
+        return shown.frame;
     }
 };
 
@@ -101,34 +93,35 @@ TEST_F(Saver, APreviewKeepsEveryDot) {
                                       return std::string(hex);
                                   }()});
     long match = -1;
-    options.whileRunning = [&](int pid) {
-        for (int attempt = 0; attempt < 20 && match < 0; ++attempt) {
-            std::this_thread::sleep_for(100ms);
-            kill(pid, SIGSTOP);
-            int width = 0, height = 0;
-            std::vector<std::uint32_t> rgb;
-            const bool read = server->Capture(window, width, height, rgb);
-            kill(pid, SIGCONT);
-            if (!read) continue;
-            // 320x200 holds a 266x200 picture at 4:3, centred.
-            const int w = 266, h = 200, left = (320 - w) / 2;
-            for (long k = 0; k <= 3000 && match < 0; ++k) {
-                const std::vector<std::uint8_t> frame = ReferenceFrame(k, 640, 480);
-                bool same = true;
-                for (int y = 0; y < h && same; ++y)
-                    for (int x = 0; x < w && same; ++x) {
-                        std::uint8_t top = 0;
-                        for (int t = y * 480 / h; t < std::max(y * 480 / h + 1, (y + 1) * 480 / h);
-                             ++t)
-                            for (int sx = x * 640 / w;
-                                 sx < std::max(x * 640 / w + 1, (x + 1) * 640 / w); ++sx)
-                                top = std::max(top, frame[static_cast<std::size_t>(t) * 640 + sx]);
-                        same = rgb[static_cast<std::size_t>(y) * 320 + left + x] ==
-                               Rgb24(kDefaultPalette[top]);
-                    }
-                if (same) match = k;
-            }
+    // 320x200 holds a 266x200 picture at 4:3, centred, each pixel the highest colour it covers.
+    const FrameMatcher shrunk = [](const Screenshot& shot, const StillFrameWay& way) {
+        StillShown shown;
+        const std::vector<std::uint32_t>& rgb = shot.rgb;
+        const int w = 266, h = 200, left = (320 - w) / 2;
+        if (shot.width != 320 || shot.height != 200) return shown;
+        for (long k = 0; k <= way.upTo && shown.frame < 0; ++k) {
+            const std::vector<std::uint8_t> frame = ReferenceFrame(k, 640, 480);
+            bool same = true;
+            for (int y = 0; y < h && same; ++y)
+                for (int x = 0; x < w && same; ++x) {
+                    std::uint8_t top = 0;
+                    for (int t = y * 480 / h; t < std::max(y * 480 / h + 1, (y + 1) * 480 / h); ++t)
+                        for (int sx = x * 640 / w;
+                             sx < std::max(x * 640 / w + 1, (x + 1) * 640 / w); ++sx)
+                            top = std::max(top, frame[static_cast<std::size_t>(t) * 640 + sx]);
+                    same = rgb[static_cast<std::size_t>(y) * 320 + left + x] ==
+                           Rgb24(kDefaultPalette[top]);
+                }
+            if (same) shown.frame = k;
         }
+        return shown;
+    };
+    options.whileRunning = [&](int pid) {
+        match =
+            StillFrame(
+                [&](Screenshot& s) { return server->Capture(window, s.width, s.height, s.rgb); },
+                {.attempts = 20, .hold = pid}, shrunk)
+                .frame;
         kill(pid, SIGTERM);
     };
     const RunResult r = RunGlobe(options);
@@ -177,30 +170,26 @@ TEST(SaverMonitors, RootShowsTheFrameOnEveryMonitorFittedToEach) {
     options.env = {{"DISPLAY", screen.Name()}};
     options.timeoutSeconds = 30;
     long frames[2] = {-1, -1};
-    options.whileRunning = [&](int pid) {
-        for (int attempt = 0; attempt < 20 && (frames[0] < 0 || frames[0] != frames[1]);
-             ++attempt) {
-            std::this_thread::sleep_for(200ms);
-            kill(pid, SIGSTOP);
-            std::this_thread::sleep_for(100ms);
-            int width = 0, height = 0;
-            std::vector<std::uint32_t> rgb;
-            const bool read = screen.Capture(screen.Root(), width, height, rgb);
-            kill(pid, SIGCONT);
-            if (!read || width != 1920) continue;
-            const struct { int x, w, h; } monitors[] = {{0, 1280, 960}, {1280, 640, 480}};
-            for (int m = 0; m < 2; ++m) {
-                std::vector<std::uint32_t> part;
-                for (int y = 0; y < monitors[m].h; ++y)
-                    part.insert(part.end(), rgb.begin() + y * width + monitors[m].x,
-                                rgb.begin() + y * width + monitors[m].x + monitors[m].w);
-                std::vector<std::uint8_t> indices;
-                std::string why;
-                frames[m] = ScaleBack(monitors[m].w, monitors[m].h, part, indices, why)
-                                ? FindFrame(indices, 3000)
-                                : -1;
-            }
+    // Each monitor's part of the root window read back alone: a frame only where both show the
+    // same one.
+    const FrameMatcher onBoth = [&](const Screenshot& shot, const StillFrameWay& way) {
+        StillShown shown;
+        if (shot.width != 1920) return shown;
+        const struct { int x, w, h; } monitors[] = {{0, 1280, 960}, {1280, 640, 480}};
+        for (int m = 0; m < 2; ++m) {
+            Screenshot part{monitors[m].w, monitors[m].h, {}};
+            for (int y = 0; y < monitors[m].h; ++y)
+                part.rgb.insert(part.rgb.end(), shot.rgb.begin() + y * shot.width + monitors[m].x,
+                                shot.rgb.begin() + y * shot.width + monitors[m].x + monitors[m].w);
+            frames[m] = ScaledBackFrame(part, way).frame;
         }
+        if (frames[0] >= 0 && frames[0] == frames[1]) shown.frame = frames[0];
+        return shown;
+    };
+    options.whileRunning = [&](int pid) {
+        StillFrame(
+            [&](Screenshot& s) { return screen.Capture(screen.Root(), s.width, s.height, s.rgb); },
+            {.attempts = 20, .every = 200ms, .hold = pid, .settle = 100ms}, onBoth);
         kill(pid, SIGTERM);
     };
     const RunResult r = RunGlobe(options);
@@ -270,22 +259,13 @@ TEST(XScreensaver, TheDaemonStartsAndEndsTheHack) {
     }
     ASSERT_TRUE(up) << "the daemon did not answer";
     ASSERT_EQ(command("-activate"), 0);
-    long first = -1, later = -1;
-    for (int i = 0; i < 50 && later <= first; ++i) {
-        std::this_thread::sleep_for(200ms);
-        int width = 0, height = 0;
-        std::vector<std::uint32_t> rgb;
-        std::vector<std::uint8_t> indices;
-        std::string why;
-        if (!screen.Capture(screen.Root(), width, height, rgb) ||
-            !ScaleBack(width, height, rgb, indices, why))
-            continue;
-        const long k = FindFrame(indices, 3000);
-        if (first < 0)
-            first = k;
-        else
-            later = k;
-    }
+    const CaptureScreen root = [&](Screenshot& s) {
+        return screen.Capture(screen.Root(), s.width, s.height, s.rgb);
+    };
+    const long first = StillFrame(root, {.attempts = 25, .every = 200ms}).frame;
+    long later = -1;
+    for (int i = 0; i < 25 && first >= 0 && later <= first; ++i)
+        later = StillFrame(root, {.attempts = 1, .every = 200ms}).frame;
     EXPECT_GE(first, 0) << "the screen never showed a frame of the demo";
     EXPECT_GT(later, first) << "the picture does not move on";
     ASSERT_EQ(command("-deactivate"), 0);

@@ -22,6 +22,7 @@
 #include "support/harness/weston.h"
 #include "support/harness/x11.h"
 #include "support/reference_frame.h"
+#include "support/still_frame.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -397,10 +398,7 @@ bool FirstLit(const std::vector<std::uint32_t>& rgb, int width, int& x, int& y) 
 }
 
 // Which of frames 0..upTo the screenshot shows at 1x, with its colours' largest error.
-struct Shown {
-    long frame = -1;
-    int colourError = 0;
-};
+using Shown = StillShown;
 Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, long upTo,
                  int factor = 1) {
     Shown shown;
@@ -437,16 +435,24 @@ Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, l
     return shown;
 }
 
-// Holds the demo still (SIGSTOP) so the terminal shows one whole frame, and reads it back.
+// The frame terminal window `w` shows at `factor`, read with the demo held still (one whole
+// frame on the screen), trying `attempts` times; frame -1 if none.
+Shown StillFrame(XServer& x, unsigned long w, int demo, int attempts, int factor = 1) {
+    return ::StillFrame([&](Screenshot& s) { return x.Capture(w, s.width, s.height, s.rgb); },
+                        {.attempts = attempts, .every = 200ms, .hold = demo, .settle = 300ms},
+                        [factor](const Screenshot& s, const StillFrameWay& way) {
+                            return MatchFrame(s.rgb, s.width, s.height, way.upTo, factor);
+                        });
+}
+
+// One screenshot of the terminal now, with the demo held still.
 Shown ReadBack(unsigned long window, int demo, long upTo) {
-    Shown shown;
-    kill(demo, SIGSTOP);
-    std::this_thread::sleep_for(300ms);
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> rgb;
-    if (server->Capture(window, width, height, rgb)) shown = MatchFrame(rgb, width, height, upTo);
-    kill(demo, SIGCONT);
-    return shown;
+    return ::StillFrame(
+        [&](Screenshot& s) { return server->Capture(window, s.width, s.height, s.rgb); },
+        {.upTo = upTo, .attempts = 1, .every = 0ms, .hold = demo, .settle = 300ms},
+        [](const Screenshot& s, const StillFrameWay& way) {
+            return MatchFrame(s.rgb, s.width, s.height, way.upTo);
+        });
 }
 
 // Screenshots at random moments over a few seconds: the number that show no whole frame.
@@ -660,22 +666,6 @@ TEST_F(PixelTerminal, BrailleTerminalsShowItMovingAndLeaveNothing) {
         }
         EndTerminal();
     }
-}
-
-// The frame terminal window `w` shows at `factor`, read with the demo held still (one whole
-// frame on the screen), trying `attempts` times; frame -1 if none.
-Shown StillFrame(XServer& x, unsigned long w, int demo, int attempts, int factor = 1) {
-    Shown shown;
-    for (int attempt = 0; attempt < attempts && shown.frame < 0; ++attempt) {
-        std::this_thread::sleep_for(200ms);
-        kill(demo, SIGSTOP);
-        std::this_thread::sleep_for(300ms);
-        int width = 0, height = 0;
-        std::vector<std::uint32_t> rgb;
-        if (x.Capture(w, width, height, rgb)) shown = MatchFrame(rgb, width, height, 3000, factor);
-        kill(demo, SIGCONT);
-    }
-    return shown;
 }
 
 // Screenshots of terminal window `w` at `shots` random moments: the number without a whole frame.

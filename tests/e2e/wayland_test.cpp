@@ -17,6 +17,7 @@
 #include "support/harness/weston.h"
 #include "support/harness/x11.h"
 #include "support/read_back.h"
+#include "support/still_frame.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,10 +28,8 @@ const std::string kReport =
     "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n";
 // The demo's window inside weston's output window: the rectangle of the picture's black, read
 // back; where it is in the output, and the demo's frame it shows (or -1 with the reason).
-struct OnWeston {
-    long frame = -1;
-    int left = 0, top = 0, width = 0, height = 0;
-    std::string why;
+struct OnWeston : StillShown {
+    int left = 0, top = 0;
 };
 OnWeston ReadBack(XServer& x, unsigned long output, long upTo) {
     OnWeston shown;
@@ -38,21 +37,17 @@ OnWeston ReadBack(XServer& x, unsigned long output, long upTo) {
     const std::string away = "DISPLAY=" + x.Name() + " xdotool mousemove --window " +
                              std::to_string(output) + " 0 0 >/dev/null 2>&1";
     if (std::system(away.c_str()) != 0) shown.why = "xdotool mousemove";
-    for (int attempt = 0; attempt < 30 && shown.frame < 0; ++attempt) {
-        std::this_thread::sleep_for(100ms);
-        int width = 0, height = 0;
-        std::vector<std::uint32_t> rgb;
-        if (!x.Capture(output, width, height, rgb)) continue;
-        if (!CutOutColour(width, height, rgb, 0, &shown.left, &shown.top)) {
-            shown.why = "no black picture on weston's desktop";
-            continue;
-        }
-        shown.width = width;
-        shown.height = height;
-        std::vector<std::uint8_t> indices;
-        if (ScaleBack(width, height, rgb, indices, shown.why))
-            shown.frame = FindFrame(indices, upTo);
-    }
+    // The window's picture: the black area of weston's desktop.
+    bool cut = false;
+    const StillShown still = StillFrame(
+        [&](Screenshot& s) {
+            cut = x.Capture(output, s.width, s.height, s.rgb) &&
+                  CutOutColour(s.width, s.height, s.rgb, 0, &shown.left, &shown.top);
+            return cut;
+        },
+        {.upTo = upTo, .attempts = 30});
+    static_cast<StillShown&>(shown) = still;
+    if (!cut) shown.why = "no black picture on weston's desktop";
     return shown;
 }
 

@@ -17,6 +17,7 @@
 #include "support/png_read.h"
 #include "support/read_back.h"
 #include "support/reference_frame.h"
+#include "support/still_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -55,24 +56,14 @@ class Window : public ::testing::Test {
     }
 };
 
-// What the window shows, read back: the number of the demo's frame it is (up to `upTo`), or -1
+// What window `w` shows, read back: the number of the demo's frame it is (up to `upTo`), or -1
 // with the reason, after trying for about a second. Also gives the window's size.
-struct Shown {
-    long frame = -1;
-    int width = 0, height = 0;
-    std::string why;
-};
+using Shown = StillShown;
+CaptureScreen WindowOf(XServer& x, unsigned long w) {
+    return [&x, w](Screenshot& s) { return x.Capture(w, s.width, s.height, s.rgb); };
+}
 Shown ReadBack(unsigned long w, long upTo, int rows = 480) {
-    Shown shown;
-    for (int attempt = 0; attempt < 10 && shown.frame < 0; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::vector<std::uint32_t> rgb;
-        std::vector<std::uint8_t> indices;
-        if (server->Capture(w, shown.width, shown.height, rgb) &&
-            ScaleBack(shown.width, shown.height, rgb, indices, shown.why, rows))
-            shown.frame = FindFrame(indices, upTo, rows);
-    }
-    return shown;
+    return StillFrame(WindowOf(*server, w), {.upTo = upTo, .rows = rows});
 }
 
 TEST_F(Window, ShowsTheHeadlessFramesScaledByAWholeFactor) {
@@ -370,21 +361,15 @@ TEST(WindowPace, TheFramesShownMoveOnAtTheFpsAsked) {
             // A few tries: stopped in the middle of a present (an image sent in several
             // requests), the window shows part of two frames.
             auto frame = [&](std::chrono::steady_clock::time_point& at) {
-                long k = -1;
-                for (int attempt = 0; attempt < 5 && k < 0; ++attempt) {
-                    int width = 0, height = 0;
-                    std::vector<std::uint32_t> rgb;
-                    std::vector<std::uint8_t> indices;
-                    std::string why;
-                    kill(pid, SIGSTOP);  // one whole frame on the window while it is read
-                    at = std::chrono::steady_clock::now();
-                    if (w != 0 && own.Capture(w, width, height, rgb) &&
-                        ScaleBack(width, height, rgb, indices, why))
-                        k = FindFrame(indices, 3000);
-                    kill(pid, SIGCONT);
-                    if (k < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
-                return k;
+                if (w == 0) return -1L;
+                // One whole frame on the window while it is read.
+                return StillFrame(
+                           [&](Screenshot& s) {
+                               at = std::chrono::steady_clock::now();
+                               return own.Capture(w, s.width, s.height, s.rgb);
+                           },
+                           {.attempts = 5, .every = std::chrono::milliseconds(20), .hold = pid})
+                    .frame;
             };
             std::chrono::steady_clock::time_point a, b;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -20,6 +20,7 @@
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 #include "support/reference_frame.h"
+#include "support/still_frame.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -176,37 +177,11 @@ class WindowsWindow : public ::testing::Test {
     }
 };
 
-std::uint32_t Rgb24(Rgb c) {
-    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
-
 // Which frame up to `upTo` the window shows at its whole factor, or -1.
 long ShownFrame(unsigned long w, long upTo) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        std::this_thread::sleep_for(100ms);
-        int width = 0, height = 0;
-        std::vector<std::uint32_t> rgb;
-        if (!server->Capture(w, width, height, rgb)) continue;
-        const int factor = std::min(width / 640, height / 480);
-        if (factor < 1) continue;
-        const int left = (width - 640 * factor) / 2, top = (height - 480 * factor) / 2;
-        std::vector<std::uint8_t> indices(640 * 480);
-        bool palette = true;
-        for (int y = 0; y < 480 && palette; ++y)
-            for (int x = 0; x < 640 && palette; ++x) {
-                const std::uint32_t c =
-                    rgb[static_cast<std::size_t>(top + y * factor) * width + left + x * factor];
-                int index = -1;
-                for (int i = 0; i < 16; ++i)
-                    if (Rgb24(kDefaultPalette[i]) == c) index = i;
-                palette = index >= 0;
-                indices[static_cast<std::size_t>(y) * 640 + x] = static_cast<std::uint8_t>(index);
-            }
-        if (!palette) continue;
-        for (long k = 0; k <= upTo; ++k)
-            if (ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480) == indices) return k;
-    }
-    return -1;
+    return StillFrame([&](Screenshot& s) { return server->Capture(w, s.width, s.height, s.rgb); },
+                      {.upTo = upTo, .attempts = 20})
+        .frame;
 }
 
 TEST_F(WindowsWindow, ShowsTheHeadlessFramesAndTakesKeys) {

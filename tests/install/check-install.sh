@@ -106,7 +106,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' > "$work/files"
 for f in ./usr/bin/globe ./usr/share/man/man6/globe.6.gz \
          ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/doc/globe/copyright \
-         ./usr/share/doc/globe/README.md ./usr/libexec/xscreensaver/globe \
+         ./usr/share/doc/globe/README.md ./usr/share/doc/globe/docs/settings.md \
+         ./usr/libexec/xscreensaver/globe \
          ./usr/share/xscreensaver/config/globe.xml \
          ./usr/share/applications/screensavers/globe.desktop; do
     grep -qx "$f" "$work/files" || fail "$deb lacks $f"

@@ -1,6 +1,6 @@
 // Shared set-ups of the unit tests: a headless screen opened through the real service, the
-// globe tables filled with one point, the generator back at its start. Used by the demo and
-// platform tests; the adapter table they link is support/test_app.cpp.
+// globe tables filled with one point, the generator back at its start. The adapter table the
+// unit tests link is support/test_app.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// giflib decoding and composition; see gif_read.h. Used by tests only.
+// giflib decoding and composition; see gif_read.h.
 #include "support/gif_read.h"
 
 #include <gif_lib.h>

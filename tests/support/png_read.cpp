@@ -1,4 +1,4 @@
-// libpng reader for palette PNGs; see png_read.h. Used by tests only.
+// libpng reader for palette PNGs; see png_read.h.
 #include "support/png_read.h"
 
 #include <png.h>

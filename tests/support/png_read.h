@@ -1,6 +1,5 @@
-// Reads a palette PNG back as palette indices, for tests that check snapshots and terminal
-// images pixel by pixel.
-// Called by the PNG writer's unit test and the end-to-end tests.
+// Reads a palette PNG back as palette indices, for tests that check snapshots and terminal images
+// pixel by pixel.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
 // Reading a screenshot of the picture back as palette indices and naming the frame it shows.
-// Called by the end-to-end tests of the window (X11 and Wayland).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Reference frames: point (az, pol) of the sphere, tilted by the frame angle and plotted in
-// ring order with the ring colours 3 5 2 4 1 3 5 2 4 1. Used by tests only.
+// Reference frames: point (az, pol) of the sphere, tilted by the frame angle and plotted in ring
+// order with the ring colours 3 5 2 4 1 3 5 2 4 1.
 #include "support/reference_frame.h"
 
 #include <cmath>

@@ -1,6 +1,5 @@
-// An independent model of what frame k must look like, straight from the closed form of the
-// globe (phase by frame parity, tilt by frame number), for pixel-for-pixel comparisons.
-// Called by the end-to-end tests and the renderer tests.
+// An independent model of what frame k must look like, straight from the closed form of the globe
+// (phase by frame parity, tilt by frame number), for pixel-for-pixel comparisons.
 #pragma once
 
 #include <cstdint>

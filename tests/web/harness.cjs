@@ -1,6 +1,6 @@
 // The browser tests' and benchmark's shared set-up: the page's folder served on 127.0.0.1,
-// Debian's chromium started headless with a fresh profile, driven by puppeteer-core, and a page
-// of another origin that holds the page in a frame.
+// Debian's chromium started headless with a fresh profile, driven by puppeteer-core, a page of
+// another origin that holds the page in a frame, and the page driven by its messages.
 "use strict";
 
 const { execFileSync } = require("node:child_process");
@@ -29,8 +29,25 @@ function chromiumPath() {
   return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
 }
 
-async function open(browser, base, query = "") {
+// What the page says (its events and answers), kept in window.got, and commands sent with
+// window.send(m): at its own address the page hears itself. Installed before any script runs.
+function collect() {
+  const own = new Set(["ready", "ended", "frame-count", "text-screen", "keys-read", "picture", "recording", "error"]);
+  window.got = [];
+  window.send = (m) => window.postMessage(m, "*");
+  addEventListener("message", (e) => {
+    if (e.source === window && e.data && own.has(e.data.globe)) window.got.push(e.data);
+  });
+}
+// A new tab that listens so.
+async function listening(browser) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(collect);
+  return page;
+}
+
+async function open(browser, base, query = "") {
+  const page = await listening(browser);
   await page.setViewport({ width: 1400, height: 1100 });
   page.on("pageerror", (e) => { if (!String(e).includes("ExitStatus")) console.error("page error:", e); });
   await page.goto(base + "/index.html" + query);
@@ -57,17 +74,58 @@ async function embedding(base) {
   await new Promise((r) => host.listen(0, "127.0.0.1", r));
   const outer = "http://127.0.0.1:" + host.address().port;
   return {
-    // The frame of a fresh load, once it has drawn a few frames (or at once, if `drawn` is false).
+    // The frame of a fresh load, once it is ready (and has shown a frame, unless `drawn` is
+    // false).
     async load(page, query, { above = 0, below = 0, drawn = true } = {}) {
       await page.goto(outer + "/?q=" + encodeURIComponent(query) + "&above=" + above + "&below=" + below);
       const frame = await (await page.waitForSelector("iframe")).contentFrame();
-      await frame.waitForFunction(() => window.globeStatus !== undefined);
-      if (drawn) await frame.waitForFunction(() => (window.globeFrames || 0) > 3);
+      await frame.waitForFunction(() => document.readyState === "complete");
+      if (drawn) await page.waitForFunction(() => window.got.some((g) => g.globe === "ready"), { timeout: 30000 });
       return frame;
     },
     close: () => host.close(),
   };
 }
+
+// The page's messages are heard by the window that holds it: itself at its own address (the
+// harness's `open` listens there, as `listen` does), the page around a frame (harness.cjs,
+// `embedding`). Either keeps them in window.got and sends commands with window.send(m).
+const holderOf = (x) => typeof x.parentFrame === "function" && x.parentFrame() !== null ? x.page() : x;
+
+// A command and its answer (or the error that refuses it), its bytes as a Buffer.
+async function ask(x, command, answer, seconds = 30) {
+  const holder = holderOf(x);
+  const n = await holder.evaluate(() => window.got.length);
+  await holder.evaluate((m) => window.send(m), command);
+  await holder.waitForFunction((n, a) => window.got.slice(n).some((g) => g.globe === a || g.globe === "error"),
+                               { timeout: seconds * 1000 }, n, answer);
+  const got = await holder.evaluate((n, a) => {
+    const g = window.got.slice(n).find((g) => g.globe === a || g.globe === "error");
+    return { ...g, bytes: g.bytes ? Array.from(g.bytes) : undefined };
+  }, n, answer);
+  if (got.bytes) got.bytes = Buffer.from(got.bytes);
+  return got;
+}
+const framesShown = async (x) => (await ask(x, { globe: "frames" }, "frame-count")).frames;
+// Waits until more than `n` frames have been shown; their number.
+async function framesAbove(x, n, seconds = 30) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const frames = await framesShown(x);
+    if (frames > n) return frames;
+    if (Date.now() > until) throw new Error(`${frames} frames shown in ${seconds} s`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+const textScreen = async (x) => (await ask(x, { globe: "text" }, "text-screen")).text;
+const keyLog = async (x) => (await ask(x, { globe: "key-log" }, "keys-read")).keys;
+// The run's exit status, once it has ended.
+async function ended(x, seconds = 60) {
+  const holder = holderOf(x);
+  await holder.waitForFunction(() => window.got.some((g) => g.globe === "ended"), { timeout: seconds * 1000 });
+  return holder.evaluate(() => window.got.find((g) => g.globe === "ended").status);
+}
+const stillRunning = async (x) => !(await holderOf(x).evaluate(() => window.got.some((g) => g.globe === "ended")));
 
 // Serves `webDir`, starts chromium; `close` ends both.
 async function startBrowser(webDir, puppeteer) {
@@ -87,4 +145,5 @@ async function startBrowser(webDir, puppeteer) {
   return { browser, base, close };
 }
 
-module.exports = { startBrowser, open, embedding };
+module.exports = { startBrowser, open, listening, embedding, ask, framesShown, framesAbove, ended,
+                   stillRunning, textScreen, keyLog };

@@ -1,8 +1,9 @@
-// End-to-end tests of the WebAssembly page in Debian's chromium, driven by puppeteer-core: the
-// canvas read back equals the native headless frames, keys arrive as PC codes, the break key
-// and the Break button end with 255 and "^C" over the frame, settings come from the URL, the
-// report and the EGA screen, the picture on desktops and phones, touch, Save picture and Record
-// against the native files, the pace. Run by ctest (the web preset):
+// End-to-end tests of the WebAssembly page in Debian's chromium, driven by puppeteer-core and by
+// the page's own messages: the screen read back equals the native headless frames, keys arrive
+// as PC codes, the break key and the Break button end with 255 and "^C" over the frame,
+// settings come from the URL, the report and the EGA screen, the picture on desktops and
+// phones, touch, Save picture and Record against the native files, the pace, the page inside
+// another. Run by ctest (the web preset):
 //   node page_test.cjs WEB_DIR NATIVE_GLOBE NODE_MODULES
 "use strict";
 
@@ -20,7 +21,8 @@ if (!fs.existsSync(nativeGlobe)) {
   process.exit(77);
 }
 const puppeteer = require(path.resolve(nodeModules, "puppeteer-core"));
-const { startBrowser, open, embedding } = require("./harness.cjs");
+const { startBrowser, open, listening, embedding, ask, framesShown, framesAbove, ended, stillRunning,
+        textScreen, keyLog } = require("./harness.cjs");
 
 const PALETTE = [
   [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0],
@@ -131,20 +133,24 @@ async function downloads(page) {
   };
 }
 
-const ended = (page, seconds = 60) =>
-  page.waitForFunction(() => window.globeStatus && window.globeStatus() !== null, { timeout: seconds * 1000 })
-    .then(() => page.evaluate(() => window.globeStatus()));
+// ---- the screen read back ----
 
-// The canvas as palette indices (-1 for a colour outside the palette).
-async function canvasIndices(page) {
-  // Read where the program draws it (the canvas is its worker's).
-  const { w, h, data } = await page.evaluate(() =>
-    window.globeCanvasPixels().then(({ w, h, data }) => ({ w, h, data: Array.from(data) })));
-  const indices = new Int16Array(w * h);
-  for (let i = 0; i < w * h; i++)
-    indices[i] = PALETTE.findIndex(([r, g, b]) => data[4 * i] === r && data[4 * i + 1] === g &&
-                                                  data[4 * i + 2] === b && data[4 * i + 3] === 255);
-  return { w, h, indices };
+// The canvas as the screen shows it (a screenshot of it, the text screen over it hidden), read
+// back as 640x480 palette indices (-1 for a colour outside the palette) at its whole factor.
+async function shownIndices(x) {
+  await x.evaluate(() => { document.getElementById("text").style.visibility = "hidden"; });
+  const shot = readPng(Buffer.from(await (await x.$("#canvas")).screenshot()));
+  await x.evaluate(() => { document.getElementById("text").style.visibility = ""; });
+  const f = Math.round(shot.width / 640);
+  assert.ok(f >= 1 && shot.width === 640 * f && shot.height === 480 * f, `a canvas of ${shot.width}x${shot.height}`);
+  const indices = new Int16Array(640 * 480);
+  for (let y = 0; y < 480; y++)
+    for (let x = 0; x < 640; x++) {
+      const i = ((y * f + (f >> 1)) * shot.width + x * f + (f >> 1)) * shot.channels;
+      indices[y * 640 + x] = PALETTE.findIndex(([r, g, b]) =>
+        shot.pixels[i] === r && shot.pixels[i + 1] === g && shot.pixels[i + 2] === b);
+    }
+  return { w: 640, h: 480, indices };
 }
 
 function sameFrame(shown, native, rows = 480) {
@@ -166,31 +172,31 @@ test("the canvas shows the native frames, paced and one past 65,536 unpaced", as
   for (const [frame, pace] of [[5, "display"], [90, "display"], [65600, "free"]]) {
     const page = await open(browser, base, `?GLOBE_KEYS=${frame}:break&GLOBE_PACE=${pace}`);
     assert.equal(await ended(page, 120), 255, "frame " + frame);
-    sameFrame(await canvasIndices(page), nativeLastFrame(frame));
-    assert.match(await page.evaluate(() => window.globeText()), /^\^C/, "^C over the frame");
+    sameFrame(await shownIndices(page), nativeLastFrame(frame));
+    assert.match(await textScreen(page), /^\^C/, "^C over the frame");
     await page.close();
   }
 });
 
 test("F1, a letter and Esc arrive as PC codes; Esc ends with 0 and shows the text screen", async (browser, base) => {
   const page = await open(browser, base, "?GLOBE_KEYLOG=keys");
-  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  await framesAbove(page, 3);
   await page.focus("#screen");
   await page.keyboard.press("F1");
   await page.keyboard.press("KeyA");
   await page.keyboard.press("Escape");
   assert.equal(await ended(page), 0);
-  assert.deepEqual(await page.evaluate(() => window.globeKeyLog), [0, 59, 97, 27]);
+  assert.deepEqual(await keyLog(page), [0, 59, 97, 27]);
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("canvas")).visibility), "hidden");
   assert.match(await page.evaluate(() => document.getElementById("status").textContent), /Ended with status 0/);
   await page.close();
 });
 
 // The keys the page keeps from the browser are the ones the program takes, by the one table
-// (dom_keys.cpp, built for the page as keys.js): five on which a hand-written rule had differed.
+// (dom_keys.cpp, built for the page as key_rule.js): five on which a hand-written rule had differed.
 test("the page keeps from the browser exactly the keys the key table takes", async (browser, base) => {
   const page = await open(browser, base);
-  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  await framesAbove(page, 3);
   await page.focus("#screen");
   await page.evaluate(() => {
     window.kept = [];
@@ -210,12 +216,12 @@ test("the page keeps from the browser exactly the keys the key table takes", asy
 });
 
 test("no file is missing, a misspelt setting is named, the buttons stay put, Break is off at the end", async (browser, base) => {
-  const page = await browser.newPage();
+  const page = await listening(browser);
   await page.setViewport({ width: 1400, height: 1100 });
   const missing = [];
   page.on("response", (r) => { if (r.status() >= 400) missing.push(r.url()); });
   await page.goto(base + "/index.html?GLOBE_CARDS=ega&globe_card=none&GLOBE_KEYS=40:esc");
-  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  await framesAbove(page, 3);
   const left = () => page.evaluate(() => document.getElementById("break").getBoundingClientRect().left);
   const running = await left();
   assert.equal(await page.evaluate(() => document.getElementById("note").textContent),
@@ -231,7 +237,7 @@ test("no file is missing, a misspelt setting is named, the buttons stay put, Bre
 test("Ctrl+Pause and the Break button end with 255 and ^C over the frame", async (browser, base) => {
   for (const how of ["keys", "button"]) {
     const page = await open(browser, base);
-    await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+    await framesAbove(page, 3);
     if (how === "keys") {
       await page.focus("#screen");
       await page.keyboard.down("Control");
@@ -241,8 +247,8 @@ test("Ctrl+Pause and the Break button end with 255 and ^C over the frame", async
       await page.click("#break");
     }
     assert.equal(await ended(page), 255, how);
-    assert.match(await page.evaluate(() => window.globeText()), /^\^C/, how);
-    const shown = await canvasIndices(page);
+    assert.match(await textScreen(page), /^\^C/, how);
+    const shown = await shownIndices(page);
     assert.ok(shown.indices.some((i) => i > 0), "the frame stays on the canvas");
     assert.match(await page.evaluate(() => document.getElementById("status").textContent), /break key \(status 255\)/);
     await page.close();
@@ -262,7 +268,7 @@ test("GLOBE_CARD=none shows the report byte for byte and ends with 0", async (br
   assert.equal(await ended(page), 0);
   const native = spawnSync(nativeGlobe, [], { env: { PATH: "/usr/bin:/bin", GLOBE_CARD: "none" } });
   const report = native.stderr.toString().replace(/\r\n/g, "\n").trimEnd();
-  const text = (await page.evaluate(() => window.globeText())).trimEnd();
+  const text = (await textScreen(page)).trimEnd();
   assert.equal(text, report);
   assert.match(await page.evaluate(() => document.getElementById("status").textContent), /Graphics could not start/);
   await page.close();
@@ -285,7 +291,7 @@ test("GLOBE_CARD=ega shows the 640x350 screen at 4:3", async (browser, base) => 
   assert.equal(await ended(page), 255);
   const native = nativeLastFrame(7, { GLOBE_CARD: "ega" });
   assert.equal(native.height, 350);
-  sameFrame(await canvasIndices(page), native, 350);
+  sameFrame(await shownIndices(page), native, 350);
   await page.close();
 });
 
@@ -306,7 +312,7 @@ test("on every screen the picture is 4:3 with square pixels, inside the viewport
     { name: "phone 844x390 at 3", width: 844, height: 390, dpr: 3, touch: true, whole: 2 },
   ];
   for (const s of screens) {
-    const page = await browser.newPage();
+    const page = await listening(browser);
     await page.setViewport({ width: s.width, height: s.height, deviceScaleFactor: s.dpr,
                              isMobile: !!s.touch, hasTouch: !!s.touch });
     await page.goto(base + "/index.html?GLOBE_KEYS=30:break");
@@ -358,10 +364,10 @@ test("on every screen the picture is 4:3 with square pixels, inside the viewport
 });
 
 test("on a touch phone, typing through Keys reaches the key log and the on-screen Esc ends with 0", async (browser, base) => {
-  const page = await browser.newPage();
+  const page = await listening(browser);
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   await page.goto(base + "/index.html?GLOBE_KEYLOG=keys");
-  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  await framesAbove(page, 3);
   assert.match(await page.evaluate(() => document.getElementById("status").textContent), /tap Esc/);
   await page.tap("#keys");
   assert.equal(await page.evaluate(() => document.activeElement.id), "typing", "the keyboard's field has focus");
@@ -369,10 +375,10 @@ test("on a touch phone, typing through Keys reaches the key log and the on-scree
   await page.keyboard.sendCharacter("é");  // one that only inserts text (most soft keyboards)
   await page.keyboard.press("Enter");
   await page.keyboard.press("Backspace");
-  await page.waitForFunction(() => window.globeKeyLog.length >= 4);
+  for (let i = 0; i < 100 && (await keyLog(page)).length < 4; i++) await new Promise((r) => setTimeout(r, 50));
   await page.tap("#esc");
   assert.equal(await ended(page), 0);
-  assert.deepEqual(await page.evaluate(() => window.globeKeyLog), [97, 130, 13, 8, 27]);
+  assert.deepEqual(await keyLog(page), [97, 130, 13, 8, 27]);
   await page.close();
 });
 
@@ -388,8 +394,8 @@ test("Save picture gives the native PNG of the frame byte for byte, during the r
   // While it runs: the frame completed after the click, one of those about then.
   page = await open(browser, base);
   files = await downloads(page);
-  await page.waitForFunction(() => (window.globeFrames || 0) > 20);
-  const near = await page.evaluate(() => window.globeFrames);
+  await framesAbove(page, 20);
+  const near = await framesShown(page);
   await page.click("#save");
   const saved = await files.next("globe.png");
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "globe-web-"));
@@ -407,7 +413,7 @@ test("Save picture gives the native PNG of the frame byte for byte, during the r
 // The page at `query`, counting the frames of a recording that pass its main thread: those its
 // workers send it, and those it sends them (window.framesThrough).
 async function openCountingFrames(browser, base, query) {
-  const page = await browser.newPage();
+  const page = await listening(browser);
   await page.setViewport({ width: 1400, height: 1100 });
   await page.evaluateOnNewDocument(() => {
     window.framesThrough = 0;
@@ -429,7 +435,7 @@ async function openCountingFrames(browser, base, query) {
 test("Record gives the native GIF of the frames it covered byte for byte", async (browser, base) => {
   const page = await openCountingFrames(browser, base, "?GLOBE_KEYS=150:break");
   const files = await downloads(page);
-  await page.waitForFunction(() => (window.globeFrames || 0) > 20);
+  await framesAbove(page, 20);
   await page.click("#record");
   await page.waitForFunction(() => document.getElementById("record").textContent === "Stop recording");
   assert.equal(await ended(page), 255, "the run's end stops the recording");
@@ -454,7 +460,7 @@ function apngFrames(png) {
 test("Record as an animated PNG gives the native one of the frames it covered byte for byte", async (browser, base) => {
   const page = await openCountingFrames(browser, base, "?GLOBE_KEYS=150:break");
   const files = await downloads(page);
-  await page.waitForFunction(() => (window.globeFrames || 0) > 20);
+  await framesAbove(page, 20);
   await page.select("#record-as", "apng");
   await page.click("#record");
   await page.waitForFunction(() => document.getElementById("record").textContent === "Stop recording");
@@ -476,12 +482,12 @@ test("the pace is about 60 frames a second, with the CPU throttled 4x too", asyn
     const cdp = await page.target().createCDPSession();
     await cdp.send("Emulation.setCPUThrottlingRate", { rate });
     await cdp.send("Performance.enable");
-    await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+    await framesAbove(page, 3);
     const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
-    const first = await page.evaluate(() => [window.globeFrames, performance.now()]);
+    const first = [await framesShown(page), await page.evaluate(() => performance.now())];
     const busyFirst = await busy();
     await new Promise((r) => setTimeout(r, 2000));
-    const last = await page.evaluate(() => [window.globeFrames, performance.now()]);
+    const last = [await framesShown(page), await page.evaluate(() => performance.now())];
     const frames = last[0] - first[0];
     const perFrame = ((await busy()) - busyFirst) * 1000 / frames;
     const fps = (frames * 1000) / (last[1] - first[1]);
@@ -500,12 +506,12 @@ test("the pace is about 60 frames a second, with the CPU throttled 4x too", asyn
 // Where the browser cannot hand a canvas to a worker, the program runs on the page's own thread
 // and draws there: the same native frames, and Esc ends it.
 test("without OffscreenCanvas the program runs on the page and shows the same frames", async (browser, base) => {
-  const page = await browser.newPage();
+  const page = await listening(browser);
   await page.setViewport({ width: 1400, height: 1100 });
   await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
   await page.goto(base + "/index.html?GLOBE_KEYS=40:break");
   assert.equal(await ended(page), 255);
-  sameFrame(await canvasIndices(page), nativeLastFrame(40));
+  sameFrame(await shownIndices(page), nativeLastFrame(40));
   assert.equal(await page.evaluate(() => typeof window.Module), "object", "the program ran on the page");
   await page.close();
 });
@@ -514,7 +520,7 @@ test("without OffscreenCanvas the program runs on the page and shows the same fr
 // and is left when the run ends; the screen is kept awake while the demo runs and let go when it
 // ends.
 test("fullscreen locks Esc for the demo; a wake lock is held while it runs", async (browser, base) => {
-  const page = await browser.newPage();
+  const page = await listening(browser);
   await page.setViewport({ width: 1400, height: 1100 });
   await page.evaluateOnNewDocument(() => {
     window.calls = [];
@@ -531,7 +537,7 @@ test("fullscreen locks Esc for the demo; a wake lock is held while it runs", asy
     } } });
   });
   await page.goto(base + "/index.html");
-  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  await framesAbove(page, 3);
   await page.click("#full");
   await page.waitForFunction(() => document.fullscreenElement !== null);
   await page.waitForFunction(() => window.calls.includes("lock Escape"));
@@ -568,11 +574,11 @@ async function got(page, globe, seconds = 30) {
 // the native frames, keys after a click, and at the end the status over it.
 test("?embed in a cross-origin iframe shows the screen alone, takes keys and ends with the status over it", async (browser, base) => {
   const host = await embedding(base);
-  const page = await browser.newPage();
+  const page = await listening(browser);
   await page.setViewport({ width: 1000, height: 800 });
   let frame = await host.load(page, "GLOBE_KEYS=40:break");
   assert.equal(await ended(frame), 255);
-  sameFrame(await canvasIndices(frame), nativeLastFrame(40));
+  sameFrame(await shownIndices(frame), nativeLastFrame(40));
   const box = await frame.evaluate(() => {
     const r = document.getElementById("screen").getBoundingClientRect();
     const bar = document.getElementById("bar");
@@ -591,7 +597,7 @@ test("?embed in a cross-origin iframe shows the screen alone, takes keys and end
   await page.keyboard.press("KeyB");
   await page.keyboard.press("Escape");
   assert.equal(await ended(frame), 0);
-  assert.deepEqual(await frame.evaluate(() => window.globeKeyLog), [98, 27]);
+  assert.deepEqual(await keyLog(frame), [98, 27]);
   await page.close();
   host.close();
 });
@@ -601,24 +607,21 @@ test("?embed in a cross-origin iframe shows the screen alone, takes keys and end
 // on the native frame, and no frame was drawn while nobody saw it.
 test("an embedded page scrolled away stops drawing and goes on from the same frame", async (browser, base) => {
   const host = await embedding(base);
-  const page = await browser.newPage();
+  const page = await listening(browser);
   await page.setViewport({ width: 1000, height: 800 });
   let frame = await host.load(page, "GLOBE_KEYS=150:break", { below: 9000, drawn: false });
-  const frames = () => frame.evaluate(() => window.globeFrames || 0);
-  await frame.waitForFunction(() => (window.globeFrames || 0) > 20);
+  const frames = () => framesShown(frame);
+  await framesAbove(frame, 20);
   await page.evaluate(() => scrollTo(0, 6000));
   await new Promise((r) => setTimeout(r, 500));
+  // (Not read back meanwhile: a screenshot of the frame would scroll it into sight.)
   const stopped = await frames();
-  const picture = await canvasIndices(frame);
   await new Promise((r) => setTimeout(r, 1500));
   assert.equal(await frames(), stopped, "no frame drawn while out of sight");
-  assert.equal(await frame.evaluate(() => window.globeStatus()), null, "still running");
-  // The frame on the canvas is the native frame of that count: none skipped before the pause.
-  const native = nativeLastFrame(stopped - 1);
-  sameFrame(picture, native);
+  assert.ok(await stillRunning(frame), "still running");
   await page.evaluate(() => scrollTo(0, 0));
   assert.equal(await ended(frame), 255);
-  sameFrame(await canvasIndices(frame), nativeLastFrame(150));
+  sameFrame(await shownIndices(frame), nativeLastFrame(150));
   const shown = await frames();
   // The same run never scrolled away shows as many frames: the pause skipped none, repeated none.
   frame = await host.load(page, "GLOBE_KEYS=150:break");
@@ -641,13 +644,15 @@ test("an embedded page scrolled away stops drawing and goes on from the same fra
 // another origin takes nothing from this one and tells it nothing.
 test("the page that embeds it drives it by messages, from its own origin alone", async (browser, base) => {
   const host = await embedding(base);
-  const page = await browser.newPage();
+  const page = await listening(browser);
   await page.setViewport({ width: 1000, height: 800 });
   const frame = await host.load(page, "GLOBE_KEYLOG=keys");
   await got(page, "ready");
+  await framesAbove(frame, 3);
   const send = (m) => page.evaluate((m) => window.send(m), m);
+  await page.evaluate(() => { window.got = []; });
   await send({ globe: "frames" });
-  assert.ok((await got(page, "frames")).frames > 3);
+  assert.ok((await got(page, "frame-count")).frames > 3);
   await send({ globe: "save-picture" });
   const picture = await got(page, "picture");
   assert.equal(picture.type, "image/png");
@@ -674,14 +679,14 @@ test("the page that embeds it drives it by messages, from its own origin alone",
   await send("not an object");
   await send({ globe: "keys", keys: ["a", { key: "F1", code: "F1", shift: true }, "Escape"] });
   assert.equal((await got(page, "ended")).status, 0);
-  assert.deepEqual(await frame.evaluate(() => window.globeKeyLog), [97, 0, 84, 27]);
+  assert.deepEqual(await keyLog(frame), [97, 0, 84, 27]);
   // Not the origin the address names: nothing heard, nothing taken.
-  const other = await host.load(page, "origin=https://museum.example");
+  const other = await host.load(page, "origin=https://museum.example", { drawn: false });
   await send({ globe: "frames" });
   await send({ globe: "keys", keys: ["Escape"] });
   await new Promise((r) => setTimeout(r, 1000));
   assert.deepEqual(await page.evaluate(() => window.got), [], "no event, no answer");
-  assert.equal(await other.evaluate(() => window.globeStatus()), null, "Esc not taken");
+  assert.equal(await other.evaluate(() => document.body.classList.contains("ended")), false, "Esc not taken");
   await page.close();
   host.close();
 });
@@ -690,17 +695,17 @@ test("the page that embeds it drives it by messages, from its own origin alone",
 // the page's own address starts at once.
 test("with reduced motion an embedded page waits for a click to start", async (browser, base) => {
   const host = await embedding(base);
-  const page = await browser.newPage();
+  const page = await listening(browser);
   await page.setViewport({ width: 1000, height: 800 });
   await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
   const frame = await host.load(page, "GLOBE_KEYS=30:break", { drawn: false });
   await new Promise((r) => setTimeout(r, 1500));
-  assert.equal(await frame.evaluate(() => window.globeFrames || 0), 0, "nothing drawn before the click");
+  assert.equal(await framesShown(frame), 0, "nothing drawn before the click");
   assert.match(await frame.evaluate(() => document.getElementById("status").textContent), /start it/);
   await frame.click("#start");
   assert.equal(await ended(frame), 255);
-  sameFrame(await canvasIndices(frame), nativeLastFrame(30));
-  const own = await browser.newPage();
+  sameFrame(await shownIndices(frame), nativeLastFrame(30));
+  const own = await listening(browser);
   await own.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
   await own.goto(base + "/index.html?GLOBE_KEYS=30:break");
   assert.equal(await ended(own), 255, "the page's own address starts at once");
@@ -715,7 +720,7 @@ async function runsEgaAndSaves(page, url) {
   const files = await downloads(page);
   await page.goto(url + "?GLOBE_CARD=ega&GLOBE_KEYS=40:break");
   assert.equal(await ended(page), 255, "ran " + url);
-  sameFrame(await canvasIndices(page), nativeLastFrame(40, { GLOBE_CARD: "ega" }), 350);
+  sameFrame(await shownIndices(page), nativeLastFrame(40, { GLOBE_CARD: "ega" }), 350);
   await page.click("#save");
   assert.deepEqual(await files.next("globe.png"), nativeLastFrame(40, { GLOBE_CARD: "ega" }).bytes);
   files.done();
@@ -725,7 +730,7 @@ async function runsEgaAndSaves(page, url) {
 // it runs with the network off — its settings in the query, and Save picture, whose capture
 // module is fetched from the cache.
 test("the page installs and, after one visit, runs offline with its settings and Save picture", async (browser, base) => {
-  const page = await browser.newPage();  // installing is for the browser's own profile, not a private one
+  const page = await listening(browser);  // installing is for the browser's own profile, not a private one
   await page.setViewport({ width: 1400, height: 1100 });
   await page.goto(base + "/index.html?GLOBE_KEYS=1000:esc");
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
@@ -747,20 +752,20 @@ test("the page installs and, after one visit, runs offline with its settings and
 // to open globe.html rather than hang on "Starting…".
 test("from disk, globe.html runs whole and index.html points to it", async (browser) => {
   const folder = "file://" + path.resolve(webDir);
-  let page = await browser.newPage();
+  let page = await listening(browser);
   await page.setViewport({ width: 1400, height: 1100 });
   await runsEgaAndSaves(page, folder + "/globe.html");
   await page.close();
-  page = await browser.newPage();
+  page = await listening(browser);
   await page.goto(folder + "/globe.html?GLOBE_KEYLOG=keys");
-  await page.waitForFunction(() => (window.globeFrames || 0) > 3);
+  await framesAbove(page, 3);
   await page.focus("#screen");
   await page.keyboard.press("KeyA");
   await page.keyboard.press("Escape");
   assert.equal(await ended(page), 0);
-  assert.deepEqual(await page.evaluate(() => window.globeKeyLog), [97, 27]);
+  assert.deepEqual(await keyLog(page), [97, 27]);
   await page.close();
-  page = await browser.newPage();
+  page = await listening(browser);
   await page.setViewport({ width: 1400, height: 1100 });
   await page.goto(folder + "/index.html");
   const said = await page.evaluate(() => document.getElementById("status").textContent);

@@ -20,8 +20,7 @@ class Gif final : public RecordingCodec {
     // Room for every encoder's frame and the one before it, and for the frame loop to go on.
     std::size_t RingSize(unsigned threads) const override { return 2 * threads + 2; }
 
-    bool Put(std::uint64_t n, const Framebuffer& screen, std::size_t& held,
-             std::string&) override {
+    bool Put(std::uint64_t n, const Framebuffer& screen, std::size_t& held, std::string&) override {
         std::vector<std::uint8_t>& slot = slots_[n % slots_.size()];
         for (int y = 0; y < height_; ++y)
             std::memcpy(slot.data() + static_cast<std::size_t>(y) * width_,

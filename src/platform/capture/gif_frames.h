@@ -1,7 +1,6 @@
 // The recording's GIF bytes, written with giflib into memory: the file's start, and each frame
 // against the one before it. Pure functions, so frames can be encoded on several threads at
-// once and the file stays the same. Called by recorder.cpp; tested by decoding what they
-// write.
+// once and the file stays the same; tested by decoding what they write.
 #pragma once
 
 #include <cstdint>

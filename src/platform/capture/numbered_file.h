@@ -1,5 +1,5 @@
-// New numbered files that never overwrite anything: PREFIX-0001.EXT, PREFIX-0002.EXT, ...
-// Called by the screen-save sink for PrtSc and Shift+PrtSc (capture/screen_saves.cpp).
+// New numbered files that never overwrite anything: PREFIX-0001.EXT, PREFIX-0002.EXT, ..., for
+// what PrtSc and Shift+PrtSc write.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
 // What changed between the frame a window shows and the next one, pixel by pixel: the CPU path's
-// one walk over the frame. Used by fills.cpp (X11) and surface.cpp (the SDL surface's tiles).
+// one walk over the frame, for the X11 fills and the SDL surface's tiles alike.
 #pragma once
 
 #include <bit>

@@ -1,6 +1,5 @@
-// The console service: keyboard, break key, text screen and process exit.
-// Called by the demo's driver (keys) and start-up code (report); the graphics service feeds it
-// keys.
+// The console service: keyboard, break key, text screen and process exit. The graphics service
+// feeds it keys.
 #pragma once
 
 #include <string_view>

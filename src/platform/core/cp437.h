@@ -1,6 +1,5 @@
 // Conversions between code page 437, the demo's character set, and UTF-8, the host's, from a
-// built-in table (the same on every C library). Called by the text screen (output), the key
-// script parser and the adapters' text input.
+// built-in table (the same on every C library).
 #pragma once
 
 #include <cstddef>

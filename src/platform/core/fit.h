@@ -1,5 +1,5 @@
 // Where the screen goes in a window or terminal: the largest whole factor of the picture (the
-// mode's size with square pixels, 640x480 for EGA too) that fits, centred. Called by adapters.
+// mode's size with square pixels, 640x480 for EGA too) that fits, centred.
 #pragma once
 
 #include <vector>

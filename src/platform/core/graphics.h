@@ -1,7 +1,6 @@
 // The pixel graphics service the demo draws with: starting and leaving graphics, the screen's
-// extent, clearing, plotting one pixel, status codes and their message texts, under the names
-// the demo calls them by. Called by the demo (start-up, renderer, frame loop); adapters live
-// behind it.
+// extent, clearing, plotting one pixel, status codes and their message texts, under the names the
+// demo calls them by. Adapters live behind it.
 #pragma once
 
 #include <cstdint>

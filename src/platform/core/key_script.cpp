@@ -1,5 +1,4 @@
-// GLOBE_KEYS parsing: entries, key names and their PC codes.
-// Called by the settings reader; see key_script.h for the format.
+// GLOBE_KEYS parsing: entries, key names and their PC codes; see key_script.h for the format.
 #include "key_script.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
 // Parser for GLOBE_KEYS, the keystroke script: comma-separated FRAME:KEY entries.
-// Called by the settings reader at start-up; the graphics service replays the result per frame.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The frame pace: 60 frames a second by a clock the caller reads (HostNow in the adapters, a
-// fake one in the tests). Free functions on a small state; every adapter that shows frames on a
-// screen calls ShowAtPace with each finished frame.
+// The frame pace: 60 frames a second (or --fps), by a clock the caller reads (HostNow in the
+// adapters, a fake one in the tests). Free functions on a small state; every adapter that shows
+// frames on a screen calls ShowAtPace with each finished frame.
 #pragma once
 
 struct Pace {
@@ -9,7 +9,6 @@ struct Pace {
     bool paced = true;  // false: GLOBE_PACE=free
 };
 
-// Starts the beat: the first frame may be shown at once.
 // The pace the settings ask for: paced at `fps` frames a second, or not at all.
 inline Pace PaceFor(bool paced, int fps) {
     Pace pace;
@@ -18,6 +17,7 @@ inline Pace PaceFor(bool paced, int fps) {
     return pace;
 }
 
+// Starts the beat: the first frame may be shown at once.
 void StartPace(Pace& pace, double now);
 
 // Paced: a frame was just shown at `now`; returns when the next one may follow, one period after

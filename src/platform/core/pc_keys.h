@@ -1,6 +1,5 @@
 // The PC keyboard as programs saw it through the BIOS: which keys are extended (0, then a scan
-// code), their scan codes on the enhanced keyboard, and how a modifier changes a key. Called by
-// the key script parser and the adapters' key mapping, so all deliver exactly the same codes.
+// code), their scan codes on the enhanced keyboard, and how a modifier changes a key.
 #pragma once
 
 #include <optional>

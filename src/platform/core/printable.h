@@ -1,6 +1,5 @@
 // How a value from outside (a setting, a key script entry, a path) is shown inside a message:
-// control characters escaped so they cannot steer the terminal, long values cut. Called by the
-// settings, the key script parser and the sinks when they name a bad value.
+// control characters escaped so they cannot steer the terminal, long values cut.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,5 @@
-// A binary's settings, put together from its tables: the core's rows, then each adapter's and
-// each sink's own; and how a message names one of this run's settings. Called by the graphics
-// service at start, the man page tool, adapters and sinks for their messages, and the tests.
+// A binary's settings, put together from its tables: the core's rows, then each adapter's and each
+// sink's own; and how a message names one of this run's settings.
 #pragma once
 
 #include <span>

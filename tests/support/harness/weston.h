@@ -1,6 +1,5 @@
 // Debian's weston for the end-to-end tests: a compositor of its own (nested in an X server, or
-// headless), with its own runtime folder and socket, ended with everything it started. Used by
-// the window's Wayland suite and the terminal suite (foot).
+// headless), with its own runtime folder and socket, ended with everything it started.
 #pragma once
 
 #include <map>

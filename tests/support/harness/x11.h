@@ -1,6 +1,5 @@
 // A private X server (Xvfb) for the window tests, and what they do with it: find the demo's
 // window, read its pixels, press keys through xdotool, click the close button.
-// Called by window_test.cpp.
 #pragma once
 
 #include <cstdint>

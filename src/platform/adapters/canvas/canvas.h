@@ -1,5 +1,5 @@
-// The canvas adapter, for the web binary's adapter table (src/apps/web.cpp): the screen
-// shown on the page's canvas, paced at 60 frames a second by the clock, keys from the page.
+// The canvas adapter, for the web binary's adapter table: the screen shown on the page's canvas,
+// at the run's pace by the clock, keys from the page.
 #pragma once
 
 #include "platform/core/adapter.h"

@@ -1,7 +1,6 @@
 // How the page's keyboard events (DOM KeyboardEvent key, code and modifiers) become what the PC
 // keyboard delivered, by the same rules as the window: text as code page 437, control keys,
-// extended keys as 0 and the scan code, Alt+key, and the break key. Called by the canvas
-// adapter for each key press; unit-tested as a table.
+// extended keys as 0 and the scan code, Alt+key, and the break key. Unit-tested as a table.
 #pragma once
 
 #include <string_view>

@@ -85,8 +85,11 @@ void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& 
             if (end == std::string_view::npos) break;
             const std::string_view body = s.substr(i + 2, end - i - 2);
             const bool ok = body.size() > 0 && body[0] == 'G' && body.ends_with(";OK");
-            if (ok && body.find("i=" + std::to_string(seq::kKittyQueryId)) != std::string_view::npos) answers.kitty = true;
-            if (ok && body.find("i=" + std::to_string(seq::kKittyTestId)) != std::string_view::npos) answers.kittyEdits = true;
+            if (ok &&
+                body.find("i=" + std::to_string(seq::kKittyQueryId)) != std::string_view::npos)
+                answers.kitty = true;
+            if (ok && body.find("i=" + std::to_string(seq::kKittyTestId)) != std::string_view::npos)
+                answers.kittyEdits = true;
             i = end + 2;
             continue;
         }

@@ -1,8 +1,9 @@
 // Folding by counting lit pixels per cell; rows written with cursor moves and SGR colours.
 #include "platform/adapters/terminal/braille.h"
-#include "platform/adapters/terminal/sequences.h"
 
 #include <algorithm>
+
+#include "platform/adapters/terminal/sequences.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The text picture: the screen folded onto the terminal's cells as Unicode braille patterns,
-// 2x4 dots a cell, one colour a cell, in 24-bit colour or the 16 ANSI colours. Called by the
-// terminal adapter where the terminal shows no pixels; unit-tested on small fixtures.
+// The text picture: the screen folded onto the terminal's cells as Unicode braille patterns, 2x4
+// dots a cell, one colour a cell, in 24-bit colour or the 16 ANSI colours.
+// Unit-tested on small fixtures.
 #pragma once
 
 #include <cstdint>

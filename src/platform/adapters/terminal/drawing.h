@@ -1,7 +1,7 @@
 // The three ways the terminal adapter draws the picture, one object each behind one small
 // interface, so the adapter does not ask which at every step: kitty images, sixel, braille text.
 // Each fits the picture to the terminal's cells, says how for the status line and encodes
-// frames with the pure encoders (kitty.h, sixel.h, braille.h). Used by terminal.cpp.
+// frames with the pure encoders (kitty.h, sixel.h, braille.h).
 #pragma once
 
 #include <string>

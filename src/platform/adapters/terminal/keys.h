@@ -1,7 +1,6 @@
-// The keyboard through a terminal: the bytes and escape sequences terminals send for keys,
-// turned into what the PC keyboard delivered, by the same modifier rules as the window. A lone
-// Esc is told from the start of a sequence by a short wait. Called by the terminal adapter on
-// every read; unit-tested as a table of byte strings.
+// The keyboard through a terminal: the bytes and escape sequences terminals send for keys, turned
+// into what the PC keyboard delivered, by the same modifier rules as the window. A lone Esc is told
+// from the start of a sequence by a short wait. Unit-tested as a table of byte strings.
 #pragma once
 
 #include <string>

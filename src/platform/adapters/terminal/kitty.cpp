@@ -1,8 +1,9 @@
 // Base64 and the chunked APC commands of the kitty graphics protocol.
 #include "platform/adapters/terminal/kitty.h"
-#include "platform/adapters/terminal/sequences.h"
 
 #include <algorithm>
+
+#include "platform/adapters/terminal/sequences.h"
 
 namespace {
 

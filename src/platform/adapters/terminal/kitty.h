@@ -1,6 +1,6 @@
 // The kitty graphics protocol as the terminal adapter speaks it: the query that tells whether a
-// terminal has it, a whole image sent as PNG under an id, a rectangle of it replaced in place,
-// and deleting one. Called by the terminal adapter; tested by decoding what it writes.
+// terminal has it, a whole image sent as PNG under an id, a rectangle of it replaced in place, and
+// deleting one. Tested by decoding what it writes.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // Where the screen goes on a terminal that shows pixels (kitty, sixel): a whole factor that fits
-// the text area, centred on whole cells, cropped to the top-left part when even 1x does not
-// fit; and the scaled image itself. Called by the terminal adapter; unit-tested as a table.
+// the text area, centred on whole cells, cropped to the top-left part when even 1x does not fit;
+// and the scaled image itself. Unit-tested as a table.
 #pragma once
 
 #include <cstdint>

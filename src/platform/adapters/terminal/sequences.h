@@ -10,8 +10,8 @@ namespace seq {
 // Introducers and the string terminator (ST) that ends DCS, APC and the kitty commands.
 inline constexpr char kCsi[] = "\033[";
 inline constexpr char kStringEnd[] = "\033\\";
-inline constexpr char kKittyCommand[] = "\033_G";  // APC G: a kitty graphics command
-inline constexpr char kSixelStart[] = "\033P9;1;0q";  // DCS, square pixels, black background
+inline constexpr char kKittyCommand[] = "\033_G";         // APC G: a kitty graphics command
+inline constexpr char kSixelStart[] = "\033P9;1;0q";      // DCS, square pixels, black background
 inline constexpr char kTmuxPassthrough[] = "\033Ptmux;";  // DCS tmux;: to the terminal outside
 
 // The screen and the cursor.

@@ -1,6 +1,6 @@
-// Sixel, as the terminal adapter writes it: rows of an image of palette indices as one sixel
-// image in the 16 default colours, every pixel painted (black too), so that it covers whatever
-// was there. Called by the terminal adapter; tested by decoding with a real decoder.
+// Sixel, as the terminal adapter writes it: rows of an image of palette indices as one sixel image
+// in the 16 default colours, every pixel painted (black too), so that it covers whatever was there.
+// Tested by decoding with a real decoder.
 #pragma once
 
 #include <cstdint>

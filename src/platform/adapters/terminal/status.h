@@ -1,6 +1,6 @@
-// The terminal's status line, on its last row: how the picture is drawn and how to leave,
-// shortened to fit the width a whole part at a time, never cut inside a word. Called by the
-// terminal adapter; unit-tested as a table of widths and states.
+// The terminal's status line, on its last row: how the picture is drawn and how to leave, shortened
+// to fit the width a whole part at a time, never cut inside a word.
+// Unit-tested as a table of widths and states.
 #pragma once
 
 #include <string>

@@ -105,8 +105,8 @@ TerminalAnswers Ask(bool kitty, bool pixels, bool graphics) {
     if (AskOutsideTmux(answers, inTmuxEnvironment, graphics) && OurPaneActive()) {
         TerminalAnswers outside = Round(TmuxPassthrough(TerminalIdentityQuestions()), {});
         if (outside.attributes) {
-            outside = Round(TmuxPassthrough(QuestionsAfter(outside, false, false, false, true)),
-                            outside);
+            outside =
+                Round(TmuxPassthrough(QuestionsAfter(outside, false, false, false, true)), outside);
             return OutsideAnswers(outside, answers);
         }
         answers.passthroughOff = true;
@@ -253,8 +253,8 @@ class Terminal final : public Adapter {
         const CellGrid grid = GridOf(TtyGetSize(), askedWidth_, askedHeight_);
         StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
         if (!hint_.empty()) status.hint = hint_;
-        layout_ = drawing_->Background() + drawing_->Clear(grid.rows) + seq::CursorTo(grid.rows - 1, 0) +
-                  seq::kGrey + StatusLine(status, grid.cols - 1);
+        layout_ = drawing_->Background() + drawing_->Clear(grid.rows) +
+                  seq::CursorTo(grid.rows - 1, 0) + seq::kGrey + StatusLine(status, grid.cols - 1);
         sent_.clear();
     }
 

@@ -1,7 +1,7 @@
-// Drawing through tmux: tmux 3.3 hands what a pane writes inside "ESC P tmux; ... ESC \" (every
-// ESC in it doubled) to the terminal it runs in, when the pane's allow-passthrough is on, and
-// passes that terminal's answers back to the pane. Pure; called by terminal.cpp and drawing.cpp
-// (the sixel picture placed in the terminal's own coordinates), unit-tested on byte strings.
+// Drawing through tmux: tmux 3.3 hands what a pane writes inside "ESC P tmux;... ESC \" (every ESC
+// in it doubled) to the terminal it runs in, when the pane's allow-passthrough is on, and passes
+// that terminal's answers back to the pane; and where the pane is, for a sixel picture placed in
+// the terminal's own coordinates. Pure, unit-tested on byte strings.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // The controlling terminal as the terminal adapter drives it: raw mode and back, reads and
 // non-blocking writes, its size, and the signals of a terminal session (resize, suspend and
-// resume, a crash), and tmux's answers about the pane it runs in. POSIX only;
-// called by terminal/terminal.cpp alone.
+// resume, a crash), and tmux's answers about the pane it runs in. POSIX only: the adapter's one
+// contact with the operating system.
 #pragma once
 
 #include <string>

@@ -6,10 +6,10 @@
 // sent.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/adapters/window/presenter.h"
 #include "platform/adapters/x11/drawing.h"

@@ -1,5 +1,4 @@
 // The window's own dealing with libwayland: a look at the compositor before SDL starts on it.
-// Called by window.cpp.
 #pragma once
 
 // Whether the Wayland compositor that the environment names offers a seat (keyboard and

@@ -3,8 +3,6 @@
 // keyboard and Alt+Enter; PrtSc and Shift+PrtSc are noted for the capture sinks. Frames go
 // through one presenter (presenter.h): the GPU renderer (gpu.h), or on the CPU where there is
 // no GPU (surface.h); present_choice.h decides which to try. Finding a display is display.cpp.
-#include "platform/adapters/window/window_adapter.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,8 +13,9 @@
 #include "platform/adapters/window/gpu.h"
 #include "platform/adapters/window/present_choice.h"
 #include "platform/adapters/window/surface.h"
-#include "platform/adapters/window/window_settings.h"
+#include "platform/adapters/window/window_adapter.h"
 #include "platform/adapters/window/window_keys.h"
+#include "platform/adapters/window/window_settings.h"
 #include "platform/adapters/window/x11_window.h"
 #include "platform/adapters/x11/connection.h"
 #include "platform/adapters/x11/queries.h"
@@ -81,8 +80,8 @@ class Window final : public Adapter {
         if (window_ != nullptr) {
             SDL_SetWindowMinimumSize(window_, roomy ? mode.width : mode.width / 2,
                                      roomy ? rows_ : rows_ / 2);
-            const bool inStep = InStepWithDisplay(pace_.paced, settings.fps,
-                                                  DisplayRefreshHz(window_));
+            const bool inStep =
+                InStepWithDisplay(pace_.paced, settings.fps, DisplayRefreshHz(window_));
             for (PresenterKind way : ways) {
                 Presenter& candidate = PresenterOf(way);
                 const int errors = X11WindowProtocolErrors(window_);

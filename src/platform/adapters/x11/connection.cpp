@@ -113,4 +113,3 @@ void EndX11CreationGuard() {
 bool X11DisplayLost() {
     return lost;
 }
-

@@ -125,7 +125,6 @@ void HostExit(int status) {
     std::exit(status & 0xFF);
 }
 
-// The page's program runs on the browser's main thread alone.
 // Nothing here is left for a user to put back when the process ends at once.
 void HostOnForcedEnd(void (*)()) {}
 
@@ -165,7 +164,7 @@ bool HostCanReadWrite(const char*) {
     return false;
 }
 
-// The key log is the page's: readable there (globeKeyLog), whatever file was named.
+// The key log is the page's: asked for there ({globe: "key-log"}), whatever file was named.
 bool HostOpenKeyLog(const std::string&, std::string&) {
     keyLogOpen = true;
     return true;

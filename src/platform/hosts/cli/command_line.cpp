@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/core/host.h"
-#include "platform/hosts/cli/version.h"
 #include "platform/core/printable.h"
 #include "platform/core/settings.h"
+#include "platform/hosts/cli/version.h"
 
 namespace {
 

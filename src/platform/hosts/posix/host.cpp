@@ -21,8 +21,8 @@
 
 #include "platform/core/console_feed.h"
 #include "platform/core/exit_hooks.h"
-#include "platform/hosts/cli/command_line.h"
 #include "platform/core/whole_file.h"
+#include "platform/hosts/cli/command_line.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "platform/core/cp437.h"
 #include "platform/core/exit_hooks.h"
 #include "platform/core/host.h"
+#include "platform/core/whole_file.h"
 #include "platform/hosts/cli/command_line.h"
 #include "platform/hosts/cli/saver_switches.h"
-#include "platform/core/whole_file.h"
 
 namespace {
 

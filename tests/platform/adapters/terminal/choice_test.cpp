@@ -102,7 +102,8 @@ TEST(TerminalChoice, VideoListSaysTheWayAndWhyText) {
          "can start: sixel through tmux, the terminal outside says"},
         {passthroughOff,
          "can start: text (braille); tmux passes nothing on (set -g allow-passthrough on)"},
-        {Said("XTerm(379)", false, false, false), "can start: text (braille); for pixels: xterm -ti vt340"},
+        {Said("XTerm(379)", false, false, false),
+         "can start: text (braille); for pixels: xterm -ti vt340"},
     };
     for (const Case& c : cases) EXPECT_EQ(DescribeAnswers(c.answers), c.line);
     EXPECT_EQ(ColourDepthOf("truecolor"), ColourDepth::Rgb24);

@@ -39,8 +39,8 @@ TEST(InStepWithDisplay, OnlyPacedAtAPaceTheDisplayShows) {
         int fps, hz;
         bool inStep;
     } const cases[] = {
-        {true, 60, 60, true},  {true, 60, 144, true}, {true, 120, 60, false},
-        {true, 30, 60, true},  {false, 60, 60, false},
+        {true, 60, 60, true}, {true, 60, 144, true},  {true, 120, 60, false},
+        {true, 30, 60, true}, {false, 60, 60, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(InStepWithDisplay(c.paced, c.fps, c.hz), c.inStep)

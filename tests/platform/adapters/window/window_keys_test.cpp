@@ -113,7 +113,8 @@ TEST(WindowKeys, ChosenKeysSaveAndRecordInsteadOfBeingDelivered) {
         {f9, none, none, KeyAction::Deliver},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BoundKeyAction(c.key, c.save, c.record), c.action) << c.key.codes[0] << " " << c.key.codes[1];
+        EXPECT_EQ(BoundKeyAction(c.key, c.save, c.record), c.action)
+            << c.key.codes[0] << " " << c.key.codes[1];
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ let seen = true;
 const seenWaiters = [];
 const tell = (what, args = [], transfer = []) => self.postMessage({ what, args }, transfer);
 
-// What the program calls (Module.globe, as adapters/canvas and hosts/browser name it).
+// What the program calls (Module.globe, as adapters/canvas and hosts/browser name it); the
+// page's program.js has the same names.
 const page = {
   settingAsked: (name) => tell("settingAsked", [name]),
   textScreen: (text) => tell("textScreen", [text]),
@@ -87,10 +88,5 @@ self.onmessage = (event) => {
   } else if (m.what === "call") {
     if (m.format) recordFormat = m.format;
     if (self.Module && self.Module["_" + m.name]) self.Module["_" + m.name]();
-  } else if (m.what === "pixels") {
-    // The canvas as drawn, for the page's tests and its picture of itself.
-    const c = context.canvas;
-    const data = context.getImageData(0, 0, c.width, c.height).data;
-    tell("pixels", [{ w: c.width, h: c.height, data }], [data.buffer]);
   }
 };

@@ -1,0 +1,120 @@
+// Save picture and Record: the capture worker, started when first needed, encodes what the
+// program hands over at a frame boundary (palette indices) into the native program's PNG, GIF
+// or animated PNG, and the file goes to whoever asked, a download or the page around this one.
+// From the program's worker the frames go to the capture worker directly, through a channel
+// whose ends the page hands to both, so no frame passes this thread.
+"use strict";
+
+GlobePage.captures = (() => {
+  const { note, run } = GlobePage;
+  const saveButton = document.getElementById("save");
+  const recordButton = document.getElementById("record");
+  const recordAs = document.getElementById("record-as");  // GIF, or animated PNG at 60 a second
+  // The one-file page (globe.html) carries the capture worker's source; else it is
+  // capture_worker.js.
+  const inline = document.getElementById("capture-worker");
+  const channel = typeof MessageChannel === "function" ? new MessageChannel() : null;
+  const FILES = { png: ["globe.png", "image/png"], gif: ["globe.gif", "image/gif"],
+                  apng: ["globe-animation.png", "image/apng"] };
+  let worker = null;
+  let format = "gif";  // what the next recording makes
+  let recording = false;
+  // Who gets the next picture and the recording under way: each a function of the file's
+  // bytes (null if it could not be written).
+  const pictureFor = [];
+  let recordingFor = null;
+
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  const downloadAs = (what) => (bytes) => {
+    if (bytes === null) note.textContent = "the " + what.toUpperCase() + " could not be written";
+    else download(bytes, FILES[what][0], FILES[what][1]);
+  };
+
+  function capture() {
+    if (worker === null) {
+      worker = new Worker(inline === null ? "capture_worker.js" :
+        URL.createObjectURL(new Blob([inline.textContent], { type: "text/javascript" })));
+      if (channel !== null) worker.postMessage({ what: "port", port: channel.port2 }, [channel.port2]);
+      worker.onmessage = (event) => {
+        const { what, bytes } = event.data;
+        const to = what === "png" ? pictureFor.splice(0) : [recordingFor || downloadAs(what)];
+        if (what !== "png") recordingFor = null;
+        if (to.length === 0) to.push(downloadAs(what));
+        for (const give of to) give(bytes);
+      };
+      worker.onerror = (e) => {
+        e.preventDefault();
+        note.textContent = "the capture module could not be loaded";
+      };
+    }
+    return worker;
+  }
+
+  // What the program calls at frame boundaries (page_captures.cpp). From its worker, the page
+  // hears only that a capture is on its way (capturing, recording).
+  const calls = {
+    savePicture(pixels, w, h) {
+      capture().postMessage({ what: "png", pixels, width: w, height: h }, [pixels.buffer]);
+    },
+    capturing() {
+      capture();
+    },
+    recording(on, w, h) {
+      recording = on;
+      recordButton.textContent = on ? "Stop recording" : "Record";
+      recordAs.disabled = on;
+      if (GlobePage.program.inWorker) capture();
+      else capture().postMessage({ what: on ? "record-start" : "record-end", width: w, height: h, format });
+    },
+    recordFrame(pixels) {
+      capture().postMessage({ what: "record-frame", pixels }, [pixels.buffer]);
+    },
+    lastScreen(pixels, w, h) {
+      run.last = { pixels, w, h };
+    },
+  };
+
+  const captures = {
+    calls,
+    // The program's worker's end of the channel.
+    channelEnd: channel && channel.port1,
+    get recording() { return recording || recordingFor !== null; },
+    // The screen at the next frame boundary, or after the run the screen it left.
+    savePicture(give) {
+      if (run.ended !== null && run.last === null) return give(null);
+      pictureFor.push(give);
+      if (run.ended === null) GlobePage.program.call("globe_save_picture");
+      else calls.savePicture(run.last.pixels.slice(), run.last.w, run.last.h);
+    },
+    // From the next frame boundary on, as `how` ("gif" or "apng"), until stopped.
+    startRecording(how, give) {
+      format = how;
+      recordingFor = give;
+      GlobePage.program.call("globe_record", how);
+    },
+    stopRecording() {
+      GlobePage.program.call("globe_record");
+    },
+    ready() {
+      saveButton.disabled = recordButton.disabled = false;
+    },
+    FILES,
+  };
+
+  saveButton.addEventListener("click", () => captures.savePicture(downloadAs("png")));
+  recordButton.addEventListener("click", () => {
+    if (run.ended !== null) return;
+    if (recording) captures.stopRecording();
+    else captures.startRecording(recordAs.value, downloadAs(recordAs.value));
+  });
+  return captures;
+})();

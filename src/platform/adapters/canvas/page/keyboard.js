@@ -1,0 +1,57 @@
+// The keyboard: keys pressed while the screen has focus go to the program, and those it takes
+// are kept from the browser, by the one key rule (dom_keys.cpp, built for this thread as
+// key_rule.js; the program maps the same keys by the same table). A phone's keyboard, opened
+// by Keys, and the on-screen Esc.
+"use strict";
+
+GlobePage.keyboard = (() => {
+  const { screenBox, run, embed, touch } = GlobePage;
+  const typing = document.getElementById("typing");
+  // Until the key rule has loaded, no key is kept.
+  let keyTaken = () => false;
+  if (typeof globeKeyRule === "function")
+    globeKeyRule().then((m) => {
+      const taken = m.cwrap("globe_key_taken", "number", ["string", "string", "number"]);
+      keyTaken = (key) => taken(key.key, key.code, key.modifiers) === 1;
+    }, () => {});
+  // A key event's names, short as a keyboard's are: longer ones (made up by a script) are no
+  // key at all.
+  const keyOf = (key, code, modifiers) =>
+    typeof key === "string" && key.length <= 16 && typeof code === "string" && code.length <= 32
+      ? { key, code, modifiers } : null;
+
+  function keyDown(e) {
+    if (run.ended !== null) return;
+    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+                      (e.getModifierState && e.getModifierState("AltGraph") ? 8 : 0);
+    const key = keyOf(e.key, e.code, modifiers);
+    if (key === null) return;
+    GlobePage.program.queueKey(key);
+    if (keyTaken(key)) e.preventDefault();
+  }
+  screenBox.addEventListener("keydown", keyDown);
+  screenBox.addEventListener("mousedown", () => screenBox.focus());
+  // Embedded there are no buttons: a tap on the screen opens a phone's keyboard.
+  if (embed && touch) screenBox.addEventListener("click", () => typing.focus());
+
+  // A phone's keyboard, opened by Keys: keys it reports are taken as on the screen; text it
+  // only inserts (most soft keyboards) arrives as characters, Enter and Backspace.
+  const type = (key) => { if (run.ended === null) GlobePage.program.queueKey({ key, code: "", modifiers: 0 }); };
+  typing.addEventListener("keydown", (e) => {
+    if (e.key !== "Unidentified" && !e.isComposing && e.key !== "Process") keyDown(e);
+  });
+  typing.addEventListener("input", (e) => {
+    if (e.isComposing) return;
+    if (e.inputType === "insertLineBreak" || e.inputType === "insertParagraph") type("Enter");
+    else if (e.inputType === "deleteContentBackward") type("Backspace");
+    else for (const ch of e.data || "") type(ch);
+    typing.value = "";
+  });
+  typing.addEventListener("compositionend", (e) => {
+    for (const ch of e.data || "") type(ch);
+    typing.value = "";
+  });
+  document.getElementById("keys").addEventListener("click", () => typing.focus());
+  document.getElementById("esc").addEventListener("click", () => type("Escape"));
+  return { keyOf };
+})();

@@ -1,0 +1,207 @@
+// The program: started in its own worker (program_worker.js), drawing on the canvas handed to
+// it and reaching the page by messages, or, where the browser cannot hand a canvas over, on
+// this thread, reaching the page through Module.globe (hosts/browser/host.cpp,
+// adapters/canvas/). Here are what it calls, the keys and calls that go to it, and its start.
+"use strict";
+
+GlobePage.program = (() => {
+  const { screenBox, canvas, statusLine, note, run, query, embed } = GlobePage;
+  const inWorker = typeof canvas.transferControlToOffscreen === "function";
+  const context = inWorker ? null : canvas.getContext("2d");
+  let worker = null;  // the program's, once started
+  let started = false;
+  const keys = [];  // for the program when it runs on this thread: a few hundred at most
+  const kMaxKeys = 256;
+  const seenWaiters = [];  // its wait for the screen to be seen, on this thread
+  const keyLog = [];  // GLOBE_KEYLOG's, whatever file it names
+  const asked = new Set();  // the settings the program read
+  let width = 640;       // the picture's square pixels a row
+  let picture = null;    // its ImageData, kept between frames, on this thread
+  // GLOBE_VIDEO=headless in the query: the run draws into memory only, by design.
+  const headless = [...query].some(([name, value]) => name.toUpperCase() === "GLOBE_VIDEO" && value === "headless");
+
+  // A query name that looks like a setting (GLOBE_..., any case) but that the program never
+  // read: a misspelling, named in grey; the run goes on.
+  function noteUnknownSettings() {
+    const unknown = [];
+    for (const name of query.keys())
+      if (/^globe_/i.test(name) && !asked.has(name) && !unknown.includes(name)) unknown.push(name);
+    note.textContent = unknown.length === 0 ? "" :
+      unknown.join(", ") + (unknown.length === 1 ? " is not a setting" : " are not settings");
+  }
+  function shown() {
+    if (++run.frames === 1) run.firstFrameAt = performance.now();
+  }
+
+  // What the program calls (Module.globe; from its worker, as messages).
+  const page = {
+    settingAsked(name) {
+      asked.add(name);
+    },
+    textScreen(text) {
+      GlobePage.textScreen.write(text);
+    },
+    diagnostic(line) {
+      console.error(line);
+      GlobePage.status(line, true);
+    },
+    graphicsOn(w, h) {
+      width = w;
+      if (!inWorker) {  // in the worker, it has sized and cleared the canvas itself
+        canvas.width = w;
+        canvas.height = h;
+        context.fillStyle = "#000";
+        context.fillRect(0, 0, w, h);
+        picture = context.getImageData(0, 0, w, h);
+      }
+      run.graphicsOn = run.graphicsStarted = true;
+      canvas.style.visibility = "visible";
+      GlobePage.status(GlobePage.runningText());
+      GlobePage.fullScreen.keepAwake();
+      GlobePage.captures.ready();
+      noteUnknownSettings();
+      GlobePage.embedding.tell({ globe: "ready" });
+    },
+    // Rows from `top` changed (columns left.. of them): copied in, and only that part drawn.
+    showFrame(rows, top, left, columns) {
+      picture.data.set(rows, top * width * 4);
+      context.putImageData(picture, 0, 0, left, top, columns, rows.length / (width * 4));
+      shown();
+    },
+    frameShown: shown,
+    seen: () => GlobePage.embedding.seen(),
+    whenSeen: () => new Promise((resolve) => seenWaiters.push(resolve)),
+    graphicsOff() {
+      run.graphicsOn = false;
+      canvas.style.visibility = "hidden";
+    },
+    takeKey() {
+      return keys.shift() || null;
+    },
+    keyLog(code) {
+      keyLog.push(code);
+    },
+    ended(code) {
+      run.ended = code;
+      GlobePage.fullScreen.ended();
+      document.body.classList.add("ended");
+      for (const id of ["break", "record", "esc", "keys"]) document.getElementById(id).disabled = true;
+      document.getElementById("save").disabled = run.last === null;
+      noteUnknownSettings();
+      const { status } = GlobePage;
+      if (statusLine.className === "error") status(statusLine.textContent + " (status " + code + ")", true);
+      else if (code === 255) status("Stopped by the break key (status 255)");
+      else if (code === 0 && !run.graphicsStarted && headless) status("Ran without a screen (status 0)");
+      else if (code === 0 && !run.graphicsStarted) status("Graphics could not start (status 0)");
+      else status("Ended with status " + code);
+      GlobePage.embedding.tell({ globe: "ended", status: code });
+    },
+    ...GlobePage.captures.calls,
+  };
+
+  const program = {
+    inWorker,
+    keyLog,
+    get started() { return started; },
+    // A key for the program, and a call of one of its exported functions (the buttons); a
+    // recording's format goes with the call that starts it.
+    queueKey(key) {
+      if (worker !== null) worker.postMessage({ what: "key", key });
+      else if (keys.length < kMaxKeys) keys.push(key);
+    },
+    call(name, format) {
+      if (worker !== null) worker.postMessage({ what: "call", name, format });
+      else if (window.Module && Module["_" + name]) Module["_" + name]();
+    },
+    seenChanged(seen) {
+      if (worker !== null) worker.postMessage({ what: "seen", seen });
+      else if (seen) for (const resolve of seenWaiters.splice(0)) resolve();
+    },
+  };
+
+  // The one-file page carries the worker's source (with the program inside) in the page.
+  const inline = document.getElementById("program-worker");
+  function start() {
+    started = true;
+    if (inWorker) {
+      worker = new Worker(inline === null ? "program_worker.js" :
+        URL.createObjectURL(new Blob([inline.textContent], { type: "text/javascript" })));
+      worker.onmessage = (event) => {
+        const { what, args } = event.data;
+        page[what](...args);
+      };
+      worker.onerror = (e) => {
+        e.preventDefault();
+        GlobePage.status("The program could not be started", true);
+      };
+      const offscreen = canvas.transferControlToOffscreen();
+      const port = GlobePage.captures.channelEnd;
+      worker.postMessage({ what: "start", canvas: offscreen, query: location.search,
+                           seen: GlobePage.embedding.seen(), capture: port },
+                         port === null ? [offscreen] : [offscreen, port]);
+    } else {
+      window.Module = {
+        globe: page,
+        canvas,
+        print: (text) => console.log(text),
+        printErr: (text) => console.error(text),
+        onAbort: (what) => GlobePage.status("The program failed: " + what, true),
+      };
+      const script = document.createElement("script");
+      script.src = "globe.js";
+      document.body.appendChild(script);
+    }
+  }
+
+  document.getElementById("again").addEventListener("click", () => location.reload());
+  document.getElementById("break").addEventListener("click", () => {
+    if (run.ended === null) program.call("globe_break");
+    screenBox.focus();
+  });
+  // exit() inside a resumed wait surfaces as an ExitStatus the page has already dealt with.
+  const quiet = (e) => {
+    const r = e.reason || e.error;
+    if (r && r.name === "ExitStatus") e.preventDefault();
+  };
+  window.addEventListener("unhandledrejection", quiet);
+  window.addEventListener("error", quiet);
+  // Without a screen nothing else would ever change the status line while the run goes on.
+  if (headless) GlobePage.status("Running without a screen: frames are drawn into memory only");
+
+  // index.html opened from disk: the browser fetches nothing for a file:// page, so the
+  // program cannot load; the one-file page beside it can run.
+  if (location.protocol === "file:" && inline === null) {
+    GlobePage.status("Opened from disk, this page cannot load the program: open globe.html beside it " +
+                     "(one file that runs from disk), or serve this folder", true);
+    // Where the line is too long for the bar: wrapped, and the file to open one click away.
+    statusLine.classList.add("long");
+    const link = document.createElement("a");
+    link.href = "globe.html";
+    link.textContent = "Open globe.html";
+    statusLine.append(" — ", link);
+  } else if (!inWorker && inline !== null) {
+    GlobePage.status("This browser cannot run the one-file page: serve the folder and open index.html", true);
+  } else if (embed && matchMedia("(prefers-reduced-motion: reduce)").matches) {
+    // Inside another page, for a reader who asked for less motion: nothing moves until they
+    // start it (the page's own address starts at once, as it was opened to be seen).
+    document.body.classList.add("waiting");
+    GlobePage.status("The demo moves: start it when you want to see it");
+    document.getElementById("start").addEventListener("click", () => {
+      document.body.classList.remove("waiting");
+      GlobePage.status("Starting…");
+      start();
+      screenBox.focus();
+    }, { once: true });
+  } else {
+    start();
+  }
+
+  // Served, the page is an app that installs and runs offline: its service worker (sw.js,
+  // written by the build) caches the folder.
+  if ("serviceWorker" in navigator && location.protocol !== "file:" && document.getElementById("capture-worker") === null)
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  // The keys go to the screen from the start; inside another page, not until it is clicked: a
+  // frame that took the focus would take its holder's keys, and scroll the holder to itself.
+  if (window.parent === window) screenBox.focus();
+  return program;
+})();

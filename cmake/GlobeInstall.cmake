@@ -148,7 +148,7 @@ endif()
 # On Wayland compositors that draw no title bars (weston, GNOME) SDL draws one with libdecor,
 # through its plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)  # where its menu entry is: Game
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)  # where its menu entry is: Graphics
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${GLOBE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classic PC graphics demo: a globe of dots, turning")

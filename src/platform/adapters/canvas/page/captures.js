@@ -87,7 +87,9 @@ GlobePage.captures = (() => {
     calls,
     // The program's worker's end of the channel.
     channelEnd: channel && channel.port1,
-    get recording() { return recording || recordingFor !== null; },
+    // A recording under way (the program has started it), or asked for and not yet begun.
+    get recording() { return recording; },
+    get asked() { return recording || recordingFor !== null; },
     // The screen at the next frame boundary, or after the run the screen it left.
     savePicture(give) {
       if (run.ended !== null && run.last === null) return give(null);

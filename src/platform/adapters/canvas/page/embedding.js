@@ -65,12 +65,13 @@ GlobePage.embedding = (() => {
                                                             : { globe: "picture", type: "image/png", bytes }));
     } else if (m.globe === "record") {
       if (m.format !== undefined && m.format !== "gif" && m.format !== "apng") return refuse("format is gif or apng");
-      if (captures.recording) return refuse("a recording is under way");
+      if (captures.asked) return refuse("a recording is under way");
       const format = m.format || "gif";
       captures.startRecording(format, (bytes) => answer(bytes === null
         ? { globe: "error", command: m.globe, message: "the recording could not be written" }
         : { globe: "recording", type: captures.FILES[format][1], bytes }));
     } else if (m.globe === "stop-recording") {
+      // Not before it has begun: a stop in the same frame would cancel the start unheard.
       if (!captures.recording) return refuse("no recording is under way");
       captures.stopRecording();
     } else {

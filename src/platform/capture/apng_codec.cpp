@@ -1,8 +1,6 @@
 // The animated PNG recording codec: each frame packed at the frame boundary against the one
 // before it (quick), then compressed for size by an encoder (slow); so its ring holds seconds
 // of packed frames while the encoders catch up (apng_frames.h).
-#include <cstring>
-
 #include "platform/capture/apng_frames.h"
 #include "platform/capture/recording_codec.h"
 
@@ -27,10 +25,7 @@ class Apng final : public RecordingCodec {
 
     bool Put(std::uint64_t n, const Framebuffer& screen, std::size_t& held,
              std::string& error) override {
-        for (int y = 0; y < height_; ++y)
-            std::memcpy(current_.data() + static_cast<std::size_t>(y) * width_,
-                        screen.pixels + static_cast<std::size_t>(y) * screen.pitch,
-                        static_cast<std::size_t>(width_));
+        CopyRows(screen, current_.data());
         ApngPacked& slot = slots_[n % slots_.size()];
         const bool ok = packer_.Pack(n == 0 ? nullptr : last_.data(), current_.data(), width_,
                                      height_, slot, error);

@@ -1,7 +1,5 @@
 // The GIF recording codec: each frame copied whole into its slot, encoded by giflib against the
 // one before it (gif_frames.h). A small ring: a GIF frame encodes in well under a frame's time.
-#include <cstring>
-
 #include "platform/capture/gif_frames.h"
 #include "platform/capture/recording_codec.h"
 
@@ -21,11 +19,7 @@ class Gif final : public RecordingCodec {
     std::size_t RingSize(unsigned threads) const override { return 2 * threads + 2; }
 
     bool Put(std::uint64_t n, const Framebuffer& screen, std::size_t& held, std::string&) override {
-        std::vector<std::uint8_t>& slot = slots_[n % slots_.size()];
-        for (int y = 0; y < height_; ++y)
-            std::memcpy(slot.data() + static_cast<std::size_t>(y) * width_,
-                        screen.pixels + static_cast<std::size_t>(y) * screen.pitch,
-                        static_cast<std::size_t>(width_));
+        CopyRows(screen, slots_[n % slots_.size()].data());
         held = 0;  // the ring's own, allocated at the start
         return true;
     }

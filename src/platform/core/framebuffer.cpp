@@ -129,3 +129,10 @@ void ShrinkKeepingDots(const Framebuffer& screen, int rows, int fitW, int fitH,
         }
     }
 }
+
+void CopyRows(const Framebuffer& screen, std::uint8_t* dst) {
+    for (int y = 0; y < screen.height; ++y)
+        std::memcpy(dst + static_cast<std::size_t>(y) * screen.width,
+                    screen.pixels + static_cast<std::size_t>(y) * screen.pitch,
+                    static_cast<std::size_t>(screen.width));
+}

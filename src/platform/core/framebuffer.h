@@ -28,6 +28,9 @@ struct Framebuffer {
     }
 };
 
+// The screen's rows without the padding between them: width x height indices at `dst`.
+void CopyRows(const Framebuffer& screen, std::uint8_t* dst);
+
 // Expands `screen` through the default palette into 0xFFRRGGBB pixels: `rows` rows of
 // screen.width pixels, `dstPitch` bytes apart. Picture row t shows screen row
 // SourceRow(t, screen.height, rows), so a 350-row EGA screen fills 480 rows with nearest rows.

@@ -4,11 +4,11 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/capture_requests.h"
+#include "platform/core/framebuffer.h"
 
 namespace {
 
@@ -63,9 +63,7 @@ class PageCaptures final : public FrameSink {
     const std::uint8_t* Packed(const Framebuffer& screen) {
         if (screen.pitch == screen.width) return screen.pixels;
         packed_.resize(static_cast<std::size_t>(screen.width) * screen.height);
-        for (int y = 0; y < screen.height; ++y)
-            std::copy_n(screen.pixels + static_cast<std::size_t>(y) * screen.pitch, screen.width,
-                        packed_.data() + static_cast<std::size_t>(y) * screen.width);
+        CopyRows(screen, packed_.data());
         return packed_.data();
     }
 

@@ -12,6 +12,7 @@
 
 #include "support/gif_read.h"
 #include "support/harness/process.h"
+#include "support/harness/wait.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"
 
@@ -132,7 +133,7 @@ TEST_F(Headless, SignalsPlayTheBreakKey) {
                        {"GLOBE_SNAPSHOT_DIR", dir},
                        {"GLOBE_SNAPSHOT_FRAMES", "3"}};
         options.whileRunning = [&](int pid) {
-            ASSERT_TRUE(WaitForFile(Frame(3), 20));
+            ASSERT_TRUE(WaitForFile(Frame(3), kPatience));
             kill(pid, sig);
         };
         const RunResult r = RunGlobe(options);
@@ -151,9 +152,9 @@ TEST_F(Headless, AnIgnoredSigintStaysIgnored) {
                    {"GLOBE_SNAPSHOT_FRAMES", "2,200"}};
     options.ignoreSigint = true;
     options.whileRunning = [&](int pid) {
-        ASSERT_TRUE(WaitForFile(Frame(2), 20));
+        ASSERT_TRUE(WaitForFile(Frame(2), kPatience));
         kill(pid, SIGINT);
-        ASSERT_TRUE(WaitForFile(Frame(200), 20)) << "still running after SIGINT";
+        ASSERT_TRUE(WaitForFile(Frame(200), kPatience)) << "still running after SIGINT";
         kill(pid, SIGTERM);
     };
     const RunResult r = RunGlobe(options);
@@ -313,8 +314,9 @@ TEST_F(Recording, SigtermLeavesACompleteFile) {
     const std::string partial = File() + ".partial";
     bool early = false;
     const RunResult r = Run({}, [&](int pid) {
-        for (int i = 0; i < 2000 && !(fs::exists(partial) && fs::file_size(partial) > 100000); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitUntil(
+            kPatience, [&] { return fs::exists(partial) && fs::file_size(partial) > 100000; },
+            std::chrono::milliseconds(5));
         early = fs::exists(File());
         kill(pid, SIGTERM);
     });
@@ -379,8 +381,9 @@ TEST_F(Recording, AnAnimatedPngEndedByASignalWhileItsEncodersAreBehind) {
     options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", path}};
     options.whileRunning = [&](int pid) {
         const std::string partial = path + ".partial";
-        for (int i = 0; i < 2000 && !(fs::exists(partial) && fs::file_size(partial) > 40000); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitUntil(
+            kPatience, [&] { return fs::exists(partial) && fs::file_size(partial) > 40000; },
+            std::chrono::milliseconds(5));
         kill(pid, SIGTERM);
     };
     const RunResult r = RunGlobe(options);

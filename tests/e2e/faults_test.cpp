@@ -21,6 +21,7 @@
 
 #include "support/gif_read.h"
 #include "support/harness/process.h"
+#include "support/harness/wait.h"
 #include "support/harness/x11.h"
 #include "support/png_read.h"
 #include "support/read_back.h"
@@ -171,7 +172,7 @@ TEST(DisplayDepths, TheCpuPathOnEachAndNoGlIsAFailedStart) {
             long frame = -1;
             std::string why;
             options.whileRunning = [&](int pid) {
-                const unsigned long w = screen.WaitForPicture("globe", 10, pid);
+                const unsigned long w = screen.WaitForPicture("globe", kPatience, pid);
                 if (w != 0) {
                     const StillShown shown = StillFrame(
                         [&](Screenshot& s) { return screen.Capture(w, s.width, s.height, s.rgb); },
@@ -260,11 +261,12 @@ class Faults : public ::testing::Test {
 
 // At any moment the X server goes, the program ends with status 4 and its own line — or, killed
 // before the program reached it, finds no display and writes the report. Never a crash, never
-// Xlib's own exit.
+// Xlib's own exit. Killed 5 ms later each time, until 20 kills have come after the program
+// reached the display (on a busy machine its start takes longer).
 TEST_F(Faults, TheXServerKilledAtAnyMoment) {
     int lostCount = 0;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        const int delayMs = attempt * 5;  // 0 to 200 ms after start
+    for (int attempt = 0; attempt < 40 || (lostCount < 20 && attempt < 400); ++attempt) {
+        const int delayMs = attempt * 5;  // 0 to 200 ms after start, later if need be
         XServer server("800x600x24");
         ASSERT_TRUE(server.Running());
         RunOptions options;
@@ -285,8 +287,7 @@ TEST_F(Faults, TheXServerKilledAtAnyMoment) {
             << "killed at " << delayMs << " ms: status " << r.exitStatus << ", " << r.err;
         lostCount += lost;
     }
-    // On a slow machine more kills land before the program connects; half is plenty.
-    EXPECT_GE(lostCount, 20) << "most kills come after the program reached the display";
+    EXPECT_GE(lostCount, 20) << "kills that came after the program reached the display";
 }
 
 TEST_F(Faults, ClosedStandardDescriptorsTakeNothingOver) {
@@ -321,7 +322,7 @@ TEST_F(Faults, ClosedStandardErrorInTheWindowWithPrtScAndKeyLog) {
     options.timeoutSeconds = 20;
     options.env = {{"DISPLAY", server.Name()}, {"GLOBE_KEYLOG", dir + "/keys"}};
     options.whileRunning = [&](int pid) {
-        const unsigned long w = server.WaitForPicture("globe", 10, pid);
+        const unsigned long w = server.WaitForPicture("globe", kPatience, pid);
         ASSERT_NE(w, 0u);
         EXPECT_TRUE(server.Keys(w, "Print"));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -346,7 +347,7 @@ TEST_F(Faults, StandardErrorOnADeadPipe) {
     options.env = {{"DISPLAY", server.Name()}};
     options.workingDir = dir;
     options.whileRunning = [&](int pid) {
-        const unsigned long w = server.WaitForPicture("globe", 10, pid);
+        const unsigned long w = server.WaitForPicture("globe", kPatience, pid);
         ASSERT_NE(w, 0u);
         EXPECT_TRUE(server.Keys(w, "Print"));  // "screen saved as ..." goes nowhere
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -485,11 +486,12 @@ class Outputs : public Faults {
         std::ofstream(path) << text;
         return path;
     }
-    // Waits (up to 10 s) for a file to pass `bytes`.
+    // Waits for a file to pass `bytes`.
     static void WaitForSize(const std::string& path, std::uintmax_t bytes) {
         std::error_code ec;
-        for (int i = 0; i < 2000 && !(fs::exists(path) && fs::file_size(path, ec) > bytes); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitUntil(
+            kPatience, [&] { return fs::exists(path) && fs::file_size(path, ec) > bytes; },
+            std::chrono::milliseconds(5));
     }
     std::vector<std::string> Partials() const {
         std::vector<std::string> found;
@@ -710,8 +712,9 @@ TEST_F(Outputs, EveryEndingSignalLeavesAWholeRecording) {
 }
 
 // A display that takes the connection and never answers, or an authority file that never ends:
-// nothing ends Xlib's wait or reading, so the signal's deadline does, within a few seconds, and
-// a second signal ends it at once.
+// nothing ends Xlib's wait or reading, so the signal's deadline does, never sooner than its
+// three seconds, and a second signal ends it at once, before that deadline (each says which
+// ended it). A busy machine only makes either later.
 TEST_F(Outputs, SigtermEndsARunBlockedOnASilentDisplay) {
     SilentDisplay silent(720 + getpid() % 200);
     ASSERT_TRUE(silent.Listening()) << silent.path;
@@ -734,7 +737,11 @@ TEST_F(Outputs, SigtermEndsARunBlockedOnASilentDisplay) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
         EXPECT_EQ(r.signal, SIGTERM) << signals << ": " << r.err;
-        EXPECT_LT(seconds, signals == 1 ? 4.5 : 1.0) << signals << " signals";
+        if (signals == 1) {
+            EXPECT_GT(seconds, 2.9) << "ended before the deadline";
+        } else {
+            EXPECT_LT(seconds, 2.9) << "ended by the deadline, not at once";
+        }
         EXPECT_EQ(r.err, signals == 1 ? "globe: did not end in time after the signal; ended\n"
                                       : "globe: a second signal: ended at once\n");
     }

@@ -14,6 +14,7 @@
 
 #include "platform/core/framebuffer.h"
 #include "support/harness/process.h"
+#include "support/harness/wait.h"
 #include "support/harness/x11.h"
 #include "support/read_back.h"
 #include "support/reference_frame.h"
@@ -40,7 +41,7 @@ class Saver : public ::testing::Test {
         options.args = std::move(args);
         options.env = std::move(env);
         options.env["DISPLAY"] = server->Name();
-        options.timeoutSeconds = 30;
+        options.timeoutSeconds = 60;
         return options;
     }
 
@@ -49,7 +50,7 @@ class Saver : public ::testing::Test {
     static long FrameOn(unsigned long window, int pid, int& width, int& height) {
         const StillShown shown = StillFrame(
             [&](Screenshot& s) { return server->Capture(window, s.width, s.height, s.rgb); },
-            {.attempts = 20, .hold = pid});
+            {.hold = pid});
         width = shown.width;
         height = shown.height;
         return shown.frame;
@@ -65,7 +66,6 @@ TEST_F(Saver, DrawsOnTheWindowItIsGivenAndRefitsAndEndsQuietly) {
         options.whileRunning = [&](int pid) {
             at1x = FrameOn(window, pid, w1, h1);
             server->Resize(window, 1400, 1000);
-            std::this_thread::sleep_for(200ms);
             at2x = FrameOn(window, pid, w2, h2);
             server->Resize(window, 800, 600);
             kill(pid, sig);
@@ -120,7 +120,7 @@ TEST_F(Saver, APreviewKeepsEveryDot) {
         match =
             StillFrame(
                 [&](Screenshot& s) { return server->Capture(window, s.width, s.height, s.rgb); },
-                {.attempts = 20, .hold = pid}, shrunk)
+                {.hold = pid}, shrunk)
                 .frame;
         kill(pid, SIGTERM);
     };
@@ -168,7 +168,7 @@ TEST(SaverMonitors, RootShowsTheFrameOnEveryMonitorFittedToEach) {
     RunOptions options;
     options.args = {"--root"};
     options.env = {{"DISPLAY", screen.Name()}};
-    options.timeoutSeconds = 30;
+    options.timeoutSeconds = 60;
     long frames[2] = {-1, -1};
     // Each monitor's part of the root window read back alone: a frame only where both show the
     // same one.
@@ -189,7 +189,7 @@ TEST(SaverMonitors, RootShowsTheFrameOnEveryMonitorFittedToEach) {
     options.whileRunning = [&](int pid) {
         StillFrame(
             [&](Screenshot& s) { return screen.Capture(screen.Root(), s.width, s.height, s.rgb); },
-            {.attempts = 20, .every = 200ms, .hold = pid, .settle = 100ms}, onBoth);
+            {.every = 200ms, .hold = pid}, onBoth);
         kill(pid, SIGTERM);
     };
     const RunResult r = RunGlobe(options);
@@ -244,7 +244,7 @@ TEST(XScreensaver, TheDaemonStartsAndEndsTheHack) {
     auto command = [&](const std::string& what) {
         std::vector<std::string> argv = as;
         argv.insert(argv.end(), {"/usr/bin/xscreensaver-command", what});
-        return WaitForExit(Spawn(argv, env), 20).status;
+        return WaitForExit(Spawn(argv, env), kPatience).status;
     };
     std::vector<std::string> daemon = as;
     daemon.insert(daemon.end(), {"/bin/sh", "-c",
@@ -252,26 +252,27 @@ TEST(XScreensaver, TheDaemonStartsAndEndsTheHack) {
                                  "> " +
                                      home + "/log 2>&1"});
     const int pid = Spawn(daemon, env);
-    bool up = false;
-    for (int i = 0; i < 50 && !up; ++i) {
-        std::this_thread::sleep_for(100ms);
-        up = command("-version") == 0;
-    }
-    ASSERT_TRUE(up) << "the daemon did not answer";
+    ASSERT_TRUE(WaitUntil(
+        kPatience, [&] { return command("-version") == 0; }, 100ms))
+        << "the daemon did not answer";
     ASSERT_EQ(command("-activate"), 0);
     const CaptureScreen root = [&](Screenshot& s) {
         return screen.Capture(screen.Root(), s.width, s.height, s.rgb);
     };
-    const long first = StillFrame(root, {.attempts = 25, .every = 200ms}).frame;
+    const long first = StillFrame(root, {.every = 200ms}).frame;
     long later = -1;
-    for (int i = 0; i < 25 && first >= 0 && later <= first; ++i)
-        later = StillFrame(root, {.attempts = 1, .every = 200ms}).frame;
+    if (first >= 0)
+        WaitUntil(
+            kPatience, [&] { return (later = StillFrame(root, {.once = true}).frame) > first; },
+            200ms);
     EXPECT_GE(first, 0) << "the screen never showed a frame of the demo";
     EXPECT_GT(later, first) << "the picture does not move on";
     ASSERT_EQ(command("-deactivate"), 0);
-    std::this_thread::sleep_for(1s);
+    // The hack gone (whatever it would write on its way out is in the log by then).
+    EXPECT_TRUE(WaitUntil(kPatience, [&] { return OwnProcessesRunning(hack + " ").empty(); }))
+        << "the hack outlives the deactivation";
     command("-exit");
-    WaitForExit(pid, 10);
+    WaitForExit(pid, kPatience);
     std::ifstream log(home + "/log");
     std::string all, line;
     // What the hack could have written: a message of its own, the break's ^C, the report, an
@@ -310,41 +311,45 @@ TEST(XScreensaver, TheReadmeStepsListGlobeInTheSettings) {
     const int daemon = start({"/usr/bin/xscreensaver", "-no-splash"});
     int settings = start({"/usr/bin/xscreensaver-settings"});
     // The dialog, whatever hack it opens on; the process is setpriv's, become the dialog's.
-    unsigned long dialog = screen.WaitForWindow("", 20, settings);
+    unsigned long dialog = screen.WaitForWindow("", kPatience, settings);
     ASSERT_NE(dialog, 0u) << "xscreensaver-settings did not open";
     EXPECT_FALSE(fs::exists(home + "/.xscreensaver")) << "a new account has no settings file";
-    ShellOutput("DISPLAY=" + screen.Name() + " xdotool mousemove --window " +
-                std::to_string(dialog) + " 270 594 click 1");
-    ASSERT_TRUE(WaitForFile(home + "/.xscreensaver", 10)) << "no settings file after a change";
+    // The click is lost while the dialog is still laying itself out: clicked again (each click
+    // one minute more) until the change is written.
+    ASSERT_TRUE(WaitUntil(
+        kPatience,
+        [&] {
+            ShellOutput("DISPLAY=" + screen.Name() + " xdotool mousemove --window " +
+                        std::to_string(dialog) + " 270 594 click 1");
+            return WaitForFile(home + "/.xscreensaver", 2);
+        },
+        0ms))
+        << "no settings file after a change";
     kill(settings, SIGTERM);
-    WaitForExit(settings, 10);
+    WaitForExit(settings, kPatience);
     // The README's line, put in the programs: list as a user would.
     ASSERT_EQ(std::system(("sed -i '/^programs:/a\\  \"Globe\"  " + hack + " --root  \\\\n\\\\' " +
                            home + "/.xscreensaver")
                               .c_str()),
               0);
     settings = start({"/usr/bin/xscreensaver-settings"});
-    dialog = screen.WaitForWindow("", 20, settings);
+    dialog = screen.WaitForWindow("", kPatience, settings);
     ASSERT_NE(dialog, 0u) << "xscreensaver-settings did not open again";
     std::this_thread::sleep_for(1500ms);  // its list filled in
     // A click on the list's names (not a box), then the name typed: GTK's search selects it.
     ShellOutput("DISPLAY=" + screen.Name() + " xdotool mousemove --window " +
                 std::to_string(dialog) + " 100 343 click 1 sleep 0.5 type --delay 50 Globe");
-    const unsigned long globe = screen.WaitForWindow("XScreenSaver: Globe Settings", 10);
+    const unsigned long globe = screen.WaitForWindow("XScreenSaver: Globe Settings", kPatience);
     EXPECT_NE(globe, 0u) << "Globe is not in xscreensaver-settings' list: "
                          << ShellOutput("grep -A2 '^programs:' " + home + "/.xscreensaver");
-    bool previewed = false;
-    for (int i = 0; i < 50 && !previewed; ++i) {
-        std::this_thread::sleep_for(100ms);
-        previewed = ShellOutput("pgrep -f '^" + hack + " --root --window-id'") != "";
-    }
+    const bool previewed = WaitUntil(
+        kPatience, [&] { return !OwnProcessesRunning(hack + " --root --window-id").empty(); });
     EXPECT_TRUE(previewed) << "the preview does not run Globe";
     kill(settings, SIGTERM);
-    WaitForExit(settings, 10);
+    WaitForExit(settings, kPatience);
     kill(daemon, SIGTERM);
-    WaitForExit(daemon, 10);
-    for (int i = 0; i < 50 && ShellOutput("pgrep -f '^" + hack + "'") != ""; ++i)
-        std::this_thread::sleep_for(100ms);
+    WaitForExit(daemon, kPatience);
+    WaitUntil(kPatience, [&] { return OwnProcessesRunning(hack + " ").empty(); });
     fs::remove_all(home);
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/core/framebuffer.h"
 #include "support/harness/process.h"
+#include "support/harness/wait.h"
 #include "support/harness/weston.h"
 #include "support/harness/x11.h"
 #include "support/reference_frame.h"
@@ -30,14 +31,12 @@ using namespace std::chrono_literals;
 namespace {
 
 // Waits up to `seconds` for `path` to hold a whole line; returns it without its line end.
-std::string WaitForLine(const std::string& path, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        const std::string text = ReadAll(path);
-        if (!text.empty() && text.back() == '\n') return text.substr(0, text.size() - 1);
-        std::this_thread::sleep_for(20ms);
-    }
-    return "";
+std::string WaitForLine(const std::string& path, double seconds = kPatience) {
+    std::string text;
+    if (!WaitUntil(
+            seconds, [&] { return !(text = ReadAll(path)).empty() && text.back() == '\n'; }, 20ms))
+        return "";
+    return text.substr(0, text.size() - 1);
 }
 
 std::size_t CountBraille(const std::string& text) {
@@ -64,12 +63,12 @@ struct DemoRun {
                "/keys " + GLOBE_BINARY + "'; echo $? > " + dir + "/status; stty -g > " + dir +
                "/after)";
     }
-    int Pid() const { return std::atoi(WaitForLine(dir + "/pid", 10).c_str()); }
-    std::string Status(double seconds = 10) const { return WaitForLine(dir + "/status", seconds); }
+    int Pid() const { return std::atoi(WaitForLine(dir + "/pid").c_str()); }
+    std::string Status() const { return WaitForLine(dir + "/status"); }
     std::vector<int> Keys() const { return ReadKeyLog(dir + "/keys"); }
     bool ModesRestored() const {
-        const std::string before = WaitForLine(dir + "/before", 5);
-        return !before.empty() && WaitForLine(dir + "/after", 5) == before;
+        const std::string before = WaitForLine(dir + "/before");
+        return !before.empty() && WaitForLine(dir + "/after") == before;
     }
 };
 
@@ -84,39 +83,29 @@ class Tmux : public ::testing::Test {
                                "-d", "-x", "100", "-y", "32", "/bin/bash --norc --noprofile"},
                               {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm-256color", "PS1=$ ",
                                "COLORTERM=truecolor"});
-        WaitForExit(pid, 10);
+        WaitForExit(pid, kPatience);
         Send({"echo", "Space", "before", "Enter"});
-        ASSERT_TRUE(WaitForPane("before", 5)) << Pane();
+        ASSERT_TRUE(WaitForPane("before")) << Pane();
     }
     void TearDown() override {
         WaitForExit(Spawn({"/usr/bin/tmux", "-L", socket_, "kill-server"}, {"PATH=/usr/bin:/bin"}),
-                    5);
+                    kPatience);
     }
     void Send(const std::vector<std::string>& keys) {
         std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket_, "send-keys", "-t", "0"};
         argv.insert(argv.end(), keys.begin(), keys.end());
-        WaitForExit(Spawn(argv, {"PATH=/usr/bin:/bin"}), 5);
+        WaitForExit(Spawn(argv, {"PATH=/usr/bin:/bin"}), kPatience);
     }
     void Type(const std::string& line) {
         Send({"-l", line});
         Send({"Enter"});
     }
     std::string Pane() { return ShellOutput("tmux -L " + socket_ + " capture-pane -p -t 0"); }
-    bool WaitForPane(const std::string& text, double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (Pane().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+    bool WaitForPane(const std::string& text) {
+        return WaitUntil(kPatience, [&] { return Pane().find(text) != std::string::npos; });
     }
-    bool WaitForBraille(std::size_t atLeast, double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (CountBraille(Pane()) >= atLeast) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+    bool WaitForBraille(std::size_t atLeast) {
+        return WaitUntil(kPatience, [&] { return CountBraille(Pane()) >= atLeast; });
     }
     std::string socket_;
 };
@@ -124,7 +113,7 @@ class Tmux : public ::testing::Test {
 TEST_F(Tmux, TheGlobeInBrailleThenEscLeavesTheShellScreenAsItWas) {
     DemoRun run;
     Type(run.Command(""));
-    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    ASSERT_TRUE(WaitForBraille(500)) << Pane();
     const std::string picture = Pane();
     EXPECT_EQ(picture.find("before"), std::string::npos) << "drawn on the alternate screen";
     // The globe fills most of the pane's 31 rows above the status line.
@@ -136,7 +125,7 @@ TEST_F(Tmux, TheGlobeInBrailleThenEscLeavesTheShellScreenAsItWas) {
     EXPECT_EQ(run.Status(), "0");
     EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
     EXPECT_TRUE(run.ModesRestored());
-    ASSERT_TRUE(WaitForPane("$ ", 5));
+    ASSERT_TRUE(WaitForPane("$ "));
     const std::string after = Pane();
     EXPECT_NE(after.find("before"), std::string::npos) << after;
     EXPECT_EQ(CountBraille(after), 0u) << "nothing of the picture is left behind:\n" << after;
@@ -145,11 +134,11 @@ TEST_F(Tmux, TheGlobeInBrailleThenEscLeavesTheShellScreenAsItWas) {
 TEST_F(Tmux, CtrlCIsTheBreakKeyAndItsLineIsOnTheShellScreen) {
     DemoRun run;
     Type(run.Command(""));
-    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    ASSERT_TRUE(WaitForBraille(500)) << Pane();
     Send({"C-c"});
     EXPECT_EQ(run.Status(), "255");
     EXPECT_TRUE(run.ModesRestored());
-    ASSERT_TRUE(WaitForPane("^C", 5)) << Pane();
+    ASSERT_TRUE(WaitForPane("^C")) << Pane();
     const std::string after = Pane();
     EXPECT_NE(after.find("before"), std::string::npos) << after;
     EXPECT_EQ(CountBraille(after), 0u) << after;
@@ -161,12 +150,14 @@ TEST_F(Tmux, CtrlCInAHeadlessRunShowsOneCaretC) {
     DemoRun run;
     run.video = "headless";
     Type(run.Command(""));
-    ASSERT_GT(run.Pid(), 0);
-    std::this_thread::sleep_for(300ms);
+    const int demo = run.Pid();
+    ASSERT_GT(demo, 0);
+    // Ctrl+C once the demo has its break handler; before, it would end the shell it starts from.
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return CatchesSignal(demo, SIGINT); }));
     Send({"C-c"});
     EXPECT_EQ(run.Status(), "255");
     EXPECT_TRUE(run.ModesRestored());
-    ASSERT_TRUE(WaitForPane("^C", 5)) << Pane();
+    ASSERT_TRUE(WaitForPane("^C")) << Pane();
     const std::string after = Pane();
     std::size_t carets = 0;
     for (std::size_t at = after.find("^C"); at != std::string::npos; at = after.find("^C", at + 2))
@@ -188,16 +179,14 @@ TEST_F(Tmux, SignalsEndItWithTheTerminalPutBackFirst) {
     for (const Case& c : cases) {
         DemoRun run;
         Type("clear; " + run.Command(""));
-        ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+        ASSERT_TRUE(WaitForBraille(500)) << Pane();
         kill(run.Pid(), c.signal);
         EXPECT_EQ(run.Status(), c.status) << strsignal(c.signal);
         EXPECT_TRUE(run.ModesRestored()) << strsignal(c.signal);
-        bool cleared = false;
-        for (int i = 0; i < 50 && !cleared; ++i, std::this_thread::sleep_for(100ms))
-            cleared = CountBraille(Pane()) == 0;
+        const bool cleared = WaitUntil(kPatience, [&] { return CountBraille(Pane()) == 0; });
         EXPECT_TRUE(cleared) << strsignal(c.signal) << "\n" << Pane();
         if (c.signal != SIGSEGV) {
-            EXPECT_TRUE(WaitForPane("^C", 5)) << strsignal(c.signal) << "\n" << Pane();
+            EXPECT_TRUE(WaitForPane("^C")) << strsignal(c.signal) << "\n" << Pane();
         }
     }
 }
@@ -205,15 +194,13 @@ TEST_F(Tmux, SignalsEndItWithTheTerminalPutBackFirst) {
 TEST_F(Tmux, ATerminalThatGoesAwayEndsTheRun) {
     DemoRun run;
     Type(run.Command(""));
-    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    ASSERT_TRUE(WaitForBraille(500)) << Pane();
     const int demo = run.Pid();
     const int server =
         std::atoi(ShellOutput("tmux -L " + socket_ + " display -p '#{pid}'").c_str());
     ASSERT_GT(server, 0);
     kill(server, SIGKILL);  // the terminal and everything on it gone at once
-    bool ended = false;
-    for (int i = 0; i < 100 && !ended; ++i, std::this_thread::sleep_for(50ms))
-        ended = kill(demo, 0) != 0;
+    const bool ended = WaitUntil(kPatience, [&] { return kill(demo, 0) != 0; });
     EXPECT_TRUE(ended) << "the demo goes on without its terminal";
     if (!ended) kill(demo, SIGKILL);
 }
@@ -221,16 +208,16 @@ TEST_F(Tmux, ATerminalThatGoesAwayEndsTheRun) {
 TEST_F(Tmux, SuspendPutsTheTerminalBackAndFgResumesThePicture) {
     DemoRun run;
     Type(run.Command(""));
-    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    ASSERT_TRUE(WaitForBraille(500)) << Pane();
     Send({"C-z"});
     // The line `echo before` printed on the main screen: the job's command, which the shell
     // names as it stops, holds "before" too, and the shell may say so on the alternate screen
     // before the demo has put the terminal back (the subshell of the command stops at once).
-    ASSERT_TRUE(WaitForPane("\nbefore\n", 5)) << "the main screen is back:\n" << Pane();
+    ASSERT_TRUE(WaitForPane("\nbefore\n")) << "the main screen is back:\n" << Pane();
     const std::string shell = Pane();
     EXPECT_EQ(CountBraille(shell), 0u) << shell;
     Type("fg");
-    EXPECT_TRUE(WaitForBraille(500, 10)) << Pane();
+    EXPECT_TRUE(WaitForBraille(500)) << Pane();
     Send({"Escape"});
     EXPECT_EQ(run.Status(), "0");
     EXPECT_TRUE(run.ModesRestored());
@@ -243,7 +230,7 @@ TEST_F(Tmux, ThePaneTitleIsLeftAsItWas) {
     const std::string before = ShellOutput(title);
     DemoRun run;
     Type(run.Command("TMUX=" + socket_));
-    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    ASSERT_TRUE(WaitForBraille(500)) << Pane();
     Send({"Escape"});
     EXPECT_EQ(run.Status(), "0");
     EXPECT_EQ(ShellOutput(title), before);
@@ -252,23 +239,20 @@ TEST_F(Tmux, ThePaneTitleIsLeftAsItWas) {
 TEST_F(Tmux, AResizeRefitsThePicture) {
     DemoRun run;
     Type(run.Command(""));
-    ASSERT_TRUE(WaitForBraille(500, 10)) << Pane();
+    ASSERT_TRUE(WaitForBraille(500)) << Pane();
     WaitForExit(
         Spawn({"/usr/bin/tmux", "-L", socket_, "resize-window", "-t", "0", "-x", "60", "-y", "16"},
               {"PATH=/usr/bin:/bin"}),
-        5);
+        kPatience);
     // 15 rows of braille at most now, and the old, larger picture gone.
-    bool refitted = false;
-    for (int i = 0; i < 50 && !refitted; ++i) {
-        std::this_thread::sleep_for(100ms);
+    const bool refitted = WaitUntil(kPatience, [&] {
         const std::string pane = Pane();
-        refitted = CountBraille(pane) > 100 && pane.find('\n') != std::string::npos;
         std::istringstream lines(pane);
         int row = 0, lastWithDots = -1;
         for (std::string line; std::getline(lines, line); ++row)
             if (CountBraille(line) > 0) lastWithDots = row;
-        refitted = refitted && lastWithDots >= 10 && lastWithDots < 15;
-    }
+        return CountBraille(pane) > 100 && lastWithDots >= 10 && lastWithDots < 15;
+    });
     EXPECT_TRUE(refitted) << Pane();
     Send({"Escape"});
     EXPECT_EQ(run.Status(), "0");
@@ -334,7 +318,7 @@ class PixelTerminal : public ::testing::Test {
         if (terminal_ <= 0) return;
         kill(-terminal_, SIGTERM);
         kill(terminal_, SIGTERM);
-        WaitForExit(terminal_, 10);
+        WaitForExit(terminal_, kPatience);
         terminal_ = -1;
     }
 
@@ -343,7 +327,7 @@ class PixelTerminal : public ::testing::Test {
     unsigned long Start(std::vector<std::string> argv, const std::string& title) {
         terminal_ = Spawn(
             argv, {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + server->Name(), "LANG=C.UTF-8"});
-        return server->WaitForWindow(title, 20, title.empty() ? terminal_ : 0);
+        return server->WaitForWindow(title, kPatience, title.empty() ? terminal_ : 0);
     }
     unsigned long Xterm(const DemoRun& run) {
         return Start({"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T",
@@ -435,64 +419,75 @@ Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, l
     return shown;
 }
 
-// The frame terminal window `w` shows at `factor`, read with the demo held still (one whole
-// frame on the screen), trying `attempts` times; frame -1 if none.
-Shown StillFrame(XServer& x, unsigned long w, int demo, int attempts, int factor = 1) {
+// The frame terminal window `w` shows at `factor`, read with the demo held still until the
+// terminal has drawn all it was sent (two screenshots agree): with `once`, that one still
+// picture, else again until one shows a frame or the deadline. Frame -1 if none; `at` (when
+// given) is where the picture's first lit pixel was.
+Shown StillFrame(XServer& x, unsigned long w, int demo, int factor = 1, bool once = false,
+                 int* at = nullptr) {
     return ::StillFrame([&](Screenshot& s) { return x.Capture(w, s.width, s.height, s.rgb); },
-                        {.attempts = attempts, .every = 200ms, .hold = demo, .settle = 300ms},
-                        [factor](const Screenshot& s, const StillFrameWay& way) {
+                        {.every = 300ms, .hold = demo, .once = once},
+                        [factor, at](const Screenshot& s, const StillFrameWay& way) {
+                            int cy = 0;
+                            if (at != nullptr) FirstLit(s.rgb, s.width, *at, cy);
                             return MatchFrame(s.rgb, s.width, s.height, way.upTo, factor);
                         });
 }
 
-// One screenshot of the terminal now, with the demo held still.
-Shown ReadBack(unsigned long window, int demo, long upTo) {
-    return ::StillFrame(
-        [&](Screenshot& s) { return server->Capture(window, s.width, s.height, s.rgb); },
-        {.upTo = upTo, .attempts = 1, .every = 0ms, .hold = demo, .settle = 300ms},
-        [](const Screenshot& s, const StillFrameWay& way) {
-            return MatchFrame(s.rgb, s.width, s.height, way.upTo);
-        });
-}
-
-// Screenshots at random moments over a few seconds: the number that show no whole frame.
-int Misses(unsigned long window, int demo, int shots, std::mt19937& random, int& colourError) {
+// Screenshots at random moments over a few seconds, each with the demo held still until the
+// terminal has drawn what it was sent: the number that show no whole frame.
+int StillMisses(XServer& x, unsigned long w, int demo, int shots, std::mt19937& random,
+                int* colourError = nullptr) {
     int misses = 0;
     for (int i = 0; i < shots; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
-        const Shown shown = ReadBack(window, demo, 3000);
+        const Shown shown = StillFrame(x, w, demo, 1, true);
         if (shown.frame < 0) ++misses;
-        colourError = std::max(colourError, shown.colourError);
+        if (colourError != nullptr) *colourError = std::max(*colourError, shown.colourError);
     }
     return misses;
 }
 
 // The terminal in `window` shows a frame of the demo pixel for pixel, colours within
-// `colourError`, at every moment looked at, before and after the window is resized (and has
-// had `settle` to lay itself out again); then F1, a and Esc arrive as the PC's codes and end
-// the run with 0.
-void ShowsFramesAndTakesKeys(const DemoRun& run, unsigned long window, int colourError,
-                             std::chrono::milliseconds settle = 500ms) {
+// `colourError`, at every moment looked at, before and after the window is resized (once the
+// picture is back after the resize); then F1, a and Esc arrive as the PC's codes and end the run
+// with 0.
+void ShowsFramesAndTakesKeys(const DemoRun& run, unsigned long window, int colourError) {
     ASSERT_NE(window, 0u) << "the terminal did not start";
     const int demo = run.Pid();
     ASSERT_GT(demo, 0);
-    bool first = false;  // the first picture, within a few seconds
-    for (int attempt = 0; attempt < 20 && !first; ++attempt) {
-        std::this_thread::sleep_for(200ms);
-        first = ReadBack(window, demo, 3000).frame >= 0;
-    }
-    ASSERT_TRUE(first) << "no frame read back pixel for pixel";
+    const Shown first = StillFrame(*server, window, demo);
+    ASSERT_GE(first.frame, 0) << "no frame read back pixel for pixel: " << first.why;
     std::mt19937 random(7);
     int error = 0;
-    EXPECT_EQ(Misses(window, demo, 5, random, error), 0) << "screenshots without a whole frame";
+    EXPECT_EQ(StillMisses(*server, window, demo, 5, random, &error), 0)
+        << "screenshots without a whole frame";
     server->Resize(window, 700, 560);  // smaller, the picture still at 1x
-    std::this_thread::sleep_for(settle);
-    EXPECT_EQ(Misses(window, demo, 3, random, error), 0) << "after a resize";
+    const Shown back = StillFrame(*server, window, demo);
+    EXPECT_GE(back.frame, 0) << "no whole frame after a resize: " << back.why;
+    EXPECT_EQ(StillMisses(*server, window, demo, 3, random, &error), 0) << "after a resize";
     EXPECT_LE(error, colourError);
     ASSERT_TRUE(server->Keys(window, "F1 a Escape"));
     EXPECT_EQ(run.Status(), "0");
     EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
     EXPECT_TRUE(run.ModesRestored());
+}
+
+// Pixels of a strong colour (the globe's rings in whatever palette the terminal has), against
+// the greys and whites of text, the status line and the cursor; and their sum of positions,
+// which changes as the globe turns.
+std::pair<int, long> Coloured(const std::vector<std::uint32_t>& rgb) {
+    int count = 0;
+    long where = 0;
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const int r = static_cast<int>(rgb[i] >> 16), g = static_cast<int>((rgb[i] >> 8) & 0xFF),
+                  b = static_cast<int>(rgb[i] & 0xFF);
+        if (std::max({r, g, b}) - std::min({r, g, b}) > 60) {
+            ++count;
+            where += static_cast<long>(i);
+        }
+    }
+    return {count, where};
 }
 
 TEST_F(PixelTerminal, XtermShowsTheHeadlessFramesInSixel) {
@@ -505,8 +500,10 @@ TEST_F(PixelTerminal, XtermCtrlCEndsWith255AndTheModesBack) {
     DemoRun run;
     const unsigned long w = Xterm(run);
     ASSERT_NE(w, 0u) << "xterm did not start";
-    ASSERT_GT(run.Pid(), 0);
-    std::this_thread::sleep_for(500ms);
+    const int demo = run.Pid();
+    ASSERT_GT(demo, 0);
+    // Once the picture is up the terminal is the demo's: Ctrl+C is its break key.
+    ASSERT_GE(StillFrame(*server, w, demo).frame, 0) << "no picture";
     ASSERT_TRUE(server->Keys(w, "ctrl+c"));
     EXPECT_EQ(run.Status(), "255");
     EXPECT_TRUE(run.ModesRestored());
@@ -535,17 +532,25 @@ TEST_F(PixelTerminal, XtermShrunkDuringARunKeepsTheShellsScreen) {
         const unsigned long w = Start(argv, "globe-xterm-shrunk");
         ASSERT_NE(w, 0u) << "xterm did not start";
         ASSERT_GT(run.Pid(), 0);
-        std::this_thread::sleep_for(1s);
+        // The picture drawn (braille or sixel, in colour either way), then the window shrunk
+        // under it and the picture drawn again at the new size.
+        auto drawn = [&](int width) {  // 0: at any width
+            return WaitUntil(kPatience, [&] {
+                int cw = 0, ch = 0;
+                std::vector<std::uint32_t> rgb;
+                return server->Capture(w, cw, ch, rgb) && (width == 0 || cw == width) &&
+                       Coloured(rgb).first > 50;
+            });
+        };
+        EXPECT_TRUE(drawn(0)) << "no picture";
         server->Resize(w, 500, 300);
-        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(drawn(500)) << "no picture once shrunk";
+        std::this_thread::sleep_for(500ms);  // a few frames drawn at the new size
         ASSERT_TRUE(server->Keys(w, "Escape"));
         EXPECT_EQ(run.Status(), "0");
-        ASSERT_TRUE(WaitForFile(screen, 10));
         std::string text;
-        for (int i = 0; i < 50 && text.find("line8") == std::string::npos; ++i) {
-            std::this_thread::sleep_for(100ms);
-            text = ReadAll(screen);
-        }
+        WaitUntil(kPatience,
+                  [&] { return (text = ReadAll(screen)).find("line8") != std::string::npos; });
         EXPECT_EQ(text.rfind("line1\nline2\nline3\nline4\nline5\nline6\nline7\nline8\n", 0), 0u)
             << (sixel ? "sixel: " : "braille: ") << text;
         EndTerminal();
@@ -559,8 +564,7 @@ TEST_F(PixelTerminal, MltermShowsTheHeadlessFramesInSixel) {
 
 TEST_F(PixelTerminal, KonsoleTurnsInSixelThoughItAnswersTheKittyQuery) {
     DemoRun run;
-    // Konsole lays a resized window out anew slowly under Xvfb's software rendering.
-    ShowsFramesAndTakesKeys(run, Konsole(run), 1, 2000ms);
+    ShowsFramesAndTakesKeys(run, Konsole(run), 1);
 }
 
 TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
@@ -569,23 +573,6 @@ TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
 }
 
 // ---- terminals that show no pixels: braille, moving, and nothing left afterwards ----
-
-// Pixels of a strong colour (the globe's rings in whatever palette the terminal has), against
-// the greys and whites of text, the status line and the cursor; and their sum of positions,
-// which changes as the globe turns.
-std::pair<int, long> Coloured(const std::vector<std::uint32_t>& rgb) {
-    int count = 0;
-    long where = 0;
-    for (std::size_t i = 0; i < rgb.size(); ++i) {
-        const int r = static_cast<int>(rgb[i] >> 16), g = static_cast<int>((rgb[i] >> 8) & 0xFF),
-                  b = static_cast<int>(rgb[i] & 0xFF);
-        if (std::max({r, g, b}) - std::min({r, g, b}) > 60) {
-            ++count;
-            where += static_cast<long>(i);
-        }
-    }
-    return {count, where};
-}
 
 // The braille terminals (urxvt, which prints a question it does not know; VTE's xfce4-terminal
 // and gnome-terminal; alacritty): the globe moves (two
@@ -634,22 +621,24 @@ TEST_F(PixelTerminal, BrailleTerminalsShowItMovingAndLeaveNothing) {
         const int demo = w == 0 ? 0 : run.Pid();
         EXPECT_GT(demo, 0) << t.name;
         if (demo > 0) {
+            // The coloured pixels on the window now (0 without a screenshot).
+            auto coloured = [&] {
+                int width = 0, height = 0;
+                std::vector<std::uint32_t> rgb;
+                return server->Capture(w, width, height, rgb) ? Coloured(rgb)
+                                                              : std::pair<int, long>{0, 0};
+            };
             std::pair<int, long> before{0, 0}, after{0, 0};
-            for (int attempt = 0; attempt < 30 && before.first < 200; ++attempt) {
-                std::this_thread::sleep_for(200ms);
-                int width = 0, height = 0;
-                std::vector<std::uint32_t> rgb;
-                if (server->Capture(w, width, height, rgb)) before = Coloured(rgb);
-            }
-            EXPECT_GE(before.first, 200) << t.name << ": no coloured globe";
-            bool moved = false;
-            for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
-                std::this_thread::sleep_for(300ms);
-                int width = 0, height = 0;
-                std::vector<std::uint32_t> rgb;
-                if (server->Capture(w, width, height, rgb)) after = Coloured(rgb);
-                moved = after.first >= 200 && after != before;
-            }
+            EXPECT_TRUE(WaitUntil(
+                kPatience, [&] { return (before = coloured()).first >= 200; }, 200ms))
+                << t.name << ": no coloured globe, " << before.first << " coloured pixels";
+            const bool moved = WaitUntil(
+                kPatience,
+                [&] {
+                    after = coloured();
+                    return after.first >= 200 && after != before;
+                },
+                300ms);
             EXPECT_TRUE(moved) << t.name << ": the globe does not turn";
             EXPECT_TRUE(server->Keys(w, t.f1 ? "F1 a Escape" : "a Escape")) << t.name;
             EXPECT_EQ(run.Status(), "0") << t.name;
@@ -657,25 +646,13 @@ TEST_F(PixelTerminal, BrailleTerminalsShowItMovingAndLeaveNothing) {
                       t.f1 ? (std::vector<int>{0, 59, 'a', 27}) : (std::vector<int>{'a', 27}))
                 << t.name;
             EXPECT_TRUE(run.ModesRestored()) << t.name;
-            std::this_thread::sleep_for(500ms);
-            int width = 0, height = 0;
-            std::vector<std::uint32_t> rgb;
-            EXPECT_TRUE(server->Capture(w, width, height, rgb)) << t.name;
-            EXPECT_EQ(Coloured(rgb).first, 0)
-                << t.name << ": the picture stays on the shell's screen";
+            int left = -1;
+            EXPECT_TRUE(WaitUntil(kPatience, [&] { return (left = coloured().first) == 0; }))
+                << t.name << ": the picture stays on the shell's screen, " << left
+                << " coloured pixels";
         }
         EndTerminal();
     }
-}
-
-// Screenshots of terminal window `w` at `shots` random moments: the number without a whole frame.
-int StillMisses(XServer& x, unsigned long w, int demo, int shots, std::mt19937& random) {
-    int misses = 0;
-    for (int i = 0; i < shots; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
-        if (StillFrame(x, w, demo, 1).frame < 0) ++misses;
-    }
-    return misses;
 }
 
 // A terminal (`argv`) on the X server `x`, ended when the test ends, also when it fails.
@@ -686,7 +663,7 @@ struct TerminalOn {
                     {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + x.Name(), "LANG=C.UTF-8"})) {}
     ~TerminalOn() {
         kill(pid, SIGTERM);
-        WaitForExit(pid, 10);
+        WaitForExit(pid, kPatience);
     }
 };
 
@@ -708,11 +685,11 @@ TEST(XtermLarge, ThePictureFitsTheLargestImageItShows) {
         argv.insert(argv.end(), c.resources.begin(), c.resources.end());
         argv.insert(argv.end(), {"-e", "sh", "-c", run.Command("")});
         const TerminalOn terminal(large, argv);
-        const unsigned long w = large.WaitForWindow("globe-xterm-large", 20);
+        const unsigned long w = large.WaitForWindow("globe-xterm-large", kPatience);
         ASSERT_NE(w, 0u) << "xterm did not start";
         const int demo = run.Pid();
         ASSERT_GT(demo, 0);
-        const Shown shown = StillFrame(large, w, demo, 10, c.factor);
+        const Shown shown = StillFrame(large, w, demo, c.factor);
         EXPECT_GE(shown.frame, 0) << "no frame at " << c.factor << "x";
         ASSERT_TRUE(large.Keys(w, "Escape"));
         EXPECT_EQ(run.Status(), "0");
@@ -729,15 +706,20 @@ TEST(XtermGrown, ShowsTheWholePictureOnceLargeEnough) {
     const TerminalOn terminal(
         large, {"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T",
                 "globe-xterm-grown", "-geometry", "80x24+0+0", "-e", "sh", "-c", run.Command("")});
-    const unsigned long w = large.WaitForWindow("globe-xterm-grown", 20);
+    const unsigned long w = large.WaitForWindow("globe-xterm-grown", kPatience);
     ASSERT_NE(w, 0u) << "xterm did not start";
     const int demo = run.Pid();
     ASSERT_GT(demo, 0);
-    std::this_thread::sleep_for(500ms);
+    // Part of the picture first, at the size xterm started with.
+    EXPECT_TRUE(WaitUntil(kPatience, [&] {
+        int width = 0, height = 0, x = 0, y = 0;
+        std::vector<std::uint32_t> rgb;
+        return large.Capture(w, width, height, rgb) && FirstLit(rgb, width, x, y);
+    })) << "no picture at 80x24";
     const std::string resize = "DISPLAY=" + large.Name() + " xdotool windowsize " +
                                std::to_string(w) + " 1300 1000 >/dev/null 2>&1";
     ASSERT_EQ(std::system(resize.c_str()), 0);
-    const Shown shown = StillFrame(large, w, demo, 15);
+    const Shown shown = StillFrame(large, w, demo);
     EXPECT_GE(shown.frame, 0) << "no whole frame after the xterm was made larger";
     ASSERT_TRUE(large.Keys(w, "Escape"));
     EXPECT_EQ(run.Status(), "0");
@@ -759,46 +741,55 @@ TEST(KittyLarge, NeverBlinks) {
         int pid;
         ~End() {
             kill(pid, SIGTERM);
-            WaitForExit(pid, 10);
+            WaitForExit(pid, kPatience);
         }
     } end{terminal};
-    const unsigned long w = large.WaitForWindow("globe-kitty-large", 20);
+    const unsigned long w = large.WaitForWindow("globe-kitty-large", kPatience);
     ASSERT_NE(w, 0u) << "kitty did not start";
     ASSERT_GT(run.Pid(), 0);
     const auto start = std::chrono::steady_clock::now();
     std::mt19937 random(11);
     std::vector<std::string> problems;
     std::set<long> seen;  // the frames read back: the picture moves on, it is not the first kept
+    // The frame on the window now at `factor` (-1: none), as it is, the demo running on.
+    auto shownNow = [&](int factor) {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        if (!large.Capture(w, width, height, rgb)) return Shown{};
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return MatchFrame(rgb, width, height, 120 + static_cast<long>(seconds * 60), factor);
+    };
     auto look = [&](const std::string& when, int shots, int factor) {
         for (int i = 0; i < shots; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30 + random() % 170));
-            int width = 0, height = 0;
-            std::vector<std::uint32_t> rgb;
-            if (!large.Capture(w, width, height, rgb)) continue;
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const Shown shown =
-                MatchFrame(rgb, width, height, 120 + static_cast<long>(seconds * 60), factor);
+            const Shown shown = shownNow(factor);
             if (shown.frame < 0) problems.push_back(when + " screenshot " + std::to_string(i));
             seen.insert(shown.frame);
         }
     };
-    for (int i = 0; i < 50; ++i) {  // the first picture
-        int width = 0, height = 0, x = 0, y = 0;
-        std::vector<std::uint32_t> rgb;
-        if (large.Capture(w, width, height, rgb) && FirstLit(rgb, width, x, y)) break;
-        std::this_thread::sleep_for(100ms);
-    }
+    // From the first whole frame at each size on, every moment shows one.
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return shownNow(2).frame >= 0; }))
+        << "no whole frame at 2x";
     look("running at 2x", 16, 2);
     const std::string resize = "DISPLAY=" + large.Name() + " xdotool windowsize " +
                                std::to_string(w) + " 800 640 >/dev/null 2>&1";
     ASSERT_EQ(std::system(resize.c_str()), 0);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return shownNow(1).frame >= 0; }))
+        << "no whole frame at 1x after the resize";
     look("after a resize to 1x", 8, 1);
+    // A slow machine turns the globe slowly: looked at until it has been seen at ten frames.
+    WaitUntil(
+        kPatience,
+        [&] {
+            look("at 1x", 1, 1);
+            return seen.size() > 10;  // ten frames, besides -1 for any miss
+        },
+        0ms);
     EXPECT_TRUE(problems.empty()) << problems.size()
                                   << " without a whole frame, first: " << problems.front();
-    EXPECT_GE(seen.size(), 10u) << "the picture does not move on: "
-                                << ::testing::PrintToString(seen);
+    EXPECT_GE(seen.size() - seen.count(-1), 10u)
+        << "the picture does not move on: " << ::testing::PrintToString(seen);
     ASSERT_TRUE(large.Keys(w, "Escape"));
     EXPECT_EQ(run.Status(), "0");
 }
@@ -849,7 +840,7 @@ TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
     ASSERT_TRUE(x.Running());
     const Weston weston("x11-backend.so", x.Name(), 0xff000000 | kDesktop);
     ASSERT_TRUE(weston.Ready()) << "weston did not start on the X server";
-    const unsigned long output = x.WaitForWindow("Weston Compositor - screen0", 20);
+    const unsigned long output = x.WaitForWindow("Weston Compositor - screen0", kPatience);
     ASSERT_NE(output, 0u) << "no weston output window";
     DemoRun run;
     const std::string config = run.dir + "/foot.ini";
@@ -861,7 +852,7 @@ TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
         int pid;
         ~End() {
             kill(pid, SIGTERM);
-            WaitForExit(pid, 10);
+            WaitForExit(pid, kPatience);
         }
     } foot{Spawn({"/usr/bin/foot", "--config=" + config, "--window-size-chars=120x45", "sh", "-c",
                   run.Command("")},
@@ -890,7 +881,7 @@ TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
     auto whole = [](const Rect& r) { return r.Width() > 900 && r.Width() < 1400; };
     const Rect start = window(whole);
     ASSERT_TRUE(whole(start)) << "foot's window not found on weston's desktop";
-    EXPECT_GE(StillFrame(x, output, demo, 30).frame, 0) << "no frame read back pixel for pixel";
+    EXPECT_GE(StillFrame(x, output, demo).frame, 0) << "no frame read back pixel for pixel";
     std::mt19937 random(5);
     EXPECT_EQ(StillMisses(x, output, demo, 5, random), 0) << "screenshots without a whole frame";
     // weston's X backend may miss that its output got the X keyboard focus, and then gives the
@@ -910,11 +901,11 @@ TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
     ASSERT_TRUE(x.Keys(output, "super+shift+m"));
     const Rect large = window([](const Rect& r) { return r.Width() >= 1400; });
     ASSERT_GE(large.Width(), 1400) << "weston did not maximize the window";
-    EXPECT_GE(StillFrame(x, output, demo, 30, 2).frame, 0) << "not refitted at 2x when maximized";
+    EXPECT_GE(StillFrame(x, output, demo, 2).frame, 0) << "not refitted at 2x when maximized";
     ASSERT_TRUE(x.Keys(output, "super+shift+m"));
     const Rect back = window(whole);
     ASSERT_TRUE(whole(back)) << "weston did not restore the window";
-    EXPECT_GE(StillFrame(x, output, demo, 30).frame, 0) << "not refitted at 1x when restored";
+    EXPECT_GE(StillFrame(x, output, demo).frame, 0) << "not refitted at 1x when restored";
     ASSERT_TRUE(x.Keys(output, "F1 a Escape"));
     EXPECT_EQ(run.Status(), "0");
     EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
@@ -934,7 +925,7 @@ struct TmuxInXtermOn {
                   const std::string& command)
         : tmux("tmux -L " + socket + " "),
           terminal(x, Argv(title, socket, xterm, config, command)) {
-        window = x.WaitForWindow(title, 20);
+        window = x.WaitForWindow(title, kPatience);
         for (int i = 0; i < 50 && ShellOutput(tmux + "list-panes 2>/dev/null").empty(); ++i)
             std::this_thread::sleep_for(100ms);
     }
@@ -991,7 +982,7 @@ TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
         const int demo = DemoInRightPane(tmux, run);
         ASSERT_GT(demo, 0) << "the demo did not start in the pane";
         if (allowed) {
-            const Shown first = StillFrame(x, w, demo, 20);
+            const Shown first = StillFrame(x, w, demo);
             ASSERT_GE(first.frame, 0) << "no frame read back pixel for pixel";
             int width = 0, height = 0, cx = 0, cy = 0;
             std::vector<std::uint32_t> rgb;
@@ -1008,7 +999,7 @@ TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
             });
             EXPECT_EQ(coloured, 0) << "the picture over another tmux window";
             ShellOutput(tmux + "select-window -t 0");
-            EXPECT_GE(StillFrame(x, w, demo, 10).frame, 0) << "not back whole after tmux redrew";
+            EXPECT_GE(StillFrame(x, w, demo).frame, 0) << "not back whole after tmux redrew";
         } else {
             std::string pane;
             for (int i = 0; i < 50 && CountBraille(pane) < 100; ++i) {
@@ -1042,7 +1033,9 @@ TEST(TmuxPassthrough, AnswersNeverReachAnotherPane) {
     ASSERT_NE(w, 0u) << "xterm did not start";
     const int demo = DemoInRightPane(tmux, run);
     ASSERT_GT(demo, 0) << "the demo did not start in the pane";
-    ASSERT_GE(StillFrame(x, w, demo, 20).frame, 0) << "no sixel picture in the pane";
+    // Read back without holding the demo: a stop and continue has it ask the terminal again,
+    // whose answers tmux hands to whichever pane is active when they arrive.
+    ASSERT_GE(StillFrame(x, w, 0).frame, 0) << "no sixel picture in the pane";
     // A split of the demo's pane (the new one active), then xterm resized with it active, then
     // with the first shell active.
     ShellOutput(tmux + "split-window -v -t 1 'PS1=\"$ \" /bin/bash --norc --noprofile'");

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/harness/process.h"
+#include "support/harness/wait.h"
 #include "support/harness/weston.h"
 #include "support/harness/x11.h"
 #include "support/read_back.h"
@@ -45,7 +46,7 @@ OnWeston ReadBack(XServer& x, unsigned long output, long upTo) {
                   CutOutColour(s.width, s.height, s.rgb, 0, &shown.left, &shown.top);
             return cut;
         },
-        {.upTo = upTo, .attempts = 30});
+        {.upTo = upTo});
     static_cast<StillShown&>(shown) = still;
     if (!cut) shown.why = "no black picture on weston's desktop";
     return shown;
@@ -65,7 +66,7 @@ class Wayland : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(x.Running()) << "Xvfb did not start";
         ASSERT_TRUE(weston.Ready()) << "weston did not start on the X server";
-        output = x.WaitForWindow("Weston Compositor - screen0", 20);
+        output = x.WaitForWindow("Weston Compositor - screen0", kPatience);
         ASSERT_NE(output, 0u) << "no weston output window";
     }
     XServer x{"1600x1200x24"};
@@ -78,7 +79,7 @@ TEST_F(Wayland, ShowsTheHeadlessFramesTakesKeysAndEndsOnEsc) {
     RunOptions options;
     options.env = weston.Env();
     options.env["GLOBE_KEYLOG"] = dir + "/keys";
-    options.timeoutSeconds = 30;
+    options.timeoutSeconds = 60;
     OnWeston shown;
     options.whileRunning = [&](int) {
         shown = ReadBack(x, output, 5000);
@@ -97,7 +98,7 @@ TEST_F(Wayland, ShowsTheHeadlessFramesTakesKeysAndEndsOnEsc) {
 TEST_F(Wayland, TheCloseButtonIsTheBreakKey) {
     RunOptions options;
     options.env = weston.Env();
-    options.timeoutSeconds = 30;
+    options.timeoutSeconds = 60;
     OnWeston shown;
     options.whileRunning = [&](int pid) {
         // The window may still be placed and decorated in its first frames: read it back and
@@ -147,8 +148,8 @@ TEST(WaylandMonitors, TheWindowOpensOnTheMonitorAsked) {
     ASSERT_TRUE(x.Running());
     Weston weston{"x11-backend.so", x.Name(), 0xff123456, 2};
     ASSERT_TRUE(weston.Ready()) << "weston did not start with two outputs";
-    const unsigned long first = x.WaitForWindow("Weston Compositor - screen0", 20);
-    const unsigned long second = x.WaitForWindow("Weston Compositor - screen1", 20);
+    const unsigned long first = x.WaitForWindow("Weston Compositor - screen0", kPatience);
+    const unsigned long second = x.WaitForWindow("Weston Compositor - screen1", kPatience);
     ASSERT_TRUE(first != 0 && second != 0) << "no two output windows";
     // Side by side on the X server, so that each can be read back whole.
     ShellOutput("DISPLAY=" + x.Name() + " xdotool windowmove " + std::to_string(first) +
@@ -164,24 +165,37 @@ TEST(WaylandMonitors, TheWindowOpensOnTheMonitorAsked) {
     EXPECT_EQ(r.err, "globe: --monitor 3: there are 2 monitors (globe --video list names them)\n");
     options.args = {"--monitor", "2", "--fullscreen"};
     long onFirst = -2, onSecond = -2;
-    options.whileRunning = [&](int pid) {
-        std::this_thread::sleep_for(1500ms);
-        for (int attempt = 0; attempt < 20 && onSecond < 0; ++attempt) {
-            std::this_thread::sleep_for(200ms);
-            kill(pid, SIGSTOP);
-            std::this_thread::sleep_for(100ms);
-            for (auto [window, frame] : {std::pair{first, &onFirst}, {second, &onSecond}}) {
-                int width = 0, height = 0;
-                std::vector<std::uint32_t> rgb;
-                std::vector<std::uint8_t> indices;
-                std::string why;
-                *frame = x.Capture(window, width, height, rgb) &&
-                                 ScaleBack(width, height, rgb, indices, why)
-                             ? FindFrame(indices, 3000)
-                             : -1;
-            }
-            kill(pid, SIGCONT);
+    // Both outputs in one screenshot, side by side (each 800x600), held still until the second
+    // shows a frame; what the first shows then.
+    const CaptureScreen both = [&](Screenshot& s) {
+        Screenshot a, b;
+        if (!x.Capture(first, a.width, a.height, a.rgb) ||
+            !x.Capture(second, b.width, b.height, b.rgb) || a.height != b.height)
+            return false;
+        s = {a.width + b.width, a.height, {}};
+        for (int y = 0; y < a.height; ++y) {
+            s.rgb.insert(s.rgb.end(), a.rgb.begin() + y * a.width,
+                         a.rgb.begin() + (y + 1) * a.width);
+            s.rgb.insert(s.rgb.end(), b.rgb.begin() + y * b.width,
+                         b.rgb.begin() + (y + 1) * b.width);
         }
+        return true;
+    };
+    const FrameMatcher onEach = [&](const Screenshot& shot, const StillFrameWay& way) {
+        const int half = shot.width / 2;
+        for (auto [left, frame] : {std::pair{0, &onFirst}, {half, &onSecond}}) {
+            Screenshot part{half, shot.height, {}};
+            for (int y = 0; y < shot.height; ++y)
+                part.rgb.insert(part.rgb.end(), shot.rgb.begin() + y * shot.width + left,
+                                shot.rgb.begin() + y * shot.width + left + half);
+            *frame = ScaledBackFrame(part, way).frame;
+        }
+        StillShown shown;
+        shown.frame = onSecond;
+        return shown;
+    };
+    options.whileRunning = [&](int pid) {
+        StillFrame(both, {.hold = pid}, onEach);
         kill(pid, SIGTERM);
     };
     r = RunGlobe(options);

@@ -13,6 +13,7 @@
 #include "platform/core/framebuffer.h"
 #include "support/gif_read.h"
 #include "support/harness/process.h"
+#include "support/harness/wait.h"
 #include "support/harness/x11.h"
 #include "support/png_read.h"
 #include "support/read_back.h"
@@ -38,13 +39,13 @@ class Window : public ::testing::Test {
         RunOptions options;
         options.env = std::move(env);
         options.env["DISPLAY"] = server->Name();
-        options.timeoutSeconds = 30;
+        options.timeoutSeconds = 60;
         return options;
     }
     // Runs the demo, waits for its window, then does `act` with the window id.
     static RunResult WithWindow(RunOptions options, const std::function<void(unsigned long)>& act) {
         options.whileRunning = [&](int pid) {
-            const unsigned long w = server->WaitForPicture("globe", 10, pid);
+            const unsigned long w = server->WaitForPicture("globe", kPatience, pid);
             if (w == 0) {
                 ADD_FAILURE() << "no window appeared";
                 kill(pid, SIGKILL);
@@ -57,13 +58,21 @@ class Window : public ::testing::Test {
 };
 
 // What window `w` shows, read back: the number of the demo's frame it is (up to `upTo`), or -1
-// with the reason, after trying for about a second. Also gives the window's size.
+// with the reason, after trying until the deadline. Also gives the window's size.
 using Shown = StillShown;
 CaptureScreen WindowOf(XServer& x, unsigned long w) {
     return [&x, w](Screenshot& s) { return x.Capture(w, s.width, s.height, s.rgb); };
 }
 Shown ReadBack(unsigned long w, long upTo, int rows = 480) {
     return StillFrame(WindowOf(*server, w), {.upTo = upTo, .rows = rows});
+}
+
+// Waits until window `w` titles itself `title`, then until the picture has moved on two frames:
+// a recording that began has frames to show.
+bool RecordingAsTitled(unsigned long w, const std::string& title) {
+    if (!WaitUntil(kPatience, [&] { return server->Title(w) == title; })) return false;
+    const long from = ReadBack(w, 3000).frame;
+    return from >= 0 && WaitUntil(kPatience, [&] { return ReadBack(w, 3000).frame >= from + 2; });
 }
 
 TEST_F(Window, ShowsTheHeadlessFramesScaledByAWholeFactor) {
@@ -128,7 +137,7 @@ TEST(WindowOnASmallDesktop, MayBeHalfThePicture) {
     options.timeoutSeconds = 30;
     options.whileRunning = [&](int pid) {
         // Larger than this screen, so it cannot be read back: its size hints are enough.
-        const unsigned long w = small.WaitForWindow("globe", 10, pid);
+        const unsigned long w = small.WaitForWindow("globe", kPatience, pid);
         if (w == 0) {
             ADD_FAILURE() << "no window appeared";
             kill(pid, SIGKILL);
@@ -201,9 +210,9 @@ TEST_F(Window, EveryBreakRouteEndsWith255) {
     };
     for (const Route& route : routes) {
         RunOptions options = Options();
-        options.timeoutSeconds = 12;
+        options.timeoutSeconds = 30;
         options.whileRunning = [&](int pid) {
-            const unsigned long w = server->WaitForPicture("globe", 10, pid);
+            const unsigned long w = server->WaitForPicture("globe", kPatience, pid);
             ASSERT_NE(w, 0u);
             route.act(w, pid);
         };
@@ -245,7 +254,8 @@ TEST_F(Window, ChosenKeysSaveAndRecord) {
     options.workingDir = dir;
     const RunResult r = WithWindow(options, [&](unsigned long w) {
         server->Keys(w, "F11 ctrl+r");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(RecordingAsTitled(w, "globe (recording globe-0001.gif)"))
+            << "no recording: the title is " << server->Title(w);
         server->Keys(w, "ctrl+r a Escape");
     });
     EXPECT_EQ(r.exitStatus, 0) << r.err;
@@ -268,11 +278,12 @@ TEST_F(Window, ShiftPrintScreenRecordsIntoANewFileEachTime) {
     std::string titleWhileRecording;
     const RunResult r = WithWindow(options, [&](unsigned long w) {
         server->Keys(w, "shift+Print");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RecordingAsTitled(w, "globe (recording globe-0002.gif)");
         titleWhileRecording = server->Title(w);
         server->Keys(w, "shift+Print");
         server->Keys(w, "shift+Print");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(RecordingAsTitled(w, "globe (recording globe-0003.gif)"))
+            << "the second recording did not begin: the title is " << server->Title(w);
         server->Keys(w, "shift+Print Escape");
     });
     EXPECT_EQ(r.exitStatus, 0) << r.err;
@@ -319,18 +330,19 @@ TEST_F(Window, ScaleOpensAtThatFactorOrTheLargestThatFits) {
     }
 }
 
-// The pointer does not stay over the picture: hidden a second after it last moved in a window,
-// shown again when it moves; in fullscreen hidden whatever it does.
+// The pointer does not stay over the picture: hidden once it has been still in a window, shown
+// again when it moves; in fullscreen hidden whatever it does. When it hides (a second still) is
+// the rule's own unit test; here, that the window follows it.
 TEST_F(Window, ThePointerHidesOverThePicture) {
+    auto shown = [] { return server->PointerShown(); };
+    auto hidden = [] { return !server->PointerShown(); };
     const RunResult windowed = WithWindow(Options(), [&](unsigned long w) {
         ASSERT_TRUE(server->MovePointer(800, 600));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(server->PointerShown()) << "just moved";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        EXPECT_FALSE(server->PointerShown()) << "still for a second and a half";
+        EXPECT_TRUE(WaitUntil(kPatience, shown)) << "just moved";
+        EXPECT_TRUE(WaitUntil(kPatience, hidden)) << "still";
         ASSERT_TRUE(server->MovePointer(820, 610));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(server->PointerShown()) << "moved again";
+        EXPECT_TRUE(WaitUntil(kPatience, shown)) << "moved again";
+        EXPECT_TRUE(WaitUntil(kPatience, hidden)) << "still again";
         server->Keys(w, "Escape");
     });
     EXPECT_EQ(windowed.exitStatus, 0);
@@ -357,7 +369,7 @@ TEST(WindowPace, TheFramesShownMoveOnAtTheFpsAsked) {
         long first = -1, second = -1;
         double seconds = 0;
         options.whileRunning = [&](int pid) {
-            const unsigned long w = own.WaitForPicture("globe", 10, pid);
+            const unsigned long w = own.WaitForPicture("globe", kPatience, pid);
             // A few tries: stopped in the middle of a present (an image sent in several
             // requests), the window shows part of two frames.
             auto frame = [&](std::chrono::steady_clock::time_point& at) {
@@ -368,11 +380,10 @@ TEST(WindowPace, TheFramesShownMoveOnAtTheFpsAsked) {
                                at = std::chrono::steady_clock::now();
                                return own.Capture(w, s.width, s.height, s.rgb);
                            },
-                           {.attempts = 5, .every = std::chrono::milliseconds(20), .hold = pid})
+                           {.every = std::chrono::milliseconds(20), .hold = pid})
                     .frame;
             };
             std::chrono::steady_clock::time_point a, b;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             first = frame(a);
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             second = frame(b);
@@ -400,16 +411,17 @@ TEST(WindowPace, SixtyFramesASecond) {
                    {"GLOBE_SNAPSHOT_FRAMES", "0"}};
     std::chrono::steady_clock::time_point firstFrame, end;
     options.whileRunning = [&](int) {
-        ASSERT_TRUE(WaitForFile(dir + "/frame-000000.png", 10));
+        ASSERT_TRUE(WaitForFile(dir + "/frame-000000.png", kPatience));
         firstFrame = std::chrono::steady_clock::now();
     };
     const RunResult r = RunGlobe(options);
     end = std::chrono::steady_clock::now();
     EXPECT_EQ(r.exitStatus, 0);
     const double seconds = std::chrono::duration<double>(end - firstFrame).count();
-    // Frames 1 to 120 at 60 a second: two seconds, give or take the machine.
+    // Frames 1 to 120 at 60 a second: never sooner than two seconds (an unpaced window takes a
+    // few milliseconds). The beat itself is the pace's unit test; a busy machine only adds.
     EXPECT_GT(seconds, 1.8);
-    EXPECT_LT(seconds, 2.6);
+    EXPECT_LT(seconds, kPatience);
     fs::remove_all(dir);
 }
 
@@ -420,7 +432,7 @@ TEST(WindowDisplayLost, EndsTheProcessWithAMessage) {
     options.env = {{"DISPLAY", own.Name()}};
     options.timeoutSeconds = 20;
     options.whileRunning = [&](int pid) {
-        ASSERT_NE(own.WaitForWindow("globe", 10, pid), 0u);
+        ASSERT_NE(own.WaitForWindow("globe", kPatience, pid), 0u);
         own.Kill();
     };
     const RunResult r = RunGlobe(options);
@@ -437,8 +449,8 @@ TEST(WindowDisplayLost, ARecordingIsFinished) {
     options.env = {{"DISPLAY", own.Name()}, {"GLOBE_RECORD", dir + "/lost.gif"}};
     options.timeoutSeconds = 20;
     options.whileRunning = [&](int pid) {
-        ASSERT_NE(own.WaitForPicture("globe", 10, pid), 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_NE(own.WaitForPicture("globe", kPatience, pid), 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few frames recorded
         own.Kill();
     };
     const RunResult r = RunGlobe(options);

@@ -18,6 +18,7 @@
 #include "platform/core/framebuffer.h"
 #include "support/gif_read.h"
 #include "support/harness/process.h"
+#include "support/harness/wait.h"
 #include "support/harness/x11.h"
 #include "support/reference_frame.h"
 #include "support/still_frame.h"
@@ -180,7 +181,7 @@ class WindowsWindow : public ::testing::Test {
 // Which frame up to `upTo` the window shows at its whole factor, or -1.
 long ShownFrame(unsigned long w, long upTo) {
     return StillFrame([&](Screenshot& s) { return server->Capture(w, s.width, s.height, s.rgb); },
-                      {.upTo = upTo, .attempts = 20})
+                      {.upTo = upTo})
         .frame;
 }
 
@@ -232,9 +233,16 @@ TEST_F(WindowsWindow, RecordingsInTheWindowEndCleanly) {
             return;
         }
         EXPECT_TRUE(server->Keys(w, "shift+Print"));
-        std::this_thread::sleep_for(500ms);
+        // Recording (the title says so) and two frames on, so that the file has frames.
+        EXPECT_TRUE(WaitUntil(kPatience, [&] {
+            return server->Title(w) == "globe (recording globe-0001.gif)";
+        })) << server->Title(w);
+        const long from = ShownFrame(w, 5000);
+        EXPECT_TRUE(from >= 0 &&
+                    WaitUntil(kPatience, [&] { return ShownFrame(w, 5000) >= from + 2; }));
         EXPECT_TRUE(server->Keys(w, "shift+Print"));
-        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(WaitUntil(kPatience, [&] { return server->Title(w) == "globe"; }))
+            << server->Title(w);
         EXPECT_TRUE(server->Keys(w, "Escape"));
     };
     const RunResult keyed = RunGlobe(options);
@@ -359,7 +367,7 @@ TEST_F(WindowsWindow, CtrlCInTheConsoleIsTheBreakKey) {
     WaitForExit(Spawn({"/usr/bin/tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x",
                        "100", "-y", "30", "/bin/bash --norc --noprofile"},
                       {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm"}),
-                10);
+                kPatience);
     const std::string command = "DISPLAY=" + server->Name() + " WINEPREFIX=" + GLOBE_WINE_PREFIX +
                                 " WINEDEBUG=-all " + kWine + " " + GLOBE_WINDOWS_EXE +
                                 "; echo status=$?";
@@ -369,10 +377,10 @@ TEST_F(WindowsWindow, CtrlCInTheConsoleIsTheBreakKey) {
     ShellOutput(tmux + "send-keys -t 0 C-c");
     std::string pane;
     // The status on a line of its own (the command line typed holds "status=" too).
-    for (int i = 0; i < 100 && pane.find("\nstatus=") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(100ms);
-        pane = ShellOutput(tmux + "capture-pane -p -t 0");
-    }
+    WaitUntil(kPatience, [&] {
+        return (pane = ShellOutput(tmux + "capture-pane -p -t 0")).find("\nstatus=") !=
+               std::string::npos;
+    });
     EXPECT_NE(pane.find("status=255"), std::string::npos) << pane;
     EXPECT_NE(pane.find("^C"), std::string::npos) << pane;
     ShellOutput(tmux + "kill-server");

@@ -3,9 +3,40 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "support/read_back.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest one hold waits for the screen to stand still: past it the last screenshot is
+// judged as it is (a cursor that blinks, say, never stands still).
+constexpr std::chrono::seconds kStillWithin{10};
+// The longest a held process runs between two looks.
+constexpr std::chrono::milliseconds kLongestRun{3000};
+
+// Screenshots `every` apart until two agree or `end`; the last one. False: none taken.
+bool StillScreenshot(const CaptureScreen& capture, std::chrono::milliseconds every,
+                     Clock::time_point end, Screenshot& shot, bool& still) {
+    bool taken = false;
+    still = false;
+    for (;;) {
+        Screenshot now;
+        if (capture(now)) {
+            still = taken && now == shot;
+            shot = std::move(now);
+            taken = true;
+            if (still) return true;
+        }
+        if (Clock::now() >= end) return taken;
+        std::this_thread::sleep_for(every);
+    }
+}
+
+}  // namespace
 
 StillShown ScaledBackFrame(const Screenshot& shot, const StillFrameWay& way) {
     StillShown shown;
@@ -21,18 +52,31 @@ StillShown ScaledBackFrame(const Screenshot& shot, const StillFrameWay& way) {
 
 StillShown StillFrame(const CaptureScreen& capture, const StillFrameWay& way,
                       const FrameMatcher& match) {
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(way.seconds));
     StillShown shown;
     shown.why = "no screenshot";
-    for (int attempt = 0; attempt < way.attempts && shown.frame < 0; ++attempt) {
-        std::this_thread::sleep_for(way.every);
+    // Held, the process runs between looks for longer each time (to a few seconds): a program
+    // that sets its screen up again when continued needs a while to draw a whole frame, more on
+    // a busy machine.
+    std::chrono::milliseconds running = way.every;
+    for (;;) {
+        Screenshot shot;
+        bool taken = false, still = true;
         if (way.hold > 0) {
             kill(way.hold, SIGSTOP);
-            std::this_thread::sleep_for(way.settle);
+            taken = StillScreenshot(capture, way.every, std::min(end, Clock::now() + kStillWithin),
+                                    shot, still);
+            kill(way.hold, SIGCONT);
+        } else {
+            taken = capture(shot);
         }
-        Screenshot shot;
-        const bool taken = capture(shot);
-        if (way.hold > 0) kill(way.hold, SIGCONT);
-        if (taken) shown = match(shot, way);
+        if (taken) {
+            shown = match(shot, way);
+            if (!still) shown.why += " (the screen did not stand still)";
+        }
+        if (shown.frame >= 0 || way.once || Clock::now() >= end) return shown;
+        std::this_thread::sleep_for(running);
+        if (way.hold > 0) running = std::min(running * 2, kLongestRun);
     }
-    return shown;
 }

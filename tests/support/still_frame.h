@@ -1,6 +1,6 @@
 // Reading the picture back from the screen until it shows one of the demo's frames: hold the
-// demo still where asked, take a screenshot, scale it back, name the frame, try again. One
-// helper for every end-to-end suite that reads its picture from a screen.
+// demo still where asked, take screenshots until the screen stops changing, name the frame, try
+// again until a deadline. One helper for every end-to-end suite that reads its picture back.
 #pragma once
 
 #include <chrono>
@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "support/harness/wait.h"
+
 // A screenshot: width x height pixels, 0xRRGGBB.
 struct Screenshot {
     int width = 0, height = 0;
     std::vector<std::uint32_t> rgb;
+    bool operator==(const Screenshot&) const = default;
 };
 
 // The frame a screenshot showed (-1: none, and why), and the screenshot's size.
@@ -27,12 +30,16 @@ struct StillFrameWay {
     long upTo = 3000;   // the last frame it may be
     int rows = 480;     // the screen's rows: 350 for EGA
     int tolerance = 0;  // each channel's, for a screen of fewer bits (8 for 16-bit)
-    int attempts = 10;
-    std::chrono::milliseconds every{100};  // before each screenshot
-    // A process stopped (SIGSTOP) while the screenshot is taken, so that one whole frame is up
-    // (0: none), and how long it is given to finish drawing once stopped.
+    // Looks until a screenshot shows a frame or this many seconds have passed.
+    double seconds = kPatience;
+    std::chrono::milliseconds every{100};  // between screenshots
+    // A process stopped (SIGSTOP) while it is looked at, so that one whole frame stays up
+    // (0: none). Held, the screen is read again until two screenshots agree: whoever draws it
+    // (a terminal, a compositor) has drawn all it was sent, however slow the machine.
     int hold = 0;
-    std::chrono::milliseconds settle{0};
+    // Judge one picture only (with `hold`, one still picture): what the screen shows at a moment
+    // the test chose, a miss if that is no whole frame.
+    bool once = false;
 };
 
 // Takes a screenshot; false if there is none yet.
@@ -43,6 +50,6 @@ using FrameMatcher = std::function<StillShown(const Screenshot&, const StillFram
 // The picture at a whole factor, centred on black (ScaleBack), as one of frames 0..upTo.
 StillShown ScaledBackFrame(const Screenshot& shot, const StillFrameWay& way);
 
-// Screenshots until one shows a frame, at most `way.attempts`; the last one's answer.
+// Screenshots until one shows a frame, or the deadline; the last one's answer.
 StillShown StillFrame(const CaptureScreen& capture, const StillFrameWay& way,
                       const FrameMatcher& match = ScaledBackFrame);

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "support/harness/wait.h"
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -172,24 +175,30 @@ std::vector<std::string> TestMarks() {
     return marks;
 }
 
-std::vector<std::string> EndOwnProcesses() {
+namespace {
+
+// The processes (pids) other than this one that carry this test process's mark.
+std::vector<std::string> OwnPids() {
     const std::string mark = std::string(kOwnerMark) + "=" + std::to_string(owner);
-    auto alive = [&] {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string pid = entry.path().filename().string();
-            if (pid.find_first_not_of("0123456789") != std::string::npos ||
-                pid == std::to_string(getpid()))
-                continue;
-            // A zombie's environment reads empty: it has ended.
-            if (HasMark(pid, mark)) found.push_back(pid);
-        }
-        return found;
-    };
-    // A moment for those already told to go.
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos ||
+            pid == std::to_string(getpid()))
+            continue;
+        // A zombie's environment reads empty: it has ended.
+        if (HasMark(pid, mark)) found.push_back(pid);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> EndOwnProcesses() {
+    // A moment for those already told to go: on a loaded machine an ending takes a while.
     std::vector<std::string> left;
-    for (int i = 0; i < 20 && !(left = alive()).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitUntil(
+        10, [&] { return (left = OwnPids()).empty(); }, std::chrono::milliseconds(100));
     std::vector<std::string> named;
     for (const std::string& pid : left) {
         std::string comm = ReadAll("/proc/" + pid + "/comm");
@@ -201,19 +210,33 @@ std::vector<std::string> EndOwnProcesses() {
     return named;
 }
 
+std::vector<int> OwnProcessesRunning(const std::string& commandStart) {
+    std::vector<int> found;
+    for (const std::string& pid : OwnPids()) {
+        std::string command = ReadAll("/proc/" + pid + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        if (command.rfind(commandStart, 0) == 0) found.push_back(std::stoi(pid));
+    }
+    return found;
+}
+
+bool CatchesSignal(int pid, int signal) {
+    std::istringstream status(ReadAll("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    return false;
+}
+
 std::string MakeTempDir(const std::string& tag) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / ("globe-e2e-" + tag + "-XXXXXX")).string();
     return mkdtemp(pattern.data());
 }
 
-bool WaitForFile(const std::string& path, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+bool WaitForFile(const std::string& path, double seconds) {
+    return WaitUntil(
+        seconds, [&] { return std::filesystem::exists(path); }, std::chrono::milliseconds(2));
 }
 
 RunResult RunGlobe(const RunOptions& options) {

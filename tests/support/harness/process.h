@@ -49,7 +49,7 @@ std::vector<int> ReadKeyLog(const std::string& path);
 std::string ShellOutput(const std::string& command);
 
 // Waits up to `seconds` for a file to appear.
-bool WaitForFile(const std::string& path, int seconds);
+bool WaitForFile(const std::string& path, double seconds);
 
 // What every process a test starts carries in its environment, whatever else it is given:
 // GLOBETEST_OWNER (this test process's pid) and GLOBETEST_RUN (the whole run's mark, when the
@@ -58,6 +58,14 @@ std::vector<std::string> TestMarks();
 // Ends (SIGKILL) every process still carrying this test process's mark after a moment's grace,
 // and names them ("pid:name"): the processes a test started and did not end.
 std::vector<std::string> EndOwnProcesses();
+// The processes carrying this test process's mark whose command line (its words joined by
+// spaces) starts with `commandStart`: a program the test's own daemon started, found by the
+// mark, never by name alone.
+std::vector<int> OwnProcessesRunning(const std::string& commandStart);
+
+// Whether process `pid` has a handler for `signal` now (its SigCgt): a program is up to the
+// point where that signal does what the program makes of it.
+bool CatchesSignal(int pid, int signal);
 
 // Starts argv[0] with `env` and the test marks (nothing else inherited); returns its pid.
 int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/harness/process.h"
+#include "support/harness/wait.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -48,22 +49,22 @@ Weston::Weston(const std::string& backend, const std::string& display, unsigned 
     else
         argv.insert(argv.end(), {"--width=1400", "--height=1100"});
     pid_ = Spawn(argv, env);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!fs::exists(runtime_ + "/globe-test") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    ready_ = fs::exists(runtime_ + "/globe-test");
+    ready_ = WaitUntil(
+        kPatience, [&] { return fs::exists(runtime_ + "/globe-test"); }, 20ms);
 }
 
 Weston::~Weston() {
     kill(pid_, SIGTERM);  // weston ends its helper clients and waits for them
     WaitForExit(pid_, 10);
     kill(-pid_, SIGKILL);  // any helper left of the session
-    for (int i = 0; i < 50; ++i) {
-        while (waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
-        if (kill(-pid_, 0) != 0) break;  // nothing of the session is left
-        std::this_thread::sleep_for(20ms);
-    }
+    WaitUntil(
+        10,
+        [&] {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            return kill(-pid_, 0) != 0;  // nothing of the session is left
+        },
+        20ms);
     fs::remove_all(dir_);
 }
 

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "support/harness/process.h"
+#include "support/harness/wait.h"
 
 namespace {
 
@@ -160,16 +161,17 @@ std::string XServer::FreeName(int first) {
 }
 
 void XServer::Connect() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        if ((display_ = XOpenDisplay(name_.c_str())) != nullptr) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitUntil(
+        kPatience,
+        [&] {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return true;
+            }
+            return (display_ = XOpenDisplay(name_.c_str())) != nullptr;
+        },
+        std::chrono::milliseconds(20));
 }
 
 double XServer::CpuSeconds() const {
@@ -199,33 +201,35 @@ void XServer::Kill() {
     pid_ = -1;
 }
 
-unsigned long XServer::WaitForWindow(const std::string& title, int seconds, int pid) {
+unsigned long XServer::WaitForWindow(const std::string& title, double seconds, int pid) {
     if (display_ == nullptr) return 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (true) {
-        XSync(D(display_), False);
-        Window w = FindNamed(D(display_), DefaultRootWindow(D(display_)), title, pid);
-        XWindowAttributes attributes;
-        if (w != 0 && XGetWindowAttributes(D(display_), w, &attributes) &&
-            attributes.map_state == IsViewable)
-            return w;
-        if (std::chrono::steady_clock::now() >= deadline) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    Window w = 0;
+    const bool shown = WaitUntil(
+        seconds,
+        [&] {
+            XSync(D(display_), False);
+            w = FindNamed(D(display_), DefaultRootWindow(D(display_)), title, pid);
+            XWindowAttributes attributes;
+            return w != 0 && XGetWindowAttributes(D(display_), w, &attributes) &&
+                   attributes.map_state == IsViewable;
+        },
+        std::chrono::milliseconds(10));
+    return shown ? w : 0;
 }
 
-unsigned long XServer::WaitForPicture(const std::string& title, int seconds, int pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+unsigned long XServer::WaitForPicture(const std::string& title, double seconds, int pid) {
     std::vector<std::uint32_t> rgb;
     int width = 0, height = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const unsigned long w = WaitForWindow(title, 0, pid);
-        if (w != 0 && Capture(w, width, height, rgb) &&
-            std::any_of(rgb.begin(), rgb.end(), [](std::uint32_t c) { return c != 0; }))
-            return w;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return 0;
+    unsigned long w = 0;
+    const bool shown = WaitUntil(
+        seconds,
+        [&] {
+            w = WaitForWindow(title, 0, pid);
+            return w != 0 && Capture(w, width, height, rgb) &&
+                   std::any_of(rgb.begin(), rgb.end(), [](std::uint32_t c) { return c != 0; });
+        },
+        std::chrono::milliseconds(5));
+    return shown ? w : 0;
 }
 
 bool XServer::Capture(unsigned long window, int& width, int& height,
@@ -289,21 +293,22 @@ void XServer::Resize(unsigned long window, int width, int height) {
 }
 
 bool XServer::Keys(unsigned long window, const std::string& keys) {
-    const std::string display = "DISPLAY=" + name_ + " timeout 10 xdotool ";
+    const std::string display = "DISPLAY=" + name_ + " timeout 30 xdotool ";
     // Focus first and check it took: keys typed through XTEST go to the focused window.
-    bool focused = false;
-    for (int attempt = 0; attempt < 50 && !focused; ++attempt) {
-        const std::string focus =
-            display + "windowfocus " + std::to_string(window) + " >/dev/null 2>&1";
-        if (std::system(focus.c_str()) != 0) { /* the window may not take focus yet */
-        }
-        XSync(D(display_), False);
-        Window current = 0;
-        int revert = 0;
-        XGetInputFocus(D(display_), &current, &revert);
-        focused = current == window;
-        if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
+    const bool focused = WaitUntil(
+        kPatience,
+        [&] {
+            const std::string focus =
+                display + "windowfocus " + std::to_string(window) + " >/dev/null 2>&1";
+            if (std::system(focus.c_str()) != 0) { /* the window may not take focus yet */
+            }
+            XSync(D(display_), False);
+            Window current = 0;
+            int revert = 0;
+            XGetInputFocus(D(display_), &current, &revert);
+            return current == window;
+        },
+        std::chrono::milliseconds(40));
     if (!focused) return false;
     const std::string command = display + "key --delay 30 " + keys + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;

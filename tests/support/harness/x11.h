@@ -28,10 +28,10 @@ class XServer {
     // pid, only a window of that process (_NET_WM_PID), so a closing one of an earlier run is
     // never taken; with an empty title and a pid, any window of that process larger than
     // 100x100 (for a program whose title follows what runs in it).
-    unsigned long WaitForWindow(const std::string& title, int seconds, int pid = 0);
+    unsigned long WaitForWindow(const std::string& title, double seconds, int pid = 0);
     // The window of process `pid` titled `title` once it shows anything but black: by then it
     // is the window that stays (SDL may replace its first one while setting up).
-    unsigned long WaitForPicture(const std::string& title, int seconds, int pid);
+    unsigned long WaitForPicture(const std::string& title, double seconds, int pid);
     // The window's pixels as 0xRRGGBB, row after row.
     bool Capture(unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
     // The window's title.

@@ -176,8 +176,12 @@ class Terminal final : public Adapter {
             pace_, HostNow, [&] { Show(screen); }, [&](double deadline) { WaitUntil(deadline); });
     }
 
-    // Sent unless the terminal is still taking an earlier frame; the way out waits for it.
-    void ShowLast(const Framebuffer& screen) override { Show(screen); }
+    // Sent unless the terminal is still taking an earlier frame; the way out waits for it. No
+    // question is asked on the way out: an answer after it would land on the shell's line.
+    void ShowLast(const Framebuffer& screen) override {
+        refit_ = reenter_ = false;
+        Show(screen);
+    }
 
     void PumpInput() override {
         // A terminal that went away without a hang-up signal ends the run as the hang-up would.
@@ -264,6 +268,18 @@ class Terminal final : public Adapter {
         if (!on_) return;
         Flush();
         if (!out_.empty() || TtyGone()) return;
+        // A resize is followed once the frame on its way is all sent: asking or clearing in the
+        // middle of it would cut a sequence, which swallows what follows (a slow terminal on a
+        // busy machine can take longer than any wait worth making).
+        if (reenter_) {
+            reenter_ = refit_ = false;
+            Reask();
+            Enter();
+        } else if (refit_) {
+            refit_ = false;
+            Reask();
+            Layout();
+        }
         // What changed since the frame sent last, found once; all of it at first.
         const bool whole = sent_.size() != screen.Size();
         PixelRect changed{0, 0, screen.width - 1, screen.height - 1};
@@ -310,12 +326,13 @@ class Terminal final : public Adapter {
             TtySuspend();
             Reenter();
         } else if (events & kTtyResumed) {
-            // Stopped by some other means: the shell may have changed the modes meanwhile.
-            Reenter();
+            // Stopped by some other means: the shell may have changed the modes meanwhile, set
+            // again at once; the screen is set up again with the next frame that goes out.
+            TtyWatchSignals(LeaveBytes());
+            TtyRaw();
+            reenter_ = true;
         } else if (events & kTtyResized) {
-            Drain();  // no question in the middle of a frame
-            Reask();
-            Layout();
+            refit_ = true;  // with the next frame that goes out (Show)
         }
     }
 
@@ -347,6 +364,7 @@ class Terminal final : public Adapter {
     }
 
     void Reenter() {
+        refit_ = reenter_ = false;  // done here
         TtyWatchSignals(LeaveBytes());
         TtyRaw();
         EnterAlternate();
@@ -382,6 +400,8 @@ class Terminal final : public Adapter {
     bool tmux_ = false;                         // pictures through tmux to the terminal outside
     std::string hint_;                          // for the status line: how to get more
     bool synchronized_ = false;  // frames are sent inside a synchronized update (mode 2026)
+    bool refit_ = false;         // resized: asked again and laid out with the next frame
+    bool reenter_ = false;       // resumed: the screen set up again with the next frame
     std::string layout_;         // the clearing and status line the next frame goes out with
     int askedWidth_ = 0, askedHeight_ = 0;  // the text area in pixels, as answered at start
     Pace pace_;

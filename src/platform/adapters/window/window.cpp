@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/adapters/window/gpu.h"
+#include "platform/adapters/window/pointer.h"
 #include "platform/adapters/window/present_choice.h"
 #include "platform/adapters/window/surface.h"
 #include "platform/adapters/window/window_adapter.h"
@@ -263,7 +264,7 @@ class Window final : public Adapter {
     // has not moved for a second (a move shows it again).
     void HidePointerWhenIdle() {
         if (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE &&
-            (Fullscreen() || HostNow() - lastMotion_ >= kPointerIdle))
+            PointerHidden(Fullscreen(), HostNow(), lastMotion_))
             SDL_ShowCursor(SDL_DISABLE);
     }
 
@@ -292,7 +293,6 @@ class Window final : public Adapter {
     double lastVblank_ = 0;  // when the last present returned: a refresh, with vsync
     double due_ = 0;         // when the next frame is due, on the 60-a-second beat
     std::string titled_;     // the recording the title names
-    static constexpr double kPointerIdle = 1.0;  // seconds without motion that hide the pointer
     double lastMotion_ = 0;
     PcKey saveKey_, recordKey_;  // chosen to save and record besides PrtSc; count 0: none
 };

@@ -26,8 +26,11 @@
 
 namespace {
 
-constexpr double kAnswerWait = 0.25;      // the longest a silent terminal delays the start
-constexpr double kDrainWait = 0.5;        // the longest the way out waits for a frame to finish
+// The longest a terminal's answer is waited for: a silent terminal delays the start this long,
+// and a slow one (over a slow link, on a busy machine) answers within it, not after the choice
+// of text was made for it. Terminals that answer end each wait with their last answer.
+constexpr double kAnswerWait = 1.0;
+constexpr double kDrainWait = 0.5;  // the longest the way out waits for a frame to finish
 constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, by default
 
 constexpr Word<TerminalAsked> kForcedWords[] = {{"auto", TerminalAsked::Auto},

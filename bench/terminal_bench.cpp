@@ -41,25 +41,34 @@ Framebuffer View(const std::vector<std::uint8_t>& frame) {
     return Framebuffer{640, 480, 640, const_cast<std::uint8_t*>(frame.data())};
 }
 
-// Whole frames, and the rectangle that changed since the last edited into the image shown (what
-// the adapter sends).
+// Whole frames (0); the rectangle that changed since the last frame (1); and since the one
+// before it (2, what the adapter sends: a lost edit is made good by the next), edited into the
+// image shown.
 void Kitty(benchmark::State& state) {
-    const bool changedOnly = state.range(0) != 0;
+    const int since = static_cast<int>(state.range(0));
     std::vector<std::uint8_t> image;
     std::string png, out;
     std::size_t bytes = 0, frames = 0;
+    const std::size_t n = Frames().size();
     for (auto _ : state) {
-        const auto& now = Frames()[frames % Frames().size()];
+        const auto& now = Frames()[frames % n];
         PixelRect r{0, 0, 639, 479};
-        if (changedOnly) {
-            const auto& before = Frames()[(frames + Frames().size() - 1) % Frames().size()];
+        if (since > 0) {
+            const auto& before = Frames()[(frames + n - 1) % n];
             r = ChangedRect(before.data(), now.data(), 640, 480, 640);
+        }
+        if (since > 1) {
+            const auto& earlier = Frames()[(frames + n - 2) % n];
+            const auto& before = Frames()[(frames + n - 1) % n];
+            const PixelRect e = ChangedRect(earlier.data(), before.data(), 640, 480, 640);
+            r = {std::min(r.left, e.left), std::min(r.top, e.top), std::max(r.right, e.right),
+                 std::max(r.bottom, e.bottom)};
         }
         ScalePicture(View(now), 480, 1, 640, 480, image);
         const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
         EncodePalettePng(Framebuffer{w, h, 640, image.data() + r.top * 640 + r.left}, png);
         out.clear();
-        if (changedOnly)
+        if (since > 0)
             KittyEdit(png, 1, r.left, r.top, out);
         else
             KittyImage(png, 1, out);
@@ -170,7 +179,7 @@ void Text(benchmark::State& state) {
     state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
 
-BENCHMARK(Kitty)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Kitty)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sixel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SixelThroughTmux)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibSixel)->Unit(benchmark::kMicrosecond);

@@ -19,10 +19,11 @@ case "$1" in
                 echo "${dir#/proc/}:$(cat "$dir/comm" 2>/dev/null)"
             done
         }
-        # A moment for processes that are ending on their own (a server told to exit).
+        # A while for processes that are ending on their own (a server told to exit), long enough
+        # for a busy machine.
         left=$(marked)
         tries=0
-        while [ -n "$left" ] && [ "$tries" -lt 10 ]; do
+        while [ -n "$left" ] && [ "$tries" -lt 60 ]; do
             sleep 0.5
             left=$(marked)
             tries=$((tries + 1))

@@ -868,12 +868,15 @@ TEST(Foot, ShowsTheHeadlessFramesInSixelAndRefitsAfterAResize) {
     // weston places a new window where it chooses: the test finds it.
     auto window = [&](auto done) {
         Rect r;
-        for (int attempt = 0; attempt < 50 && !done(r); ++attempt) {
-            std::this_thread::sleep_for(200ms);
-            int width = 0, height = 0;
-            std::vector<std::uint32_t> rgb;
-            if (x.Capture(output, width, height, rgb)) r = WindowOnDesktop(rgb, width, height);
-        }
+        WaitUntil(
+            kPatience,
+            [&] {
+                int width = 0, height = 0;
+                std::vector<std::uint32_t> rgb;
+                if (x.Capture(output, width, height, rgb)) r = WindowOnDesktop(rgb, width, height);
+                return done(r);
+            },
+            200ms);
         return r;
     };
     ASSERT_EQ(std::system(corner.c_str()), 0);
@@ -926,8 +929,7 @@ struct TmuxInXtermOn {
         : tmux("tmux -L " + socket + " "),
           terminal(x, Argv(title, socket, xterm, config, command)) {
         window = x.WaitForWindow(title, kPatience);
-        for (int i = 0; i < 50 && ShellOutput(tmux + "list-panes 2>/dev/null").empty(); ++i)
-            std::this_thread::sleep_for(100ms);
+        WaitUntil(kPatience, [&] { return !ShellOutput(tmux + "list-panes 2>/dev/null").empty(); });
     }
     ~TmuxInXtermOn() { ShellOutput(tmux + "kill-server 2>/dev/null"); }
     static std::vector<std::string> Argv(const std::string& title, const std::string& socket,
@@ -982,30 +984,37 @@ TEST(TmuxPassthrough, SixelInThePaneWhereAllowedElseBrailleAndTheWayToIt) {
         const int demo = DemoInRightPane(tmux, run);
         ASSERT_GT(demo, 0) << "the demo did not start in the pane";
         if (allowed) {
-            const Shown first = StillFrame(x, w, demo);
-            ASSERT_GE(first.frame, 0) << "no frame read back pixel for pixel";
-            int width = 0, height = 0, cx = 0, cy = 0;
-            std::vector<std::uint32_t> rgb;
-            ASSERT_TRUE(x.Capture(w, width, height, rgb) && FirstLit(rgb, width, cx, cy));
-            EXPECT_GT(cx, width / 2) << "the picture is not in the right-hand pane";
+            int cx = -1;  // where the whole frame read back begins
+            const Shown first = StillFrame(x, w, demo, 1, false, &cx);
+            ASSERT_GE(first.frame, 0) << "no frame read back pixel for pixel: " << first.why;
+            EXPECT_GT(cx, first.width / 2) << "the picture is not in the right-hand pane";
             std::mt19937 random(3);
             EXPECT_EQ(StillMisses(x, w, demo, 4, random), 0) << "screenshots without a whole frame";
             ShellOutput(tmux + "new-window 'sleep 60'");
-            std::this_thread::sleep_for(500ms);
-            ASSERT_TRUE(x.Capture(w, width, height, rgb));
             // The globe's dots are in colour; the other window has only grey text and a cursor.
-            const auto coloured = std::count_if(rgb.begin(), rgb.end(), [](std::uint32_t c) {
-                return (c >> 16) != ((c >> 8) & 0xFF) || ((c >> 8) & 0xFF) != (c & 0xFF);
-            });
-            EXPECT_EQ(coloured, 0) << "the picture over another tmux window";
+            long coloured = -1;
+            EXPECT_TRUE(WaitUntil(
+                kPatience,
+                [&] {
+                    int width = 0, height = 0;
+                    std::vector<std::uint32_t> rgb;
+                    coloured = x.Capture(w, width, height, rgb)
+                                   ? std::count_if(rgb.begin(), rgb.end(),
+                                                   [](std::uint32_t c) {
+                                                       return (c >> 16) != ((c >> 8) & 0xFF) ||
+                                                              ((c >> 8) & 0xFF) != (c & 0xFF);
+                                                   })
+                                   : -1;
+                    return coloured == 0;
+                }))
+                << "the picture over another tmux window: " << coloured << " coloured pixels";
             ShellOutput(tmux + "select-window -t 0");
             EXPECT_GE(StillFrame(x, w, demo).frame, 0) << "not back whole after tmux redrew";
         } else {
             std::string pane;
-            for (int i = 0; i < 50 && CountBraille(pane) < 100; ++i) {
-                std::this_thread::sleep_for(100ms);
-                pane = ShellOutput(tmux + "capture-pane -p -t 1");
-            }
+            WaitUntil(kPatience, [&] {
+                return CountBraille(pane = ShellOutput(tmux + "capture-pane -p -t 1")) >= 100;
+            });
             EXPECT_GE(CountBraille(pane), 100u) << pane;
             EXPECT_NE(pane.find("for pixels: set -g allow-passthrough on"), std::string::npos)
                 << pane;
@@ -1055,11 +1064,15 @@ TEST(TmuxPassthrough, AnswersNeverReachAnotherPane) {
     EXPECT_EQ(run.Status(), "0");
     EXPECT_TRUE(run.ModesRestored());
     // Nothing of the picture is left on the xterm, under its own pane or the new one.
-    std::this_thread::sleep_for(500ms);
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> rgb;
-    ASSERT_TRUE(x.Capture(w, width, height, rgb));
-    EXPECT_EQ(Coloured(rgb).first, 0) << "the picture stays after the run";
+    int left = -1;
+    EXPECT_TRUE(WaitUntil(kPatience,
+                          [&] {
+                              int width = 0, height = 0;
+                              std::vector<std::uint32_t> rgb;
+                              return x.Capture(w, width, height, rgb) &&
+                                     (left = Coloured(rgb).first) == 0;
+                          }))
+        << "the picture stays after the run: " << left << " coloured pixels";
 }
 
 // tmux inside an xterm made smaller, then larger than it started, while the demo draws: after
@@ -1090,10 +1103,10 @@ TEST(TmuxInXterm, ResizesThenEscLeaveTheShellScreenAsItWas) {
     ShellOutput(tmux + "send-keys -t 0 Escape");
     EXPECT_EQ(run.Status(), "0");
     std::string pane;
-    for (int i = 0; i < 50 && pane.find("\nafter") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(100ms);
-        pane = ShellOutput(tmux + "capture-pane -p -t 0");
-    }
+    WaitUntil(kPatience, [&] {
+        return (pane = ShellOutput(tmux + "capture-pane -p -t 0")).find("\nafter") !=
+               std::string::npos;
+    });
     EXPECT_EQ(CountBraille(pane), 0u) << pane;
     EXPECT_NE(pane.find("\nbefore\n"), std::string::npos) << pane;
     EXPECT_NE(pane.find("\nafter\n$"), std::string::npos) << pane;

@@ -26,6 +26,14 @@ StatusState PixelStatus(const char* how, const Placement& place, const ScreenMod
     return status;
 }
 
+// The smallest rectangle holding both (either may be empty).
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 // The terminal does not say how large its cells are: 1x at the top left.
 Placement Unplaced(const ScreenMode& mode) {
     return Placement{1, 0, 0, mode.width, SquareRows(mode), false};
@@ -58,18 +66,26 @@ std::string KittyDrawing::LeaveBytes() const {
 
 // A whole frame goes under the other id and then the one before is deleted, so there is never
 // a moment without a picture (an image is replaced, and so gone, as soon as a new one of its id
-// starts to arrive). After it, only the rectangle that changed is scaled and sent, edited into
-// the image shown, which stays on the screen until the edit has arrived.
+// starts to arrive). After it, only what changed is scaled and sent, edited into the image
+// shown, which stays on the screen until the edit has arrived: the rectangle that changed since
+// the frame before and the one before that, so that an edit kitty loses (kitty 0.26 on a busy
+// machine drops a command now and then, "[PARSE ERROR] Unrecognized APC code") is made good by
+// the next instead of leaving its dots on the picture. The globe's changes overlap from frame to
+// frame: the two together are hardly larger than one.
 void KittyDrawing::Encode(const Framebuffer& screen, bool whole, const PixelRect& changed,
                           std::string& out) {
     int left = 0, top = 0, right = place_.width - 1, bottom = place_.height - 1;
     whole = whole || shown_ == 0;
     if (!whole) {
-        ScaledRowsOf(changed.top, changed.bottom, screen.height, rows_, place_.factor, top, bottom);
+        const PixelRect part = Union(changed, before_);
+        before_ = changed;
+        ScaledRowsOf(part.top, part.bottom, screen.height, rows_, place_.factor, top, bottom);
         bottom = std::min(bottom, place_.height - 1);
-        left = changed.left * place_.factor;
-        right = std::min((changed.right + 1) * place_.factor - 1, place_.width - 1);
+        left = part.left * place_.factor;
+        right = std::min((part.right + 1) * place_.factor - 1, place_.width - 1);
         if (left > right || top > bottom) return;  // the change is outside the part shown
+    } else {
+        before_ = PixelRect{};
     }
     const int width = right - left + 1, height = bottom - top + 1;
     ScalePicturePart(screen, rows_, place_.factor, left, top, width, height, image_);

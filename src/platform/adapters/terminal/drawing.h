@@ -57,8 +57,9 @@ class KittyDrawing final : public TerminalDrawing {
 
   private:
     Placement place_;
-    int rows_ = 0;   // the picture's square-pixel rows
-    int shown_ = 0;  // the id of the image on the screen, 0 before the first
+    int rows_ = 0;      // the picture's square-pixel rows
+    int shown_ = 0;     // the id of the image on the screen, 0 before the first
+    PixelRect before_;  // what the edit before the last changed (empty after a whole frame)
     std::vector<std::uint8_t> image_;
     std::string png_;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/adapters/terminal/braille.h"
+#include "platform/adapters/terminal/drawing.h"
 #include "platform/adapters/terminal/kitty.h"
 #include "platform/adapters/terminal/picture.h"
 #include "platform/adapters/terminal/sixel.h"
@@ -207,6 +208,55 @@ TEST(Kitty, AnEditReplacesTheRectangleAtItsPlaceInTheImageShown) {
     ASSERT_TRUE(image.ok) << image.error;
     EXPECT_EQ(image.width, 160);
     EXPECT_EQ(image.pixels, rect);
+}
+
+// What kitty shows of what the drawing sends, as a 640x480 image: a new image (a=T) replaces
+// it, an edit (a=f) overwrites its rectangle at x,y.
+void ApplyKitty(const std::string& bytes, std::vector<std::uint8_t>& shown) {
+    std::string payload, keys;
+    for (const Command& c : ParseKitty(bytes)) {
+        if (c.control.find("a=") != std::string::npos) keys = c.control;
+        payload += c.payload;
+        if (c.control.find("m=1") != std::string::npos) continue;
+        const IndexedImage part = ReadPalettePngBytes(Base64Decode(payload));
+        payload.clear();
+        if (!part.ok) continue;  // a deletion
+        int x = 0, y = 0;
+        if (keys.find("a=f") != std::string::npos) {
+            x = std::atoi(keys.c_str() + keys.find("x=") + 2);
+            y = std::atoi(keys.c_str() + keys.find("y=") + 2);
+        }
+        for (int r = 0; r < part.height; ++r)
+            for (int col = 0; col < part.width; ++col)
+                shown[static_cast<std::size_t>(y + r) * 640 + x + col] = part.At(col, r);
+    }
+}
+
+// Frames after the first are edits of the image shown; one that kitty loses (as kitty 0.26 does
+// on a busy machine) is made good by the next, never leaving its dots behind.
+// Frames 0 to 6 turn the globe's top dot away from the top row: a lost edit there is what
+// the next one's own rectangle would not cover.
+TEST(KittyDrawing, EachEditShowsTheFrameAndALostOneIsMadeGoodByTheNext) {
+    for (long lost = 0; lost <= 5; ++lost) {  // 0: none lost (frame 0 is the whole image)
+        KittyDrawing drawing;
+        drawing.Fit(CellGrid{}, 24, Vga());  // no cell size: 1x at the top left
+        std::vector<std::uint8_t> shown(640 * 480, 0), before;
+        for (long k = 0; k <= 6; ++k) {
+            std::vector<std::uint8_t> frame =
+                ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480);
+            const Framebuffer screen{640, 480, 640, frame.data()};
+            std::string out;
+            const bool whole = before.empty();
+            drawing.Encode(screen, whole,
+                           whole ? PixelRect{0, 0, 639, 479}
+                                 : ChangedRect(before.data(), frame.data(), 640, 480, 640),
+                           out);
+            before = frame;
+            if (k == lost && k > 0) continue;
+            ApplyKitty(out, shown);
+            EXPECT_EQ(shown, frame) << "frame " << k << ", the edit of frame " << lost << " lost";
+        }
+    }
 }
 
 TEST(Kitty, TheQueryAndTheDeletionAreSingleCommands) {

@@ -83,7 +83,14 @@ TEST_F(Wayland, ShowsTheHeadlessFramesTakesKeysAndEndsOnEsc) {
     OnWeston shown;
     options.whileRunning = [&](int) {
         shown = ReadBack(x, output, 5000);
-        x.Keys(output, "F1 a Escape");
+        // weston's X backend may miss that its output got the X keyboard focus, and then gives
+        // the keyboard to no one (seen on a busy machine): the output is focused first, and a
+        // click on the picture gives the demo weston's keyboard.
+        ShellOutput("DISPLAY=" + x.Name() + " xdotool windowfocus --sync " +
+                    std::to_string(output) + " mousemove --window " + std::to_string(output) + " " +
+                    std::to_string(shown.left + shown.width / 2) + " " +
+                    std::to_string(shown.top + shown.height / 2) + " click 1 >/dev/null 2>&1");
+        EXPECT_TRUE(x.Keys(output, "F1 a Escape"));
     };
     const RunResult r = RunGlobe(options);
     EXPECT_GE(shown.frame, 0) << "no frame read back pixel for pixel: " << shown.why;

@@ -425,6 +425,13 @@ Shown MatchFrame(const std::vector<std::uint32_t>& rgb, int width, int height, l
 // given) is where the picture's first lit pixel was.
 Shown StillFrame(XServer& x, unsigned long w, int demo, int factor = 1, bool once = false,
                  int* at = nullptr) {
+    // Not held before the picture is up: held while it waits for the terminal's answers, the
+    // wait would run out and the demo choose text.
+    WaitUntil(kPatience, [&] {
+        int width = 0, height = 0, cx = 0, cy = 0;
+        std::vector<std::uint32_t> rgb;
+        return x.Capture(w, width, height, rgb) && FirstLit(rgb, width, cx, cy);
+    });
     return ::StillFrame([&](Screenshot& s) { return x.Capture(w, s.width, s.height, s.rgb); },
                         {.every = 300ms, .hold = demo, .once = once},
                         [factor, at](const Screenshot& s, const StillFrameWay& way) {

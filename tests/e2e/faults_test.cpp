@@ -766,6 +766,19 @@ TEST_F(Outputs, TheTerminalIsPutBackWhenASignalComesFirst) {
     }
 }
 
+// A terminal whose answer never ends (a device control string of 2,000 bytes and no end): it is
+// dropped whole, no byte of it a key, and the Esc typed after it ends the run.
+TEST_F(Outputs, AnAnswerThatNeverEndsIsNoKeys) {
+    RunOptions options;
+    options.withTerminal = true;
+    options.env = {{"GLOBE_VIDEO", "terminal"}, {"TERM", "xterm"}, {"GLOBE_KEYLOG", dir + "/keys"}};
+    options.typed = {{0.05, "\033P>|" + std::string(2000, 'x')}, {2.5, "\033"}};
+    options.timeoutSeconds = 30;
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 0) << "ended by the Esc";
+    EXPECT_EQ(ReadKeyLog(dir + "/keys"), std::vector<int>{27});
+}
+
 // A terminal that answers a text area of 2147483647 pixels a side: the picture is held at the
 // largest drawn (the status line says so), memory stays bounded and Esc ends the run.
 TEST_F(Outputs, AnAbsurdPixelSizeFromTheTerminalIsBounded) {

@@ -125,6 +125,8 @@ void Add(const std::optional<PcKey>& key, std::vector<PcKey>& keys) {
 
 void KeyDecoder::Feed(std::string_view bytes, double now, std::vector<PcKey>& keys) {
     if (bytes.empty()) return;
+    if (skipping_ && now - lastBytes_ >= kAnswerStringWait) skipping_ = false;
+    lastBytes_ = now;
     if (pending_.empty()) since_ = now;
     pending_.append(bytes);
     while (!pending_.empty()) {
@@ -150,6 +152,12 @@ void KeyDecoder::Expire(double now, std::vector<PcKey>& keys) {
 
 std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
     const std::string_view s = pending_;
+    if (skipping_) {
+        const std::size_t esc = s.find('\033');
+        if (esc == std::string_view::npos) return s.size();
+        skipping_ = false;
+        if (esc > 0) return esc;
+    }
     const auto b = static_cast<unsigned char>(s[0]);
     if (b != kEsc) {
         if (b < 0x80) {
@@ -198,10 +206,19 @@ std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
     if (second == '_' || second == 'P') {
         // A terminal's late answer (APC or DCS string): not a key. Alt+_ and Alt+P are still
         // keys when nothing follows them in time.
-        const std::size_t end = s.find("\033\\", 2);
-        if (end != std::string_view::npos) return end + 2;
-        if (!expired) return 0;
-        return altThenRest();
+        if (s.size() == 2) return expired ? altThenRest() : 0;
+        // It ends at ST (Esc \); an Esc before anything else ends it too, and is a key or a
+        // sequence of its own: Esc typed after an answer that never ends still ends the run.
+        for (std::size_t i = 2; i < s.size(); ++i) {
+            if (s[i] != kEsc) continue;
+            if (i + 1 < s.size()) return s[i + 1] == '\\' ? i + 2 : i;
+            return expired ? i : 0;  // an Esc last: the start of ST, or a key
+        }
+        // Not ended in its wait (or too long to be an answer): dropped whole, with what follows
+        // of it.
+        if (!expired && s.size() <= kMaxAnswer) return 0;
+        skipping_ = true;
+        return s.size();
     }
     if (static_cast<unsigned char>(second) >= 0x80) {
         // Alt with a character beyond ASCII types nothing in the window either.

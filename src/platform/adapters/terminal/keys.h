@@ -3,6 +3,7 @@
 // from the start of a sequence by a short wait. Unit-tested as a table of byte strings.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,11 @@
 
 // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
 inline constexpr double kEscWait = 0.05;
+// A terminal's answer that comes late (an APC or DCS string, after the start's questions gave up
+// on it) is no key: it is waited for to end this long and dropped whole, also when it never ends
+// or grows past kMaxAnswer bytes.
+inline constexpr double kAnswerStringWait = 1.0;
+inline constexpr std::size_t kMaxAnswer = 4096;
 
 class KeyDecoder {
   public:
@@ -21,12 +27,21 @@ class KeyDecoder {
     void Expire(double now, std::vector<PcKey>& keys);
     // Whether bytes are waiting for the rest of their sequence, and until when.
     bool Waiting() const { return !pending_.empty(); }
-    double Deadline() const { return since_ + kEscWait; }
+    double Deadline() const { return since_ + (InAnswer() ? kAnswerStringWait : kEscWait); }
 
   private:
     // Decodes from the front of pending_; returns the bytes used, 0 if more are needed.
     std::size_t DecodeOne(bool expired, std::vector<PcKey>& keys);
+    // Whether pending_ is a terminal's answer string under way: Esc, _ or P, and more.
+    bool InAnswer() const {
+        return pending_.size() > 2 && pending_[0] == '\033' &&
+               (pending_[1] == '_' || pending_[1] == 'P');
+    }
 
     std::string pending_;
     double since_ = 0;
+    // An answer dropped before its end: what follows of it is dropped too, until an Esc or a
+    // pause of kAnswerStringWait.
+    bool skipping_ = false;
+    double lastBytes_ = 0;  // when bytes last arrived
 };

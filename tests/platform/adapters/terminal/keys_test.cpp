@@ -110,4 +110,63 @@ TEST(TerminalKeys, AnEscWaitsForTheRestOfASequenceThenCountsAlone) {
     EXPECT_EQ(Codes(keys), (std::vector<int>{0, 26, 'A'}));
 }
 
+// A terminal's answer that comes after the start's questions gave up on it (a slow terminal, a
+// hostile one) is no key, ended or not: bytes read at given times, Expire called at the last
+// time, and the codes delivered.
+TEST(TerminalKeys, ALateAnswerIsNoKeyEndedOrNot) {
+    const std::string never(2000, 'x');  // an answer with no end
+    struct Read {
+        double at;
+        std::string bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<Read> reads;
+        double expireAt;
+        std::vector<int> codes;
+    } cases[] = {
+        {"XTVERSION ended by ST, then a key", {{0, "\x1BP>|kitty(0.26.5)\x1B\\a"}}, 1, {'a'}},
+        {"kitty's answer, an APC", {{0, "\x1B_Gi=31;OK\x1B\\"}}, 1, {}},
+        {"split across reads, its ST too",
+         {{0, "\x1BP>|xterm(379)\x1B"}, {0.3, "\\b"}},
+         0.3,
+         {'b'}},
+        {"Alt+P is a key when nothing follows (Alt+_ none, as in the window)",
+         {{0, "\x1BP"}, {1, "\x1B_"}},
+         2,
+         {0, 25}},
+        {"never ended: still waited for inside its wait", {{0, "\x1BP>|" + never}}, 0.9, {}},
+        {"never ended: dropped whole after it", {{0, "\x1BP>|" + never}}, 1.0, {}},
+        {"never ended, then Esc: the Esc is the key",
+         {{0, "\x1BP>|" + never}, {5, "\x1B"}},
+         5.1,
+         {27}},
+        {"Esc typed during it ends it, and is the key",
+         {{0, "\x1BP>|xx"}, {0.2, "\x1B"}},
+         1.0,
+         {27}},
+        {"what follows a dropped one is dropped with it",
+         {{0, "\x1B_G" + never}, {0.6, never}, {1.2, never}, {1.5, never + "\x1B"}},
+         2.0,
+         {27}},
+        {"a pause after it and keys are keys again",
+         {{0, "\x1BP>|" + never}, {0.5, never}, {3.0, "a"}},
+         3.0,
+         {'a'}},
+        {"too long to be an answer: dropped at once",
+         {{0, "\x1BP" + std::string(5000, 'y')}, {0.1, "\x1B"}},
+         0.2,
+         {27}},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder;
+        std::vector<PcKey> keys;
+        for (const Read& r : c.reads) {
+            decoder.Expire(r.at, keys);
+            decoder.Feed(r.bytes, r.at, keys);
+        }
+        decoder.Expire(c.expireAt, keys);
+        EXPECT_EQ(Codes(keys), c.codes) << c.what;
+    }
+}
 }  // namespace

@@ -118,7 +118,8 @@ TEST_F(Window, NeverSmallerThanThePictureWhereTheDesktopHasRoom) {
     int width = 0, height = 0;
     bool hinted = false;
     const RunResult r = WithWindow(Options(), [&](unsigned long w) {
-        hinted = server->MinimumSize(w, width, height);
+        // The hints may come a moment after the window is shown.
+        hinted = WaitUntil(kPatience, [&] { return server->MinimumSize(w, width, height); });
         server->Keys(w, "Escape");
     });
     EXPECT_EQ(r.exitStatus, 0);
@@ -143,7 +144,7 @@ TEST(WindowOnASmallDesktop, MayBeHalfThePicture) {
             kill(pid, SIGKILL);
             return;
         }
-        hinted = small.MinimumSize(w, width, height);
+        hinted = WaitUntil(kPatience, [&] { return small.MinimumSize(w, width, height); });
         small.Keys(w, "Escape");
     };
     EXPECT_EQ(RunGlobe(options).exitStatus, 0);

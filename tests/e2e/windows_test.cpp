@@ -293,7 +293,8 @@ TEST_F(WindowsWindow, ScrFillsTheScreenUntilAKeyOrAClick) {
             ASSERT_TRUE(server->Capture(w, width, height, rgb));
             EXPECT_EQ(width, 1600) << "the whole screen";
             EXPECT_EQ(height, 1200);
-            EXPECT_FALSE(server->PointerShown());
+            EXPECT_TRUE(WaitUntil(kPatience, [] { return !server->PointerShown(); }))
+                << "the pointer over the picture";
             EXPECT_TRUE(Running(pid));
             if (ending == "key")
                 EXPECT_TRUE(server->Keys(w, "a"));

@@ -254,9 +254,8 @@ class Terminal final : public Adapter {
     // Fits the picture to the terminal's size now; the screen is cleared and the status line
     // written with the next frame, drawn whole (one synchronized update, where the terminal
     // knows them, so nothing shows between). The last row is the status line: how it draws and
-    // how to leave (grey: the default may be black).
+    // how to leave (grey: the default may be black). Only with no frame on its way.
     void Layout() {
-        Drain();
         const CellGrid grid = GridOf(TtyGetSize(), askedWidth_, askedHeight_);
         StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
         if (!hint_.empty()) status.hint = hint_;
@@ -271,9 +270,9 @@ class Terminal final : public Adapter {
         if (!on_) return;
         Flush();
         if (!out_.empty() || TtyGone()) return;
-        // A resize is followed once the frame on its way is all sent: asking or clearing in the
-        // middle of it would cut a sequence, which swallows what follows (a slow terminal on a
-        // busy machine can take longer than any wait worth making).
+        // A resize or a continue is followed once the frame on its way is all sent: asking or
+        // clearing in the middle of it would cut a sequence, which swallows what follows (a slow
+        // terminal on a busy machine can take longer than any wait worth making).
         if (reenter_) {
             reenter_ = refit_ = false;
             Reask();

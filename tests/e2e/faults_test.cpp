@@ -711,6 +711,40 @@ TEST_F(Outputs, EveryEndingSignalLeavesAWholeRecording) {
     EXPECT_EQ(Partials(), std::vector<std::string>{});
 }
 
+// A terminal that stopped reading (a stalled link) and a full standard error take none of the
+// ending's writes: each break signal still ends the run by itself with a whole recording, the
+// "^C" dropped, and a second signal ends it at once though its line cannot go either.
+TEST_F(Outputs, ABreakEndsInTimeWhenNothingReadsItsLines) {
+    const std::string path = dir + "/run.gif";
+    for (const bool terminal : {true, false}) {
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, 0}) {
+            RunOptions options;
+            options.withTerminal = options.terminalStopsReading = terminal;
+            options.stderrToFullPipe = !terminal;
+            options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", path}};
+            options.timeoutSeconds = 20;
+            options.whileRunning = [&](int pid) {
+                WaitForSize(path + ".partial", 0);
+                kill(pid, sig == 0 ? SIGINT : sig);
+                if (sig == 0) kill(pid, SIGTERM);
+            };
+            const RunResult r = RunGlobe(options);
+            const std::string what =
+                std::string(terminal ? "terminal, " : "pipe, ") + (sig == 0 ? "two" : strsignal(sig));
+            if (sig == 0) {
+                EXPECT_TRUE(r.signal == SIGINT || r.signal == SIGTERM) << what << ": " << r.signal;
+                fs::remove(path + ".partial");  // ended at once: nothing finished
+                continue;
+            }
+            EXPECT_EQ(r.exitStatus, 255) << what << " (not the deadline's end), signal " << r.signal;
+            const Animation a = ReadAnimation(path);
+            EXPECT_TRUE(a.ok) << what << a.error;
+            EXPECT_GT(a.frames.size(), 0u) << what;
+            fs::remove(path);
+        }
+    }
+}
+
 // A display that takes the connection and never answers, or an authority file that never ends:
 // nothing ends Xlib's wait or reading, so the signal's deadline does, never sooner than its
 // three seconds, and a second signal ends it at once, before that deadline (each says which

@@ -120,6 +120,23 @@ bool HasMark(const std::string& pid, const std::string& mark) {
     _exit(127);
 }
 
+// Writes to `fd` until it takes no more: a pipe or a terminal that a writer would block on. A
+// terminal moves what it holds on to its reader's side a moment later, and takes more then: it
+// is full once it has taken nothing for five looks. The descriptor is left blocking, as it was.
+void Fill(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const std::string chunk(256, '.');
+    for (int idle = 0; idle < 5;) {
+        bool took = false;
+        while (write(fd, chunk.data(), chunk.size()) > 0) took = true;
+        while (write(fd, chunk.data(), 1) > 0) took = true;
+        idle = took ? 0 : idle + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
 void Collect(const ExitInfo& info, RunResult& result) {
     result.exitStatus = info.status;
     result.signal = info.signal;
@@ -244,21 +261,23 @@ RunResult RunGlobe(const RunOptions& options) {
     const std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
     RunResult result;
     if (!options.withTerminal) {
-        // A pipe whose read end is closed before the program writes to it.
+        // A pipe whose read end is closed before the program writes to it, or one filled first
+        // and then never read.
         int pipeFds[2] = {-1, -1};
-        if (options.stderrToDeadPipe && pipe(pipeFds) != 0) pipeFds[0] = pipeFds[1] = -1;
+        if ((options.stderrToDeadPipe || options.stderrToFullPipe) && pipe(pipeFds) != 0)
+            pipeFds[0] = pipeFds[1] = -1;
+        if (options.stderrToFullPipe && pipeFds[1] >= 0) Fill(pipeFds[1]);
         const int pid = fork();
         if (pid == 0) {
             setsid();
             if (pipeFds[0] >= 0) close(pipeFds[0]);
             ExecChild(options, outPath, errPath, true, pipeFds[1]);
         }
-        if (pipeFds[0] >= 0) {
-            close(pipeFds[0]);
-            close(pipeFds[1]);
-        }
+        if (pipeFds[1] >= 0) close(pipeFds[1]);
+        if (pipeFds[0] >= 0 && options.stderrToDeadPipe) close(pipeFds[0]);
         if (options.whileRunning) options.whileRunning(pid);
         Collect(WaitForExit(pid, options.timeoutSeconds), result);
+        if (pipeFds[0] >= 0 && options.stderrToFullPipe) close(pipeFds[0]);
         result.err = ReadAll(errPath);
     } else {
         // A raw terminal so the bytes read back are exactly the bytes written; or one as a shell
@@ -274,12 +293,20 @@ RunResult RunGlobe(const RunOptions& options) {
         int master = -1;
         const int pid = forkpty(&master, nullptr, &modes, nullptr);
         if (pid == 0) ExecChild(options, outPath, errPath, false, -1);
+        if (options.terminalStopsReading) {
+            // Filled from the program's side, so that its next write to the terminal blocks.
+            const int side = open(ptsname(master), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (side >= 0) {
+                Fill(side);
+                close(side);
+            }
+        }
         if (options.whileRunning) options.whileRunning(pid);
         const auto start = std::chrono::steady_clock::now();
         auto typed = options.typed;
         // Read until the child closes its side; EIO marks the end on Linux.
         char buffer[4096];
-        while (true) {
+        while (!options.terminalStopsReading) {
             int wait = options.timeoutSeconds * 1000;
             if (!typed.empty()) {
                 const double due =
@@ -305,6 +332,7 @@ RunResult RunGlobe(const RunOptions& options) {
             result.tty.append(buffer, static_cast<std::size_t>(n));
         }
         Collect(WaitForExit(pid, options.timeoutSeconds), result);
+        if (options.terminalStopsReading) result.tty = "(not read)";
         struct termios after {};
         result.ttyModesKept = tcgetattr(master, &after) == 0 && after.c_iflag == modes.c_iflag &&
                               after.c_oflag == modes.c_oflag && after.c_lflag == modes.c_lflag;

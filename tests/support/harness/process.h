@@ -25,6 +25,8 @@ struct RunOptions {
                                              // GLOBE_PRESENT, if the test process has it)
     bool withTerminal = false;               // give the process a pseudo-terminal of its own
     bool cookedTerminal = false;  // that terminal as a shell leaves it (echo, ^C), not raw
+    bool terminalStopsReading = false;  // that terminal full before the program writes, and
+                                        // not read while it runs (a stalled link)
     // Bytes typed on that terminal, each this many seconds after the start.
     std::vector<std::pair<double, std::string>> typed;
     bool ignoreSigint = false;  // start it with SIGINT ignored, as nohup would
@@ -35,6 +37,7 @@ struct RunOptions {
     long fileSizeLimit = 0;      // bytes any file it writes may reach (0: no limit), as a full disk
     std::vector<int> closedFds;  // standard descriptors it starts with closed
     bool stderrToDeadPipe = false;  // standard error a pipe whose reader has gone
+    bool stderrToFullPipe = false;  // standard error a full pipe whose reader never reads
 };
 
 RunResult RunGlobe(const RunOptions& options);

@@ -5,7 +5,9 @@
 #include "platform/core/host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -141,18 +143,69 @@ void CoverEcho(int fd) {
     WriteAll(textScreen, "\r");
 }
 
-// False if not all of it could be written: the stream is gone, or it blocks and the run is
-// ending on a break signal.
-bool WriteAll(int fd, std::string_view bytes) {
+// Once a break signal came, no write may hold the ending up: a terminal that stopped reading (a
+// stalled SSH link, Ctrl+S) or a pipe nobody empties would block it for good. What cannot go
+// within this long is dropped.
+constexpr long kEndingWriteNs = 200'000'000;
+
+long NanosecondsNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Async-signal-safe. A pipe or terminal is written through a non-blocking description of our
+// own (/proc/self/fd/N opened anew): O_NONBLOCK on the inherited one would change it for the
+// shell that shares it. A socket is sent to without waiting; a regular file never blocks, and is
+// written as it is (a new description would write at its start).
+bool WriteWithin(int fd, std::string_view bytes) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    const bool socket = S_ISSOCK(st.st_mode);
+    int out = fd;
+    if (!socket && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+        char path[32] = "/proc/self/fd/";
+        char digits[12];
+        int n = 0;
+        for (unsigned v = static_cast<unsigned>(fd); n == 0 || v > 0; v /= 10)
+            digits[n++] = static_cast<char>('0' + v % 10);
+        std::size_t at = std::strlen(path);
+        while (n > 0) path[at++] = digits[--n];
+        path[at] = '\0';
+        out = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (out < 0) return false;
+    }
+    const long end = NanosecondsNow() + kEndingWriteNs;
     while (!bytes.empty()) {
+        const ssize_t n = socket ? send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                                 : write(out, bytes.data(), bytes.size());
+        if (n >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        const long left = end - NanosecondsNow();
+        if ((errno != EAGAIN && errno != EINTR) || left <= 0) break;
+        struct pollfd p {
+            out, POLLOUT, 0
+        };
+        poll(&p, 1, static_cast<int>(left / 1'000'000) + 1);
+    }
+    if (out != fd) close(out);
+    return bytes.empty();
+}
+
+// False if not all of it could be written: the stream is gone, or a break signal came and the
+// rest could not go in time (WriteWithin).
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty() && breakSignal == 0) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR && breakSignal == 0) continue;
+            if (errno == EINTR) continue;
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return bytes.empty() || WriteWithin(fd, bytes);
 }
 
 }  // namespace
@@ -192,10 +245,12 @@ void HostDiagnostic(std::string_view message) {
 }
 
 void HostSignalDiagnostic(const char* message) {
-    const int fd = Own(STDERR_FILENO);
-    WriteAll(fd, "globe: ");
-    WriteAll(fd, message);
-    WriteAll(fd, "\n");
+    // One write, so that a stream that takes nothing costs the ending one wait, not three.
+    char line[256] = "globe: ";
+    std::size_t n = std::strlen(line);
+    for (; *message != '\0' && n + 2 < sizeof line; ++message) line[n++] = *message;
+    line[n++] = '\n';
+    WriteAll(Own(STDERR_FILENO), std::string_view(line, n));
 }
 
 void HostQuietLibraries(bool quiet) {

@@ -627,7 +627,17 @@ TEST_F(Outputs, ANameThatCannotBeWrittenWholeIsRefusedAtTheStart) {
              "replace\n"},
         {{{"GLOBE_KEYLOG", dir + "/unread"}},
          "globe: GLOBE_KEYLOG=" + dir + "/unread cannot be written: nothing reads that FIFO\n"},
+        {{{"GLOBE_RECORD", dir + "/to-fifo.gif"}},
+         "globe: GLOBE_RECORD=" + dir +
+             "/to-fifo.gif cannot be written: a FIFO, a device or a folder is there, not a file "
+             "to replace\n"},
+        {{{"GLOBE_RECORD", dir + "/to-stdout.gif"}},
+         "globe: GLOBE_RECORD=" + dir +
+             "/to-stdout.gif cannot be written: an open file of the process is there, not a "
+             "file to replace\n"},
     };
+    fs::create_symlink("fifo.gif", dir + "/to-fifo.gif");
+    fs::create_symlink("/proc/self/fd/1", dir + "/to-stdout.gif");
     for (const auto& c : cases) {
         RunOptions options;
         options.env = c.env;
@@ -640,6 +650,27 @@ TEST_F(Outputs, ANameThatCannotBeWrittenWholeIsRefusedAtTheStart) {
         EXPECT_FALSE(fs::exists(dir + "/same.gif"));
         EXPECT_TRUE(fs::is_empty(snaps));
     }
+    EXPECT_TRUE(fs::is_symlink(dir + "/to-fifo.gif") && fs::is_fifo(dir + "/fifo.gif"));
+    EXPECT_TRUE(fs::is_symlink(dir + "/to-stdout.gif"));
+}
+
+// A key log at a name that leads to a descriptor the process has open (/dev/fd/1, a link to
+// /dev/stdout or to /proc/self/fd/1) is written there as it is, and the links stay links.
+TEST_F(Outputs, AKeyLogThroughALinkToAStreamIsWrittenAsItIs) {
+    // Links of the test's own only: were one replaced, nothing of the machine's would be.
+    fs::create_symlink("/proc/self/fd/1", dir + "/mystdout");
+    fs::create_symlink("/dev/stdout", dir + "/to-dev-stdout");
+    for (const std::string& name :
+         {std::string("/dev/fd/1"), dir + "/mystdout", dir + "/to-dev-stdout"}) {
+        RunOptions options;
+        options.env = {
+            {"GLOBE_VIDEO", "headless"}, {"GLOBE_KEYS", "0:a,1:esc"}, {"GLOBE_KEYLOG", name}};
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 0) << name << r.err;
+        EXPECT_EQ(r.out, "97\n27\n") << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir + "/mystdout") && fs::is_symlink(dir + "/to-dev-stdout"));
+    EXPECT_EQ(Partials(), std::vector<std::string>{});
 }
 
 // A key log on a full disk: one line with the system's reason and status 3, not a log cut
@@ -729,14 +760,15 @@ TEST_F(Outputs, ABreakEndsInTimeWhenNothingReadsItsLines) {
                 if (sig == 0) kill(pid, SIGTERM);
             };
             const RunResult r = RunGlobe(options);
-            const std::string what =
-                std::string(terminal ? "terminal, " : "pipe, ") + (sig == 0 ? "two" : strsignal(sig));
+            const std::string what = std::string(terminal ? "terminal, " : "pipe, ") +
+                                     (sig == 0 ? "two" : strsignal(sig));
             if (sig == 0) {
                 EXPECT_TRUE(r.signal == SIGINT || r.signal == SIGTERM) << what << ": " << r.signal;
                 fs::remove(path + ".partial");  // ended at once: nothing finished
                 continue;
             }
-            EXPECT_EQ(r.exitStatus, 255) << what << " (not the deadline's end), signal " << r.signal;
+            EXPECT_EQ(r.exitStatus, 255)
+                << what << " (not the deadline's end), signal " << r.signal;
             const Animation a = ReadAnimation(path);
             EXPECT_TRUE(a.ok) << what << a.error;
             EXPECT_GT(a.frames.size(), 0u) << what;

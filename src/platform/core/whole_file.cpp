@@ -14,17 +14,32 @@
 
 namespace fs = std::filesystem;
 
-bool SpecialFileAt(const std::string& path) {
+const char* NotAFileToReplace(const std::string& path) {
+    // Hop by hop, so that a hop into /proc is seen: /dev/stdout, /dev/fd/1 and a user's own link
+    // to /proc/self/fd/1 name a descriptor the process has open, whatever that leads to.
     std::error_code ec;
-    const fs::file_type type = fs::symlink_status(path, ec).type();
-    return !ec && type != fs::file_type::not_found && type != fs::file_type::regular &&
-           type != fs::file_type::symlink;
+    fs::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const fs::file_type type = fs::symlink_status(at, ec).type();
+        if (ec || type == fs::file_type::not_found)
+            return nullptr;  // a new file, or a dangling link
+        const fs::path folder = fs::weakly_canonical(fs::absolute(at, ec).parent_path(), ec);
+        if (!ec && (folder == "/proc" || folder.string().rfind("/proc/", 0) == 0))
+            return "an open file of the process is there, not a file to replace";
+        if (type == fs::file_type::regular) return nullptr;
+        if (type != fs::file_type::symlink)
+            return "a FIFO, a device or a folder is there, not a file to replace";
+        fs::path target = fs::read_symlink(at, ec);
+        if (ec) return nullptr;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return nullptr;  // a loop of links: replaced like any link
 }
 
 bool WholeFile::Open(const std::string& path, std::string& error) {
     Abandon();
-    if (SpecialFileAt(path)) {
-        error = "a FIFO, a device or a folder is there, not a file to replace";
+    if (const char* why = NotAFileToReplace(path)) {
+        error = why;
         return false;
     }
     for (int n = 0; n < 100; ++n) {

@@ -15,8 +15,8 @@ class WholeFile {
     ~WholeFile() { Abandon(); }
 
     // Creates PATH.partial (or PATH.partial1, ... where that is taken), opened for writing; false
-    // with the reason. Refuses a name where a folder, a FIFO or a device stands: replacing one
-    // would lose it.
+    // with the reason. Refuses a name where NotAFileToReplace says why: replacing what stands
+    // there would lose it.
     bool Open(const std::string& path, std::string& error);
     bool IsOpen() const { return file_ != nullptr; }
     std::FILE* File() const { return file_; }
@@ -37,9 +37,10 @@ class WholeFile {
     std::FILE* file_ = nullptr;
 };
 
-// Whether a FIFO, a device or a folder stands at `path` (a link there is not followed): nothing
-// a whole file may replace.
-bool SpecialFileAt(const std::string& path);
+// Why a whole file may not replace what stands at `path`, its links followed: a FIFO, a device, a
+// socket or a folder there, or a descriptor the process has open (/dev/stdout); nullptr where it
+// may (nothing there, a file, a link to a file or to nothing: the link is replaced).
+const char* NotAFileToReplace(const std::string& path);
 
 // The run's outputs: ClaimOutput notes that `what` (a setting as the user gave it, say) writes
 // `path`; false, with the other output's description in `clash`, when another output of this run

@@ -383,10 +383,10 @@ bool HostCanReadWrite(const char* path) {
 }
 
 bool HostOpenKeyLog(const std::string& path, std::string& error) {
-    if (!SpecialFileAt(path)) return keyLogFile.Open(path, error);
-    // A FIFO or a device: nothing there to keep, and a FIFO nobody reads is refused rather than
-    // waited for.
-    keyLogDevice = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (NotAFileToReplace(path) == nullptr) return keyLogFile.Open(path, error);
+    // A FIFO, a device or a descriptor the process has open (/dev/stdout): written as it is, at
+    // its end, and a FIFO nobody reads is refused rather than waited for.
+    keyLogDevice = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (keyLogDevice < 0) {
         error = errno == ENXIO ? "nothing reads that FIFO" : std::strerror(errno);
         return false;

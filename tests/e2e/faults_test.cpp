@@ -1,9 +1,11 @@
 // Fault injection on the real binary: the X server killed at moments through start-up and
 // running, standard descriptors closed at start, standard error on a dead pipe, a full disk
 // under the snapshots, a link at a frame's name, and a soak of three angle wraps.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -688,6 +690,69 @@ TEST_F(Outputs, AKeyLogThatCannotBeWrittenEndsWithThree) {
     const std::string reason = disk.mounted ? "No space left on device" : "File too large";
     EXPECT_EQ(r.err, "globe: cannot write the key log " + disk.dir + "/keys: " + reason + "\n");
     EXPECT_FALSE(fs::exists(disk.dir + "/keys.partial"));
+}
+
+// Every name the file system takes is a name a recording and a key log can have, up to 255
+// bytes and cut mid-character (the temporary beside it is shortened to fit); and a path too long
+// to show whole still shows the system's reason for refusing it.
+TEST_F(Outputs, EveryNameTheFileSystemTakesWorks) {
+    const std::string accented = "\xC3\xA9";
+    for (const std::string& stem :
+         {std::string(244, 'n'), std::string(251, 'n'), std::string(249, 'n') + accented}) {
+        const std::string gif = dir + "/" + stem + ".gif", keys = dir + "/" + stem.substr(4);
+        RunOptions options;
+        options.env = {{"GLOBE_VIDEO", "headless"},
+                       {"GLOBE_RECORD", gif},
+                       {"GLOBE_KEYLOG", keys},
+                       {"GLOBE_KEYS", "3:esc"}};
+        const RunResult r = RunGlobe(options);
+        EXPECT_EQ(r.exitStatus, 0) << stem.size() << ": " << r.err;
+        EXPECT_EQ(ReadAnimation(gif).frames.size(), 4u) << stem.size();
+        EXPECT_EQ(ReadKeyLog(keys), std::vector<int>{27}) << stem.size();
+        EXPECT_EQ(Partials(), std::vector<std::string>{}) << stem.size();
+    }
+    RunOptions options;
+    const std::string missing = dir + "/" + std::string(100, 'm') + "/run.gif";
+    options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", missing}};
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_TRUE(r.err.ends_with(" cannot be written: No such file or directory\n")) << r.err;
+}
+
+// Temporaries that killed runs left (every name there is for one) are removed by the next run to
+// that name, which records as ever; one that a live run is writing (it holds it locked) stays.
+TEST_F(Outputs, KilledRunsTemporariesDoNotPileUp) {
+    const std::string path = dir + "/run.gif";
+    for (int n = 0; n < 100; ++n)
+        Existing(std::string("run.gif.partial") + (n == 0 ? "" : std::to_string(n)), "killed");
+    const std::string live = dir + "/run.gif.partial50";
+    const int held = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    RunOptions options;
+    options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", path}, {"GLOBE_KEYS", "2:esc"}};
+    const RunResult r = RunGlobe(options);
+    close(held);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadAnimation(path).frames.size(), 3u);
+    EXPECT_EQ(Partials(), std::vector<std::string>{"run.gif.partial50"});
+}
+
+// The folder renamed while a run records into it: the run says the file could not be put at its
+// name, and no temporary is left in the folder under its new name.
+TEST_F(Outputs, AFolderRenamedMidRunKeepsNoTemporary) {
+    fs::create_directory(dir + "/out");
+    RunOptions options;
+    options.workingDir = dir;
+    options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", "out/run.gif"}};
+    options.whileRunning = [&](int pid) {
+        WaitForSize(dir + "/out/run.gif.partial", 0);
+        fs::rename(dir + "/out", dir + "/moved");
+        kill(pid, SIGTERM);
+    };
+    const RunResult r = RunGlobe(options);
+    EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_EQ(r.err, "globe: record: cannot write out/run.gif: No such file or directory\n^C\r\n");
+    EXPECT_TRUE(fs::is_empty(dir + "/moved"));
 }
 
 // ---- Signals ----

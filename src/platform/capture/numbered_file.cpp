@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/host.h"
+#include "platform/core/printable.h"
 #include "platform/core/whole_file.h"
 
 std::optional<std::string> CreateNumberedFile(const std::string& prefix, const std::string& ext,
@@ -16,7 +17,7 @@ std::optional<std::string> CreateNumberedFile(const std::string& prefix, const s
         switch (HostCreateNewFile(name, error)) {
             case NewFile::Created: return name;
             case NewFile::Exists: continue;
-            case NewFile::Failed: return std::nullopt;
+            case NewFile::Failed: error = Printable(name) + ": " + error; return std::nullopt;
         }
     }
     error = "every name " + prefix + "-NNNN." + ext + " is taken";

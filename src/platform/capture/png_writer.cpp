@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/printable.h"
 #include "platform/core/whole_file.h"
 
 namespace {
@@ -98,7 +99,7 @@ bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::st
     // included) rather than writing through it.
     WholeFile out;
     if (!out.Open(path, error)) {
-        error = "cannot create " + error;
+        error = "cannot create " + Printable(path) + ": " + error;
         return false;
     }
     WriteContext ctx;
@@ -111,7 +112,7 @@ bool WritePalettePng(const std::string& path, const Framebuffer& screen, std::st
     png_destroy_write_struct(&png, &info);
     if (!ok) {
         out.Abandon();
-        error = "cannot write " + path + ": " + ctx.message;
+        error = "cannot write " + Printable(path) + ": " + ctx.message;
         return false;
     }
     return out.Commit(error);

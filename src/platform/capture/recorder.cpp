@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/printable.h"
+
 Recorder::~Recorder() {
     std::string ignored;
     Finish(ignored);
@@ -26,7 +28,7 @@ std::unique_ptr<RecordingCodec> RecordingCodecFor(const std::string& path) {
 bool Recorder::Open(const std::string& path, std::string& error) {
     codec_ = RecordingCodecFor(path);
     if (codec_ == nullptr) {
-        error = path + ": a recording is a .gif, .png or .apng file";
+        error = "a recording is a .gif, .png or .apng file";
         return false;
     }
     path_ = path;
@@ -193,7 +195,7 @@ bool Recorder::Finish(std::string& error) {
         if (std::fflush(file) != 0 || std::ferror(file)) failure_ = std::strerror(errno);
     }
     if (failure_.empty()) return out_.Commit(error) || drop(false);
-    error = "cannot write " + path_ + ": " + failure_;
+    error = "cannot write " + Printable(path_) + ": " + failure_;
     if (goodSize_ == 0) return drop(false);
     // Cut back to the last whole frame and end the file there: what was recorded is kept.
     std::string why;

@@ -58,8 +58,7 @@ class Recording final : public FrameSink {
             Halt(2);
         }
         if (!recorder_.Open(path, error)) {
-            HostDiagnostic(SettingAsGiven(kRecord, path) +
-                           " cannot be written: " + Printable(error));
+            HostDiagnostic(SettingAsGiven(kRecord, path) + " cannot be written: " + error);
             Halt(2);
         }
         static bool hooked = false;
@@ -123,7 +122,7 @@ bool FinishRecording(Recorder& recorder) {
     if (Exiting()) recorder.Hurry();
     std::string error;
     if (recorder.Finish(error)) return true;
-    HostDiagnostic("record: " + Printable(error, 1000));
+    HostDiagnostic("record: " + error);
     return false;
 }
 

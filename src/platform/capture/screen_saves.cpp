@@ -10,6 +10,7 @@
 #include "platform/capture/recording.h"
 #include "platform/core/capture_requests.h"
 #include "platform/core/host.h"
+#include "platform/core/printable.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ class ScreenSaves final : public FrameSink {
     void Start(const Framebuffer& screen) {
         std::string error;
         const auto name = CreateNumberedFile("globe", "gif", error);
-        if (!name || !recorder_.Open(*name, error)) {
+        if (name && !recorder_.Open(*name, error)) error = Printable(*name) + ": " + error;
+        if (!name || !recorder_.Opened()) {
             HostDiagnostic("cannot record: " + error);
             return;
         }

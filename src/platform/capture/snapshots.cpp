@@ -64,7 +64,7 @@ class Snapshots final : public FrameSink {
         std::string error;
         if (!WritePalettePng(dir_ + name, screen, error)) {
             failed_ = true;
-            HostDiagnostic("snapshot: " + Printable(error, 1000));
+            HostDiagnostic("snapshot: " + error);
             if (!Exiting()) Halt(3);
         }
     }

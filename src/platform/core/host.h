@@ -79,10 +79,17 @@ void HostSleep(double seconds);
 
 // Creates `path` only if nothing is there yet (never overwrites, never follows a link there);
 // with `opened`, the new file is handed over open for writing, so that nothing can stand in its
-// place between creating and opening it.
+// place between creating and opening it, and it is marked as being written (HostRemoveIfStale)
+// until it is closed. `error` is the system's reason alone.
 enum class NewFile { Created, Exists, Failed };
 NewFile HostCreateNewFile(const std::string& path, std::string& error,
                           std::FILE** opened = nullptr);
+// Removes the file at `path` if it was made open by HostCreateNewFile and no process has it open
+// now (left by a run that was killed); true if it did.
+bool HostRemoveIfStale(const std::string& path);
+// Where an open file is now (its folder may have been renamed since it was opened); "" if that
+// cannot be told.
+std::string HostOpenFilePath(std::FILE* file);
 // Makes the folder (and its parents) if missing and checks that files can be made in it.
 bool HostPrepareFolder(const std::string& dir, std::string& error);
 // Whether the file (a device, say) can be opened for reading and writing.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/host.h"
+#include "platform/core/printable.h"
 
 namespace fs = std::filesystem;
 
@@ -36,27 +37,64 @@ const char* NotAFileToReplace(const std::string& path) {
     return nullptr;  // a loop of links: replaced like any link
 }
 
+namespace {
+
+// The longest file name the file systems in use take (ext4, XFS, Btrfs, tmpfs; NTFS takes 255
+// characters), in bytes.
+constexpr std::size_t kNameMax = 255;
+constexpr int kTemporaryNames = 100;
+
+// The temporary beside PATH: its file name with ".partial" (and a number where that is taken),
+// the file name shortened, at a whole UTF-8 character, where the whole would be too long.
+std::string PartialName(const std::string& path, int n) {
+    const std::string tail = ".partial" + (n == 0 ? "" : std::to_string(n));
+    const char separators[] = {'/', static_cast<char>(fs::path::preferred_separator), '\0'};
+    const std::size_t slash = path.find_last_of(separators);
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t keep = path.size() - start;
+    if (keep + tail.size() > kNameMax) {
+        keep = kNameMax - tail.size();
+        while (keep > 0 && (static_cast<unsigned char>(path[start + keep]) & 0xC0) == 0x80) --keep;
+    }
+    return path.substr(0, start + keep) + tail;
+}
+
+}  // namespace
+
 bool WholeFile::Open(const std::string& path, std::string& error) {
     Abandon();
     if (const char* why = NotAFileToReplace(path)) {
         error = why;
         return false;
     }
-    for (int n = 0; n < 100; ++n) {
-        const std::string name = path + ".partial" + (n == 0 ? "" : std::to_string(n));
+    int n = 0;
+    for (; n < kTemporaryNames && file_ == nullptr; ++n) {
+        const std::string name = PartialName(path, n);
         std::FILE* file = nullptr;
-        switch (HostCreateNewFile(name, error, &file)) {
-            case NewFile::Created:
-                path_ = path;
-                partial_ = name;
-                file_ = file;
-                return true;
-            case NewFile::Exists: continue;
-            case NewFile::Failed: return false;
+        NewFile made = HostCreateNewFile(name, error, &file);
+        // A temporary that a killed run left is removed, and its name taken.
+        if (made == NewFile::Exists && HostRemoveIfStale(name))
+            made = HostCreateNewFile(name, error, &file);
+        if (made == NewFile::Failed) return false;
+        if (made == NewFile::Created) {
+            path_ = path;
+            partial_ = name;
+            file_ = file;
         }
     }
-    error = path + ".partial: every name is taken";
-    return false;
+    if (file_ == nullptr) {
+        error = "every temporary name beside it is being written";
+        return false;
+    }
+    // Those that killed runs left further along go too, so that none pile up.
+    for (; n < kTemporaryNames && fs::exists(PartialName(path, n)); ++n)
+        HostRemoveIfStale(PartialName(path, n));
+    return true;
+}
+
+std::string WholeFile::WhereNow() const {
+    const std::string now = file_ != nullptr ? HostOpenFilePath(file_) : "";
+    return now.empty() ? partial_ : now;
 }
 
 bool WholeFile::Commit(std::string& error) {
@@ -66,27 +104,29 @@ bool WholeFile::Commit(std::string& error) {
     }
     bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
     if (!ok) error = std::strerror(errno);
-    if (std::fclose(file_) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    file_ = nullptr;
+    // Put in place while still open, so that it is never taken for a killed run's.
     std::error_code ec;
     if (ok) fs::rename(partial_, path_, ec);
     if (ok && ec) {
         ok = false;
         error = ec.message();
     }
-    if (!ok) {
-        fs::remove(partial_, ec);
-        error = "cannot write " + path_ + ": " + error;
+    if (!ok) fs::remove(WhereNow(), ec);  // where it is now, its folder renamed or not
+    if (std::fclose(file_) != 0 && ok) {
+        // Nothing was left unwritten by the flush: a failure here is the file system's late
+        // report, and the name may now hold a file it did not finish.
+        ok = false;
+        error = std::strerror(errno);
     }
+    file_ = nullptr;
+    if (!ok) error = "cannot write " + Printable(path_) + ": " + error;
     partial_.clear();
     return ok;
 }
 
 bool WholeFile::CutBack(long size, std::string& error) {
     if (partial_.empty()) return false;
+    partial_ = WhereNow();
     if (file_ != nullptr) std::fclose(file_);
     std::error_code ec;
     fs::resize_file(partial_, static_cast<std::uintmax_t>(size), ec);
@@ -97,10 +137,10 @@ bool WholeFile::CutBack(long size, std::string& error) {
 }
 
 void WholeFile::Abandon() {
+    std::error_code ec;
+    if (!partial_.empty()) fs::remove(WhereNow(), ec);
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
-    std::error_code ec;
-    if (!partial_.empty()) fs::remove(partial_, ec);
     partial_.clear();
 }
 

@@ -14,9 +14,9 @@ class WholeFile {
     WholeFile& operator=(const WholeFile&) = delete;
     ~WholeFile() { Abandon(); }
 
-    // Creates PATH.partial (or PATH.partial1, ... where that is taken), opened for writing; false
-    // with the reason. Refuses a name where NotAFileToReplace says why: replacing what stands
-    // there would lose it.
+    // Creates PATH.partial (or PATH.partial1, ... where that is taken; shortened where too long),
+    // opened for writing, and removes those that killed runs left; false with the reason alone.
+    // Refuses a name where NotAFileToReplace says why: replacing what stands there would lose it.
     bool Open(const std::string& path, std::string& error);
     bool IsOpen() const { return file_ != nullptr; }
     std::FILE* File() const { return file_; }
@@ -33,6 +33,8 @@ class WholeFile {
     void Abandon();
 
   private:
+    std::string WhereNow() const;  // the partial file's path now
+
     std::string path_, partial_;
     std::FILE* file_ = nullptr;
 };

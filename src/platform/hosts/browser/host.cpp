@@ -145,7 +145,7 @@ NewFile HostCreateNewFile(const std::string& path, std::string& error, std::FILE
     std::FILE* f = std::fopen(path.c_str(), "wbx");
     if (f == nullptr) {
         if (errno == EEXIST) return NewFile::Exists;
-        error = path + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         return NewFile::Failed;
     }
     if (opened != nullptr)
@@ -153,6 +153,15 @@ NewFile HostCreateNewFile(const std::string& path, std::string& error, std::FILE
     else
         std::fclose(f);
     return NewFile::Created;
+}
+
+// A page's files live as long as the page: no run before it left any.
+bool HostRemoveIfStale(const std::string&) {
+    return false;
+}
+
+std::string HostOpenFilePath(std::FILE*) {
+    return "";
 }
 
 bool HostPrepareFolder(const std::string&, std::string& error) {

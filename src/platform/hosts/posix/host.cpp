@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -23,6 +24,7 @@
 
 #include "platform/core/console_feed.h"
 #include "platform/core/exit_hooks.h"
+#include "platform/core/printable.h"
 #include "platform/core/whole_file.h"
 #include "platform/hosts/cli/command_line.h"
 
@@ -343,25 +345,57 @@ void HostSleep(double seconds) {
     }
 }
 
+// A file being written holds an exclusive lock (flock) on it until it is closed: a file with no
+// lock is one a killed run left.
 NewFile HostCreateNewFile(const std::string& path, std::string& error, std::FILE** opened) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST) return NewFile::Exists;
-        error = path + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         return NewFile::Failed;
     }
     if (opened == nullptr) {
         close(fd);
         return NewFile::Created;
     }
+    // Another run may have taken it for stale between the open and the lock, and removed it.
+    struct stat made {
+    }, named{};
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &made) != 0 ||
+        lstat(path.c_str(), &named) != 0 || made.st_ino != named.st_ino ||
+        made.st_dev != named.st_dev) {
+        close(fd);
+        return NewFile::Exists;
+    }
     *opened = fdopen(fd, "wb");
     if (*opened == nullptr) {
-        error = path + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         close(fd);
         unlink(path.c_str());
         return NewFile::Failed;
     }
     return NewFile::Created;
+}
+
+bool HostRemoveIfStale(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {
+    }, named{};
+    const bool stale = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
+                       S_ISREG(opened.st_mode) && lstat(path.c_str(), &named) == 0 &&
+                       opened.st_ino == named.st_ino && opened.st_dev == named.st_dev &&
+                       unlink(path.c_str()) == 0;
+    close(fd);
+    return stale;
+}
+
+std::string HostOpenFilePath(std::FILE* file) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fileno(file));
+    char where[4096];
+    const ssize_t n = readlink(link.c_str(), where, sizeof where);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof where) || where[0] != '/') return "";
+    return std::string(where, static_cast<std::size_t>(n));
 }
 
 bool HostPrepareFolder(const std::string& dir, std::string& error) {
@@ -412,7 +446,8 @@ bool HostLogKey(unsigned char key, std::string& error) {
         keyLogBytes += n;
         return true;
     }
-    error = "cannot write the key log " + keyLogFile.Path() + ": " + std::strerror(errno);
+    error =
+        "cannot write the key log " + Printable(keyLogFile.Path()) + ": " + std::strerror(errno);
     std::string ignored;
     if (!keyLogFile.CutBack(keyLogBytes, ignored)) keyLogFile.Abandon();  // else to its last line
     return false;

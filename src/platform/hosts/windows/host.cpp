@@ -219,7 +219,7 @@ NewFile HostCreateNewFile(const std::string& path, std::string& error, std::FILE
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD why = GetLastError();
         if (why == ERROR_FILE_EXISTS || why == ERROR_ALREADY_EXISTS) return NewFile::Exists;
-        error = path + ": cannot be created (error " + std::to_string(why) + ")";
+        error = "cannot be created (error " + std::to_string(why) + ")";
         return NewFile::Failed;
     }
     if (opened == nullptr) {
@@ -234,10 +234,28 @@ NewFile HostCreateNewFile(const std::string& path, std::string& error, std::FILE
         else
             CloseHandle(h);
         DeleteFileW(Wide(path).c_str());
-        error = path + ": cannot be opened";
+        error = "cannot be opened";
         return NewFile::Failed;
     }
     return NewFile::Created;
+}
+
+// A file being written is open with no room for an open that shares nothing; one that a killed
+// run left takes it, and goes when it is closed.
+bool HostRemoveIfStale(const std::string& path) {
+    const HANDLE h = CreateFileW(Wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+std::string HostOpenFilePath(std::FILE* file) {
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    wchar_t where[1024];
+    const DWORD n = GetFinalPathNameByHandleW(h, where, 1024, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= 1024) return "";
+    return Utf8(where);
 }
 
 bool HostPrepareFolder(const std::string& dir, std::string& error) {

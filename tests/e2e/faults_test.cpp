@@ -809,7 +809,8 @@ TEST_F(Outputs, EveryEndingSignalLeavesAWholeRecording) {
 
 // A terminal that stopped reading (a stalled link) and a full standard error take none of the
 // ending's writes: each break signal still ends the run by itself with a whole recording, the
-// "^C" dropped, and a second signal ends it at once though its line cannot go either.
+// "^C" dropped; and a second signal ends it at once, the recording kept to its last whole
+// frame, though its lines cannot go either.
 TEST_F(Outputs, ABreakEndsInTimeWhenNothingReadsItsLines) {
     const std::string path = dir + "/run.gif";
     for (const bool terminal : {true, false}) {
@@ -820,7 +821,7 @@ TEST_F(Outputs, ABreakEndsInTimeWhenNothingReadsItsLines) {
             options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", path}};
             options.timeoutSeconds = 20;
             options.whileRunning = [&](int pid) {
-                WaitForSize(path + ".partial", 0);
+                WaitForSize(path + ".partial", 4000);  // a frame written
                 kill(pid, sig == 0 ? SIGINT : sig);
                 if (sig == 0) kill(pid, SIGTERM);
             };
@@ -829,16 +830,49 @@ TEST_F(Outputs, ABreakEndsInTimeWhenNothingReadsItsLines) {
                                      (sig == 0 ? "two" : strsignal(sig));
             if (sig == 0) {
                 EXPECT_TRUE(r.signal == SIGINT || r.signal == SIGTERM) << what << ": " << r.signal;
-                fs::remove(path + ".partial");  // ended at once: nothing finished
-                continue;
+            } else {
+                EXPECT_EQ(r.exitStatus, 255)
+                    << what << " (not the deadline's end), signal " << r.signal;
             }
-            EXPECT_EQ(r.exitStatus, 255)
-                << what << " (not the deadline's end), signal " << r.signal;
             const Animation a = ReadAnimation(path);
             EXPECT_TRUE(a.ok) << what << a.error;
             EXPECT_GT(a.frames.size(), 0u) << what;
+            EXPECT_EQ(Partials(), std::vector<std::string>{}) << what;
             fs::remove(path);
         }
+    }
+}
+
+// A second signal ends a run at once: each recording is kept to its last whole frame, ended
+// there and put at its name, and a line says how much it keeps.
+TEST_F(Outputs, ASecondSignalKeepsTheWholeFramesRecorded) {
+    for (const char* name : {"run.gif", "run.png"}) {
+        const std::string path = dir + "/" + name;
+        RunOptions options;
+        options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", path}};
+        options.whileRunning = [&](int pid) {
+            WaitForSize(path + ".partial", 20000);
+            kill(pid, SIGINT);
+            kill(pid, SIGTERM);
+        };
+        const RunResult r = RunGlobe(options);
+        EXPECT_NE(r.signal, 0) << name;
+        std::uint32_t frames = 0;
+        if (std::string(name) == "run.png") {
+            EXPECT_TRUE(WholeApng(path, frames)) << name;
+        } else {
+            const Animation a = ReadAnimation(path);
+            EXPECT_TRUE(a.ok) << a.error;
+            frames = static_cast<std::uint32_t>(a.frames.size());
+            if (frames > 0) {
+                EXPECT_EQ(a.frames.back(), ReferenceFrame(frames - 1, 640, 480));
+            }
+        }
+        EXPECT_GT(frames, 0u) << name;
+        EXPECT_EQ(r.err, "globe: a second signal: ended at once\nglobe: record: ended at once: " +
+                             path + " keeps its first " + std::to_string(frames) + " frames\n")
+            << name;
+        EXPECT_EQ(Partials(), std::vector<std::string>{}) << name;
     }
 }
 

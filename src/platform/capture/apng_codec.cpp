@@ -48,13 +48,9 @@ class Apng final : public RecordingCodec {
     }
 
     // The trailer, and the frame count filled in in the animation control.
-    void End(std::FILE* file, std::uint64_t frames) const override {
-        const std::vector<std::uint8_t> trailer = ApngTrailer();
-        std::fwrite(trailer.data(), 1, trailer.size(), file);
-        const std::vector<std::uint8_t> count = ApngFrameCount(static_cast<std::uint32_t>(frames));
-        if (std::fseek(file, kApngControlOffset, SEEK_SET) == 0)
-            std::fwrite(count.data(), 1, count.size(), file);
-        std::fseek(file, 0, SEEK_END);
+    Ending EndAfter(std::uint64_t frames) const override {
+        return {ApngTrailer(), ApngFrameCount(static_cast<std::uint32_t>(frames)),
+                kApngControlOffset};
     }
 
   private:

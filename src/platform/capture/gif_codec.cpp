@@ -35,7 +35,7 @@ class Gif final : public RecordingCodec {
         return false;
     }
 
-    void End(std::FILE* file, std::uint64_t) const override { std::fputc(kGifTrailer, file); }
+    Ending EndAfter(std::uint64_t) const override { return {{kGifTrailer}, {}, -1}; }
 
   private:
     int width_ = 0, height_ = 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/host.h"
 #include "platform/core/printable.h"
 
 Recorder::~Recorder() {
@@ -61,6 +62,7 @@ void Recorder::Start(int width, int height, unsigned threads) {
         Fail(std::strerror(errno));
     else
         goodSize_ = std::ftell(file_);
+    keep_ = HostKeepOnForcedEnd(file_, out_.PartialPath(), path_);
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&Recorder::Work, this);
 }
 
@@ -146,9 +148,32 @@ void Recorder::WriteReady(std::unique_lock<std::mutex>& lock) {
         goodSize_ = std::ftell(file_);
         queuedBytes_ -= slot.held;
         ++written_;
+        KeepOnForcedEnd();
         space_.notify_one();
     }
     writing_ = false;
+}
+
+// What is written so far, ended as the file would be after it, for a process ended at once.
+void Recorder::KeepOnForcedEnd() const {
+    if (keep_ < 0) return;
+    const RecordingCodec::Ending ending = codec_->EndAfter(written_);
+    const std::string line = "record: ended at once: " + Printable(path_) + " keeps its first " +
+                             std::to_string(written_) + (written_ == 1 ? " frame" : " frames");
+    HostPublishForcedEndKeep(
+        keep_, {goodSize_,
+                {reinterpret_cast<const char*>(ending.trailer.data()), ending.trailer.size()},
+                {reinterpret_cast<const char*>(ending.patch.data()), ending.patch.size()},
+                ending.patchAt,
+                line});
+}
+
+void Recorder::WriteEnding(std::FILE* file) const {
+    const RecordingCodec::Ending ending = codec_->EndAfter(written_);
+    std::fwrite(ending.trailer.data(), 1, ending.trailer.size(), file);
+    if (ending.patchAt >= 0 && std::fseek(file, ending.patchAt, SEEK_SET) == 0)
+        std::fwrite(ending.patch.data(), 1, ending.patch.size(), file);
+    std::fseek(file, 0, SEEK_END);
 }
 
 bool Recorder::Write(const void* bytes, std::size_t count) {
@@ -177,6 +202,8 @@ bool Recorder::Finish(std::string& error) {
         for (std::thread& worker : workers_) worker.join();
         workers_.clear();
         recording_ = false;
+        HostForgetOnForcedEnd(keep_);
+        keep_ = -1;
     }
     if (file_ == nullptr) return true;
     ring_.clear();
@@ -191,7 +218,7 @@ bool Recorder::Finish(std::string& error) {
     if (!started_ || (failure_.empty() && added_ == 0)) return drop(true);
     std::FILE* file = out_.File();
     if (failure_.empty()) {
-        codec_->End(file, written_);
+        WriteEnding(file);
         if (std::fflush(file) != 0 || std::ferror(file)) failure_ = std::strerror(errno);
     }
     if (failure_.empty()) return out_.Commit(error) || drop(false);
@@ -200,7 +227,7 @@ bool Recorder::Finish(std::string& error) {
     // Cut back to the last whole frame and end the file there: what was recorded is kept.
     std::string why;
     if (out_.CutBack(goodSize_, why)) {
-        codec_->End(out_.File(), written_);
+        WriteEnding(out_.File());
         if (out_.Commit(why)) return false;
     }
     return drop(false);

@@ -71,6 +71,8 @@ class Recorder {
     bool EncodeNext(std::unique_lock<std::mutex>& lock, Encoder& encoder);
     void WriteReady(std::unique_lock<std::mutex>& lock);
     bool Write(const void* bytes, std::size_t count);
+    void WriteEnding(std::FILE* file) const;
+    void KeepOnForcedEnd() const;
     void Fail(const std::string& why);
 
     std::string path_;
@@ -81,6 +83,7 @@ class Recorder {
     bool started_ = false;
     bool recording_ = false;  // started and not yet finished
     long goodSize_ = 0;       // bytes of the file up to the end of the last whole frame
+    int keep_ = -1;           // what a forced end keeps of it (HostKeepOnForcedEnd)
 
     std::mutex mutex_;
     std::condition_variable work_;   // for the encoders: a frame to encode, or the end

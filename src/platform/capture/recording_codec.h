@@ -34,8 +34,13 @@ class RecordingCodec {
     // makes them; otherwise as fast as it can (a run that must end now). Any thread, any order.
     virtual bool Encode(std::uint64_t n, bool dense, Encoder& encoder,
                         std::vector<std::uint8_t>& out, std::string& error) const = 0;
-    // The file's end after `frames` whole frames, written at the end of `file`.
-    virtual void End(std::FILE* file, std::uint64_t frames) const = 0;
+    // The file's end after `frames` whole frames: `trailer` after them, and `patch` written over
+    // the bytes at `patchAt` (-1: none), the frame count in the file's start, say.
+    struct Ending {
+        std::vector<std::uint8_t> trailer, patch;
+        long patchAt = -1;
+    };
+    virtual Ending EndAfter(std::uint64_t frames) const = 0;
 
     // The most bytes that frames not yet written may hold in the ring.
     static constexpr std::size_t kQueuedBytes = 32u << 20;

@@ -70,6 +70,23 @@ const char* HostEnvironment(const char* name);
 // to put back what a user would otherwise be left with (a terminal's modes). A few at most.
 void HostOnForcedEnd(void (*restore)());
 
+// What a file being written (a recording) keeps if the process is ended at once: its first
+// `size` bytes, then `trailer` at their end and `patch` over the bytes at `patchAt` (-1: none);
+// it is then put at its name, and `line` (a `globe:` line's text) says so. Published after each
+// whole part; until the first, a forced end removes the file. HostKeepOnForcedEnd returns the
+// handle (-1 where a forced end keeps nothing: too many at once, or not on this host);
+// HostForgetOnForcedEnd is called before the file is finished or abandoned. A trailer and a
+// patch are 32 bytes at most.
+struct ForcedEndKeep {
+    long size = 0;
+    std::string_view trailer, patch;
+    long patchAt = -1;
+    std::string_view line;
+};
+int HostKeepOnForcedEnd(std::FILE* file, const std::string& partial, const std::string& path);
+void HostPublishForcedEndKeep(int handle, const ForcedEndKeep& keep);
+void HostForgetOnForcedEnd(int handle);
+
 // How many processors this process may run on (at least 1), for pools of worker threads.
 unsigned HostProcessors();
 

@@ -128,6 +128,13 @@ void HostExit(int status) {
 // Nothing here is left for a user to put back when the process ends at once.
 void HostOnForcedEnd(void (*)()) {}
 
+// Nothing here ends the process at once while a file is being written.
+int HostKeepOnForcedEnd(std::FILE*, const std::string&, const std::string&) {
+    return -1;
+}
+void HostPublishForcedEndKeep(int, const ForcedEndKeep&) {}
+void HostForgetOnForcedEnd(int) {}
+
 unsigned HostProcessors() {
     return 1;
 }

@@ -14,12 +14,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "platform/core/console_feed.h"
@@ -69,6 +72,49 @@ volatile std::sig_atomic_t breakSignal = 0;
 // What puts things back when the process ends at once (async-signal-safe).
 void (*forcedEndHooks[4])() = {};
 
+// The files a forced end finishes and puts in place (HostKeepOnForcedEnd). Each part is filled
+// in whole before `current` names it, so a handler never reads one half written.
+struct KeptPart {
+    long size = 0;
+    unsigned char trailer[32] = {}, patch[32] = {};
+    std::size_t trailerLength = 0, patchLength = 0;
+    long patchAt = -1;
+    char line[256] = {};
+};
+struct Kept {
+    std::atomic<bool> used{false};
+    int fd = -1;
+    char partial[4096] = {}, path[4096] = {};
+    KeptPart parts[2];
+    std::atomic<int> current{-1};  // the part a forced end uses; -1: nothing whole yet
+};
+Kept kept[2];
+
+// Async-signal-safe: each file cut back to its last whole part, ended there and put at its name.
+void KeepFilesNow() {
+    for (Kept& k : kept) {
+        if (!k.used.load()) continue;
+        const int c = k.current.load();
+        if (c < 0) {
+            unlink(k.partial);
+            continue;
+        }
+        const KeptPart& part = k.parts[c];
+        const bool whole =
+            ftruncate(k.fd, part.size) == 0 &&
+            pwrite(k.fd, part.trailer, part.trailerLength, part.size) ==
+                static_cast<ssize_t>(part.trailerLength) &&
+            (part.patchAt < 0 || pwrite(k.fd, part.patch, part.patchLength, part.patchAt) ==
+                                     static_cast<ssize_t>(part.patchLength)) &&
+            rename(k.partial, k.path) == 0;
+        if (whole) {
+            HostSignalDiagnostic(part.line);
+        } else {
+            unlink(k.partial);
+        }
+    }
+}
+
 // Whether the terminal that is the text screen echoes control characters as ^X.
 bool TerminalEchoesControls() {
     termios modes{};
@@ -82,6 +128,7 @@ bool TerminalEchoesControls() {
     HostSignalDiagnostic(why);
     for (void (*hook)() : forcedEndHooks)
         if (hook != nullptr) hook();
+    KeepFilesNow();
     signal(number, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -319,6 +366,44 @@ void HostOnForcedEnd(void (*restore)()) {
             return;
         }
     }
+}
+
+int HostKeepOnForcedEnd(std::FILE* file, const std::string& partial, const std::string& path) {
+    if (partial.size() >= sizeof Kept::partial || path.size() >= sizeof Kept::path) return -1;
+    for (int i = 0; i < static_cast<int>(std::size(kept)); ++i) {
+        Kept& k = kept[i];
+        if (k.used.load()) continue;
+        k.fd = fileno(file);
+        std::memcpy(k.partial, partial.c_str(), partial.size() + 1);
+        std::memcpy(k.path, path.c_str(), path.size() + 1);
+        k.current.store(-1);
+        k.used.store(true);
+        return i;
+    }
+    return -1;
+}
+
+void HostPublishForcedEndKeep(int handle, const ForcedEndKeep& keep) {
+    if (handle < 0 || keep.trailer.size() > sizeof KeptPart::trailer ||
+        keep.patch.size() > sizeof KeptPart::patch)
+        return;
+    Kept& k = kept[handle];
+    const int next = k.current.load() == 0 ? 1 : 0;
+    KeptPart& part = k.parts[next];
+    part.size = keep.size;
+    std::memcpy(part.trailer, keep.trailer.data(), keep.trailer.size());
+    part.trailerLength = keep.trailer.size();
+    std::memcpy(part.patch, keep.patch.data(), keep.patch.size());
+    part.patchLength = keep.patch.size();
+    part.patchAt = keep.patchAt;
+    const std::size_t n = std::min(keep.line.size(), sizeof part.line - 1);
+    std::memcpy(part.line, keep.line.data(), n);
+    part.line[n] = '\0';
+    k.current.store(next);
+}
+
+void HostForgetOnForcedEnd(int handle) {
+    if (handle >= 0) kept[handle].used.store(false);
 }
 
 unsigned HostProcessors() {

@@ -696,6 +696,43 @@ test("the page that embeds it drives it by messages, from its own origin alone",
   host.close();
 });
 
+// Every record and stop-recording is answered exactly once, by the recording or an error: a
+// stop with none under way, two stops in one frame (each gets the recording), a record and a
+// break in one frame, and 300 record/stop pairs sent at once.
+test("every recording command gets exactly one answer", async (browser, base) => {
+  const page = await open(browser, base);
+  await framesAbove(page, 3);
+  const send = (...ms) => page.evaluate((ms) => { for (const m of ms) window.send(m); }, ms);
+  // The answers to recording commands so far, once `n` have come and no recording is under
+  // way or asked for.
+  const answers = async (n) => {
+    await page.waitForFunction((n) => window.got.filter((m) => ["recording", "error"].includes(m.globe)).length >= n &&
+                                      !GlobePage.captures.asked, { timeout: 60000 }, n);
+    return page.evaluate(() => window.got.splice(0).filter((m) => ["recording", "error"].includes(m.globe))
+      .map((m) => m.globe === "error" ? m.command + ": " + m.message : "recording of " + m.bytes.length));
+  };
+  await send({ globe: "stop-recording" });
+  assert.deepEqual(await answers(1), ["stop-recording: no recording is under way"]);
+  await send({ globe: "record" });
+  await page.waitForFunction(() => document.getElementById("record").textContent === "Stop recording");
+  await send({ globe: "stop-recording" }, { globe: "stop-recording" });
+  const two = await answers(3);
+  assert.equal(new Set(two).size, 1, two.join("; "));
+  assert.match(two[0], /^recording of \d+$/);
+  const pairs = [];
+  for (let i = 0; i < 300; i++) pairs.push({ globe: "record" }, { globe: "stop-recording" });
+  await send(...pairs);
+  const loop = await answers(600);
+  assert.equal(loop.length, 600);
+  assert.ok(loop.filter((a) => a.startsWith("recording")).length >= 2, "at least the first pair recorded");
+  await send({ globe: "record" }, { globe: "break" });
+  assert.equal(await ended(page), 255);
+  const last = await answers(1);
+  assert.equal(last.length, 1);
+  assert.match(last[0], /^recording of \d+$/);
+  await page.close();
+});
+
 // A reader who asked for less motion sees nothing move inside another page until they start it;
 // the page's own address starts at once.
 test("with reduced motion an embedded page waits for a click to start", async (browser, base) => {

@@ -17,6 +17,14 @@ void RequestRecordingToggle() {
     ++pending.toggles;
 }
 
+void RequestRecordingStart() {
+    pending.start = true;
+}
+
+void RequestRecordingStop() {
+    pending.stop = true;
+}
+
 CaptureRequests TakeCaptureRequests() {
     const CaptureRequests taken = pending;
     pending = CaptureRequests{};

@@ -5,13 +5,18 @@
 
 #include <string>
 
-// Called by adapters: save the screen once (PrtSc); start or stop recording (Shift+PrtSc).
+// Called by adapters: save the screen once (PrtSc); start or stop recording (Shift+PrtSc); or
+// start, or stop, whether or not one is under way (the page's Record and its commands, which
+// must not undo each other as two toggles would).
 void RequestScreenSave();
 void RequestRecordingToggle();
+void RequestRecordingStart();
+void RequestRecordingStop();
 
 struct CaptureRequests {
     int saves = 0;    // screens to save
     int toggles = 0;  // starts and stops of the recording, in turn
+    bool start = false, stop = false;
 };
 // Called by the screen-save sink: the requests noted since it last asked.
 CaptureRequests TakeCaptureRequests();

@@ -33,32 +33,43 @@ EM_JS(void, JsLastScreen, (const std::uint8_t* pixels, int width, int height), {
 
 class PageCaptures final : public FrameSink {
   public:
+    // A stop ends the recording before this frame; a start begins it with this frame, and a
+    // start and a stop asked for together make a recording of this frame alone. Asking for
+    // what already is changes nothing.
     void FrameDone(std::uint64_t, const Framebuffer& screen) override {
         const CaptureRequests requests = TakeCaptureRequests();
         if (requests.saves > 0) JsSavePicture(Packed(screen), screen.width, screen.height);
-        if (requests.toggles % 2 != 0) {
-            recording_ = !recording_;
-            JsRecording(recording_, screen.width, screen.height);
-        }
+        if (requests.stop && recording_) Recording(false, screen);
+        const bool starts = requests.start && !recording_;
+        if (starts) Recording(true, screen);
         if (recording_) JsRecordFrame(Packed(screen), screen.width * screen.height);
+        if (starts && requests.stop) Recording(false, screen);
     }
 
-    // The last frame is recorded too, unless it already was, and the recording ends; the page
-    // keeps the screen as it was left.
+    // The last frame is recorded too, unless it already was, and the recording ends; one asked
+    // for at the end is of the last frame. The page keeps the screen as it was left.
     void End(std::uint64_t framesDrawn, bool lastDone, const Framebuffer& screen) override {
         const CaptureRequests requests = TakeCaptureRequests();
         if (framesDrawn > 0 && requests.saves > 0)
             JsSavePicture(Packed(screen), screen.width, screen.height);
+        if (framesDrawn > 0 && requests.start && !recording_) {
+            Recording(true, screen);
+            lastDone = false;
+        }
         if (recording_) {
             if (framesDrawn > 0 && !lastDone)
                 JsRecordFrame(Packed(screen), screen.width * screen.height);
-            recording_ = false;
-            JsRecording(false, screen.width, screen.height);
+            Recording(false, screen);
         }
         if (framesDrawn > 0) JsLastScreen(Packed(screen), screen.width, screen.height);
     }
 
   private:
+    void Recording(bool on, const Framebuffer& screen) {
+        recording_ = on;
+        JsRecording(on, screen.width, screen.height);
+    }
+
     // The screen's rows without the padding between them.
     const std::uint8_t* Packed(const Framebuffer& screen) {
         if (screen.pitch == screen.width) return screen.pixels;
@@ -78,8 +89,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void globe_save_picture() {
     RequestScreenSave();
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void globe_record() {
-    RequestRecordingToggle();
+extern "C" EMSCRIPTEN_KEEPALIVE void globe_record_start() {
+    RequestRecordingStart();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void globe_record_stop() {
+    RequestRecordingStop();
 }
 
 FrameSink* MakePageCaptures(const RunSettings&) {

@@ -19,10 +19,12 @@ GlobePage.captures = (() => {
   let worker = null;
   let format = "gif";  // what the next recording makes
   let recording = false;
-  // Who gets the next picture and the recording under way: each a function of the file's
-  // bytes (null if it could not be written).
+  let begun = false;  // the program has begun the recording asked for; its file is to come
+  // Who gets the next picture and the recording asked for (the Record that started it, every
+  // stop since): each a function of the file's bytes (null if it could not be written) and
+  // its format.
   const pictureFor = [];
-  let recordingFor = null;
+  const recordingFor = [];
 
   function download(bytes, name, type) {
     const url = URL.createObjectURL(new Blob([bytes], { type }));
@@ -39,6 +41,12 @@ GlobePage.captures = (() => {
     else download(bytes, FILES[what][0], FILES[what][1]);
   };
 
+  function underWay(on) {
+    recording = on;
+    recordButton.textContent = on ? "Stop recording" : "Record";
+    recordAs.disabled = on;
+  }
+
   function capture() {
     if (worker === null) {
       worker = new Worker(inline === null ? "capture_worker.js" :
@@ -46,10 +54,14 @@ GlobePage.captures = (() => {
       if (channel !== null) worker.postMessage({ what: "port", port: channel.port2 }, [channel.port2]);
       worker.onmessage = (event) => {
         const { what, bytes } = event.data;
-        const to = what === "png" ? pictureFor.splice(0) : [recordingFor || downloadAs(what)];
-        if (what !== "png") recordingFor = null;
+        const to = what === "png" ? pictureFor.splice(0) : recordingFor.splice(0);
+        if (what !== "png") {
+          // Its end is heard from the program's worker too, perhaps only after this.
+          begun = false;
+          underWay(false);
+        }
         if (to.length === 0) to.push(downloadAs(what));
-        for (const give of to) give(bytes);
+        for (const give of to) give(bytes, what);
       };
       worker.onerror = (e) => {
         e.preventDefault();
@@ -69,9 +81,8 @@ GlobePage.captures = (() => {
       capture();
     },
     recording(on, w, h) {
-      recording = on;
-      recordButton.textContent = on ? "Stop recording" : "Record";
-      recordAs.disabled = on;
+      if (on) begun = true;
+      underWay(on);
       if (GlobePage.program.inWorker) capture();
       else capture().postMessage({ what: on ? "record-start" : "record-end", width: w, height: h, format });
     },
@@ -87,9 +98,10 @@ GlobePage.captures = (() => {
     calls,
     // The program's worker's end of the channel.
     channelEnd: channel && channel.port1,
-    // A recording under way (the program has started it), or asked for and not yet begun.
+    // A recording under way (the program has started it), or asked for and its file not yet
+    // given.
     get recording() { return recording; },
-    get asked() { return recording || recordingFor !== null; },
+    get asked() { return recording || recordingFor.length > 0; },
     // The screen at the next frame boundary, or after the run the screen it left.
     savePicture(give) {
       if (run.ended !== null && run.last === null) return give(null);
@@ -97,14 +109,21 @@ GlobePage.captures = (() => {
       if (run.ended === null) GlobePage.program.call("globe_save_picture");
       else calls.savePicture(run.last.pixels.slice(), run.last.w, run.last.h);
     },
-    // From the next frame boundary on, as `how` ("gif" or "apng"), until stopped.
+    // From the next frame boundary on, as `how` ("gif" or "apng"), until stopped; asked for
+    // again, nothing changes.
     startRecording(how, give) {
       format = how;
-      recordingFor = give;
-      GlobePage.program.call("globe_record", how);
+      recordingFor.push(give);
+      GlobePage.program.call("globe_record_start", how);
     },
-    stopRecording() {
-      GlobePage.program.call("globe_record");
+    // At the next frame boundary; `give`, if any, gets the file too.
+    stopRecording(give) {
+      if (give) recordingFor.push(give);
+      GlobePage.program.call("globe_record_stop");
+    },
+    // The run is over: a recording it never began is never coming.
+    runEnded() {
+      if (!begun) for (const give of recordingFor.splice(0)) give(null);
     },
     ready() {
       saveButton.disabled = recordButton.disabled = false;

@@ -63,17 +63,18 @@ GlobePage.embedding = (() => {
     } else if (m.globe === "save-picture") {
       captures.savePicture((bytes) => answer(bytes === null ? { globe: "error", command: m.globe, message: "no picture" }
                                                             : { globe: "picture", type: "image/png", bytes }));
-    } else if (m.globe === "record") {
-      if (m.format !== undefined && m.format !== "gif" && m.format !== "apng") return refuse("format is gif or apng");
-      if (captures.asked) return refuse("a recording is under way");
-      const format = m.format || "gif";
-      captures.startRecording(format, (bytes) => answer(bytes === null
+    } else if (m.globe === "record" || m.globe === "stop-recording") {
+      // Each answered by the recording, when it ends: the record that asked for it, and every
+      // stop while it was under way or asked for (a record and a stop together make it one frame).
+      const start = m.globe === "record";
+      if (start && m.format !== undefined && m.format !== "gif" && m.format !== "apng") return refuse("format is gif or apng");
+      if (start && captures.asked) return refuse("a recording is under way");
+      if (!start && !captures.asked) return refuse("no recording is under way");
+      const give = (bytes, what) => answer(bytes === null
         ? { globe: "error", command: m.globe, message: "the recording could not be written" }
-        : { globe: "recording", type: captures.FILES[format][1], bytes }));
-    } else if (m.globe === "stop-recording") {
-      // Not before it has begun: a stop in the same frame would cancel the start unheard.
-      if (!captures.recording) return refuse("no recording is under way");
-      captures.stopRecording();
+        : { globe: "recording", type: captures.FILES[what][1], bytes });
+      if (start) captures.startRecording(m.format || "gif", give);
+      else captures.stopRecording(give);
     } else {
       refuse("not a command");
     }

@@ -86,6 +86,7 @@ GlobePage.program = (() => {
       GlobePage.fullScreen.ended();
       document.body.classList.add("ended");
       for (const id of ["break", "record", "esc", "keys"]) document.getElementById(id).disabled = true;
+      GlobePage.captures.runEnded();
       document.getElementById("save").disabled = run.last === null;
       noteUnknownSettings();
       const { status } = GlobePage;

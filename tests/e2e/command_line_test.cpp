@@ -99,6 +99,8 @@ TEST(CommandLine, BadCommandLinesEndWithTwoAndDrawNothing) {
         {{"--bogus"}, "--bogus"},
         {{"--video"}, "--video needs a value: --video ADAPTER|list"},
         {{"--fps", "--card", "ega"}, "--fps needs a value: --fps N"},
+        {{"--card", ""}, "--card needs a value: --card vga|ega|none"},
+        {{"--keylog="}, "--keylog needs a value: --keylog FILE"},
         {{"--video", "cga"}, "--video cga is not an adapter"},
         {{"--card", "ega", "--size", "320x200"},
          "--size is a custom headless screen and cannot be combined with --card ega"},
@@ -193,15 +195,23 @@ TEST(CommandLine, TwiceIsRefusedAndDashDashEndsTheOptions) {
     EXPECT_EQ(r.err, "globe: not an option, ignored: --bogus word\n");
 }
 
-// --version and --help on a full disk: a line and status 3, not a silent 0.
+// --version, --help and --video list on a full disk: a line and status 3, not a silent 0; to a
+// reader that has gone (| head): a quiet end by SIGPIPE, as the shell's own tools end.
 TEST(CommandLine, AnswersThatCannotBeWrittenSaySo) {
-    for (const char* option : {"--version", "--help"}) {
+    for (const char* option : {"--version", "--help", "--video list"}) {
         RunOptions options;
         options.program = {"/bin/sh", "-c",
                            std::string(GLOBE_BINARY) + " " + option + " >/dev/full"};
-        const RunResult r = RunGlobe(options);
+        RunResult r = RunGlobe(options);
         EXPECT_EQ(r.exitStatus, 3) << option;
         EXPECT_EQ(r.err, "globe: cannot write to standard output: No space left on device\n");
+        RunOptions gone;
+        gone.stdoutToDeadPipe = true;
+        gone.args = {option};
+        if (std::string(option) == "--video list") gone.args = {"--video", "list"};
+        r = RunGlobe(gone);
+        EXPECT_EQ(r.signal, SIGPIPE) << option << ": " << r.exitStatus;
+        EXPECT_EQ(r.err, "") << option;
     }
 }
 

@@ -197,6 +197,32 @@ TEST(SaverMonitors, RootShowsTheFrameOnEveryMonitorFittedToEach) {
     EXPECT_GE(frames[0], 0) << "no whole frame on the first monitor";
     EXPECT_EQ(frames[1], frames[0]) << "not the same frame on the second monitor";
 }
+// A window the hack cannot draw on, named by the option or by xscreensaver's variable (no
+// window id at all, or one the display does not have): its own line, then the failed start's
+// report; never the whole root in its place.
+TEST_F(Saver, AWindowItCannotHaveIsNamed) {
+    const struct {
+        std::vector<std::string> args;
+        std::string saverWindow, line;
+    } cases[] = {
+        {{"--window-id", "77777"},
+         "",
+         "globe: --window-id 77777: the display has no such window\n"},
+        {{"--root"},
+         "0x77777",
+         "globe: XSCREENSAVER_WINDOW=0x77777: the display has no such window\n"},
+        {{"--root"},
+         "garbage",
+         "globe: XSCREENSAVER_WINDOW=garbage is not a window id (decimal, or hexadecimal from "
+         "0x)\n"},
+    };
+    for (const auto& c : cases) {
+        RunOptions options = Options(c.args);
+        if (!c.saverWindow.empty()) options.env["XSCREENSAVER_WINDOW"] = c.saverWindow;
+        const RunResult r = RunGlobe(options);
+        EXPECT_TRUE(r.err.starts_with(c.line + "Grafikus hiba")) << r.err;
+    }
+}
 
 // The window going away ends the hack: status 0, nothing written.
 TEST_F(Saver, AWindowThatGoesEndsIt) {

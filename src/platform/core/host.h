@@ -26,7 +26,8 @@ void HostWriteTextScreen(std::string_view bytes);
 // there raises the signal — so that only the line end is left to write.
 bool HostBreakEchoed();
 
-// Called by the graphics service for --video list: text on standard output, as it is.
+// Called by the graphics service for --video list: text on standard output, as it is. If it
+// cannot be written, a line and status 3, or a quiet end where the reader has gone (| head).
 void HostPrint(std::string_view text);
 
 // Called by any part of the platform: one line "globe: MESSAGE" on standard error.

@@ -73,7 +73,8 @@ bool HasMark(const std::string& pid, const std::string& mark) {
 }
 
 [[noreturn]] void ExecChild(const RunOptions& options, const std::string& outPath,
-                            const std::string& errPath, bool redirectErr, int deadPipe) {
+                            const std::string& errPath, bool redirectErr, int deadPipe,
+                            int deadOut = -1) {
     if (chdir(options.workingDir.empty() ? std::filesystem::path(outPath).parent_path().c_str()
                                          : options.workingDir.c_str()) != 0)
         _exit(126);
@@ -86,6 +87,7 @@ bool HasMark(const std::string& pid, const std::string& mark) {
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, STDIN_FILENO);
     if (deadPipe >= 0) dup2(deadPipe, STDERR_FILENO);
+    if (deadOut >= 0) dup2(deadOut, STDOUT_FILENO);
     if (options.ignoreSigint)
         signal(SIGINT, SIG_IGN);
     else
@@ -267,12 +269,16 @@ RunResult RunGlobe(const RunOptions& options) {
         if ((options.stderrToDeadPipe || options.stderrToFullPipe) && pipe(pipeFds) != 0)
             pipeFds[0] = pipeFds[1] = -1;
         if (options.stderrToFullPipe && pipeFds[1] >= 0) Fill(pipeFds[1]);
+        // Its reader gone before the program starts.
+        int outFds[2] = {-1, -1};
+        if (options.stdoutToDeadPipe && pipe(outFds) == 0) close(outFds[0]);
         const int pid = fork();
         if (pid == 0) {
             setsid();
             if (pipeFds[0] >= 0) close(pipeFds[0]);
-            ExecChild(options, outPath, errPath, true, pipeFds[1]);
+            ExecChild(options, outPath, errPath, true, pipeFds[1], outFds[1]);
         }
+        if (outFds[1] >= 0) close(outFds[1]);
         if (pipeFds[1] >= 0) close(pipeFds[1]);
         if (pipeFds[0] >= 0 && options.stderrToDeadPipe) close(pipeFds[0]);
         if (options.whileRunning) options.whileRunning(pid);

@@ -38,6 +38,7 @@ struct RunOptions {
     std::vector<int> closedFds;  // standard descriptors it starts with closed
     bool stderrToDeadPipe = false;  // standard error a pipe whose reader has gone
     bool stderrToFullPipe = false;  // standard error a full pipe whose reader never reads
+    bool stdoutToDeadPipe = false;  // standard output a pipe whose reader has gone (| head)
 };
 
 RunResult RunGlobe(const RunOptions& options);

@@ -20,6 +20,7 @@
 #include "platform/core/graphics.h"
 #include "platform/core/host.h"
 #include "platform/core/pacing.h"
+#include "platform/core/printable.h"
 #include "platform/core/setting_table.h"
 // Xlib last: it defines names (Status, None) that the headers above use.
 #include <X11/Xlib.h>
@@ -46,17 +47,28 @@ class Saver final : public Adapter {
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) return grNotDetected;
         XSetErrorHandler(OnError);
-        window_ = OwnSettings<SaverValues>(settings).windowId.value;
+        // The window named, else xscreensaver's (a preview's, say), else the root. One that is
+        // no window id is refused: the root in place of a small preview would cover the screen.
+        const Given<unsigned long>& id = OwnSettings<SaverValues>(settings).windowId;
         const char* saverWindow = HostEnvironment("XSCREENSAVER_WINDOW");
-        if (window_ == 0 && saverWindow != nullptr) window_ = SaverWindowOf(saverWindow);
+        std::string named;
+        window_ = id.value;
+        if (id.set) {
+            named = SettingAsGiven(kSaverWindowId, id.text);
+        } else if (saverWindow != nullptr) {
+            named = "XSCREENSAVER_WINDOW=" + Printable(saverWindow);
+            window_ = SaverWindowOf(saverWindow);
+            if (window_ == 0) {
+                HostDiagnostic(named + " is not a window id (decimal, or hexadecimal from 0x)");
+                Close();
+                return grNotDetected;
+            }
+        }
         if (window_ == 0) window_ = DefaultRootWindow(display_);
         XWindowAttributes attributes;
         // Told when it changes size or goes; no input is asked for.
         if (!XGetWindowAttributes(display_, window_, &attributes)) {
-            if (const Given<unsigned long>& id = OwnSettings<SaverValues>(settings).windowId;
-                id.set)
-                HostDiagnostic(SettingAsGiven(kSaverWindowId, id.text) +
-                               ": the display has no such window");
+            if (!named.empty()) HostDiagnostic(named + ": the display has no such window");
             Close();
             return grNotDetected;
         }

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -38,11 +39,23 @@ bool Print(const std::string& text) {
     return true;
 }
 
-// --help and --version: the text, then status 0, or 3 with a line if it could not be written.
-[[noreturn]] void Answer(const std::string& text) {
-    if (Print(text)) std::exit(0);
+// Standard output did not take what was printed: a line and status 3; but a reader that has
+// gone (`globe --help | head -1`) ends the process quietly, as it ends the shell's own tools.
+[[noreturn]] void PrintFailed() {
+#ifdef SIGPIPE
+    if (errno == EPIPE) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+#endif
     HostDiagnostic(std::string("cannot write to standard output: ") + std::strerror(errno));
     std::exit(3);
+}
+
+// --help and --version: the text, then status 0.
+[[noreturn]] void Answer(const std::string& text) {
+    if (!Print(text)) PrintFailed();
+    std::exit(0);
 }
 
 // `text` wrapped at 80 columns, each line indented by `indent` spaces.
@@ -152,11 +165,13 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
             }
         }
     }
-    // An option that takes a value, given none: say what it looks like.
+    // An option that takes a value, given none (or an empty one after "="): say what it looks
+    // like.
     for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         const bool last = i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0;
         for (const Named& n : options) {
-            if (n.setting->flag || args[i] != n.name || !last) continue;
+            if (n.setting->flag) continue;
+            if (args[i] != std::string(n.name) + "=" && (args[i] != n.name || !last)) continue;
             const std::string shape = n.name == n.setting->alias ? "N" : n.setting->value;
             HostDiagnostic(std::string(n.name) + " needs a value: " + n.name + " " + shape +
                            " (see globe --help)");
@@ -173,6 +188,18 @@ std::map<std::string, Given, std::less<>> Parse(const std::vector<std::string>& 
     } catch (const CLI::ParseError& e) {
         HostDiagnostic(Printable(e.what(), 200) + " (see globe --help)");
         std::exit(2);
+    }
+    // Given an empty value (--card "", --keylog=): as good as none, which would pass unnoticed
+    // as the setting left out. (An empty variable of the environment is one left unset.)
+    for (const Named& n : options) {
+        if (n.setting->flag || n.option->count() == 0) continue;
+        for (const std::string& value : n.option->results()) {
+            if (!value.empty()) continue;
+            const std::string shape = n.name == n.setting->alias ? "N" : n.setting->value;
+            HostDiagnostic(std::string(n.name) + " needs a value: " + n.name + " " + shape +
+                           " (see globe --help)");
+            std::exit(2);
+        }
     }
     std::string words;
     bool ended = false;  // past "--": what follows is no option
@@ -218,7 +245,7 @@ void ReadCommandLine(const std::vector<std::string>& args,
 }
 
 void HostPrint(std::string_view text) {
-    Print(std::string(text));
+    if (!Print(std::string(text))) PrintFailed();
 }
 
 const char* HostOptionGiven(const char* name) {

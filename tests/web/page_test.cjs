@@ -225,12 +225,36 @@ test("no file is missing, a misspelt setting is named, the buttons stay put, Bre
   const left = () => page.evaluate(() => document.getElementById("break").getBoundingClientRect().left);
   const running = await left();
   assert.equal(await page.evaluate(() => document.getElementById("note").textContent),
-               "GLOBE_CARDS, globe_card are not settings");
+               "GLOBE_CARDS is not a setting; did you mean GLOBE_CARD? · " +
+               "globe_card is not a setting; did you mean GLOBE_CARD?");
   assert.equal(await ended(page), 0, "the run goes on with the settings it has");
   assert.equal(await left(), running, "the Break button did not move");
   assert.equal(await page.evaluate(() => document.getElementById("break").disabled), true);
   assert.deepEqual(missing, [], "every file the page asks for is there (the favicon too)");
   assert.equal(await page.evaluate(() => document.querySelector("link[rel=icon]").href.endsWith("favicon.png")), true);
+  await page.close();
+});
+
+// The query is read as the desktop reads its environment: a setting given twice, a bad escape
+// or a NUL ends the run with 2 and a line naming it; the page's own words are its own in any
+// case, and an empty origin= beside a good one is passed over, as the note says.
+test("the query is read as the environment is", async (browser, base) => {
+  for (const [query, line] of [["GLOBE_CARD=ega&GLOBE_CARD=none", "GLOBE_CARD is given more than once; give it once"],
+                               ["GLOBE_KEYS=%E0%A4%A", "GLOBE_KEYS=%E0%A4%A has a bad escape: %A is not"],
+                               ["GLOBE_KEYS=1:esc%00%1B", "GLOBE_KEYS=1:esc\\x00\\x1B holds a NUL"]]) {
+    const page = await open(browser, base, "?" + query);
+    assert.equal(await ended(page), 2, query);
+    assert.ok((await page.evaluate(() => document.getElementById("status").textContent)).includes("globe: " + line),
+              query + ": " + await page.evaluate(() => document.getElementById("status").textContent));
+    await page.close();
+  }
+  const own = new URL(base).origin;
+  const page = await open(browser, base, "?origin=&ORIGIN=" + encodeURIComponent(own));
+  await framesAbove(page, 3);
+  assert.equal(await page.evaluate(() => document.getElementById("note").textContent),
+               "an empty origin= is passed over: " + own + " may drive this page");
+  await page.evaluate(() => { window.got = []; window.send({ globe: "frames" }); });
+  assert.ok((await got(page, "frame-count")).frames > 3, "the origin named in capitals drives it");
   await page.close();
 });
 

@@ -16,10 +16,14 @@
 
 #include "platform/core/console_feed.h"
 #include "platform/core/exit_hooks.h"
+#include "platform/core/query.h"
 
 namespace {
 
 bool keyLogOpen = false;
+// The query's settings, once read; none under Node.
+bool fromQuery = false;
+QuerySettings query;
 
 // clang-format off
 EM_JS(void, JsTextScreen, (const char* bytes, int length), {
@@ -32,18 +36,22 @@ EM_JS(void, JsDiagnostic, (const char* line), {
     if (Module.globe) Module.globe.diagnostic(text); else err(text);
 });
 
-EM_JS(char*, JsSetting, (const char* name), {
-    var key = UTF8ToString(name);
-    var value = null;
-    if (Module.globe && Module.globe.settingAsked) Module.globe.settingAsked(key);
-    // The page's query: given by the page when the program runs in its worker.
+// The page's query without its "?" (given by the page when the program runs in its worker); 0
+// under Node, where the unit tests' settings are its environment.
+EM_JS(char*, JsQuery, (), {
     var query = Module.query !== undefined ? Module.query
                 : (typeof location !== 'undefined' ? location.search : null);
-    if (query)
-        value = new URLSearchParams(query).get(key);
-    else if (typeof process !== 'undefined' && process.env && key in process.env)
-        value = process.env[key];
-    return value === null || value === undefined ? 0 : allocateUTF8(value);
+    return query === null ? 0 : allocateUTF8(query.charAt(0) == "?" ? query.substring(1) : query);
+});
+
+EM_JS(char*, JsEnvironment, (const char* name), {
+    var key = UTF8ToString(name);
+    var value = typeof process !== 'undefined' && process.env ? process.env[key] : undefined;
+    return value === undefined ? 0 : allocateUTF8(value);
+});
+
+EM_JS(void, JsUnknownSettings, (const char* text), {
+    if (Module.globe && Module.globe.unknownSettings) Module.globe.unknownSettings(UTF8ToString(text));
 });
 
 EM_JS(void, JsEnded, (int status), {
@@ -83,8 +91,22 @@ void HostDiagnostic(std::string_view message) {
     JsDiagnostic(line.c_str());
 }
 
-// A page has no command line: its settings are the URL's query.
-void HostReadCommandLine(const std::vector<const Setting*>&) {}
+// A page has no command line: its settings are the URL's query, read here once. A name that is
+// no setting goes beside the status line and the run goes on; a query that cannot be read
+// ends it, as a bad command line does.
+void HostReadCommandLine(const std::vector<const Setting*>& table) {
+    char* raw = JsQuery();
+    if (raw == nullptr) return;
+    fromQuery = true;
+    query = ReadQuery(raw, table);
+    std::free(raw);
+    std::string unknown;
+    for (const std::string& line : query.unknown) unknown += (unknown.empty() ? "" : " · ") + line;
+    JsUnknownSettings(unknown.c_str());
+    if (query.error.empty()) return;
+    HostDiagnostic(query.error);
+    HostExit(2);
+}
 
 const char* HostOptionGiven(const char*) {
     return nullptr;
@@ -100,10 +122,14 @@ const char* HostEnvironment(const char*) {
 }
 
 const char* HostSetting(const char* name) {
+    if (fromQuery) {
+        const auto it = query.values.find(name);
+        return it == query.values.end() ? nullptr : it->second.c_str();
+    }
     static std::map<std::string, std::optional<std::string>> read;
     auto it = read.find(name);
     if (it == read.end()) {
-        char* value = JsSetting(name);
+        char* value = JsEnvironment(name);
         std::optional<std::string> copy;
         if (value != nullptr) copy = value;
         std::free(value);

@@ -20,13 +20,16 @@ GlobePage.embedding = (() => {
     }).observe(screenBox);
 
   // Commands come from the window that holds this one alone (a page opened at its own address:
-  // from itself), and only from the origins named in its address (origin=..., any number) where
-  // it names them. Answers go to the origin that asked; the events (ready, ended) to the named
-  // origins, else to the holder's own.
-  const named = query.getAll("origin");
+  // from itself), and only from the origins named in its address (origin=..., any number, the
+  // name in any case) where it names them. Answers go to the origin that asked; the events
+  // (ready, ended) to the named origins, else to the holder's own. An empty origin= beside
+  // others names none; one that names no origin leaves none that may drive it.
+  const given = [...query].filter(([name]) => name.toLowerCase() === "origin").map(([, value]) => value);
+  const named = given.some((o) => o !== "") ? given.filter((o) => o !== "") : given;
   const isOrigin = (o) => { try { return new URL(o).origin === o && o !== "null"; } catch { return false; } };
   const origins = named.filter(isOrigin);
   if (origins.length !== named.length) note.textContent = "origin= names no origin: no page may drive this one";
+  else if (named.length < given.length) note.textContent = "an empty origin= is passed over: " + origins.join(", ") + " may drive this page";
   const ancestor = location.ancestorOrigins && location.ancestorOrigins.length > 0 ? location.ancestorOrigins[0] : "*";
   const eventsTo = named.length > 0 ? origins : [isOrigin(ancestor) ? ancestor : "*"];
   const tell = (message) => { for (const to of eventsTo) window.parent.postMessage(message, to); };

@@ -15,7 +15,7 @@ const GlobePage = {
   // A touch screen: the on-screen Esc and Keys buttons are shown, and the status names them.
   touch: (navigator.maxTouchPoints || 0) > 0 || matchMedia("(pointer: coarse)").matches,
   // ?embed (a page's <iframe>): the screen alone, no bar until the end.
-  embed: new URLSearchParams(location.search).has("embed"),
+  embed: [...new URLSearchParams(location.search).keys()].some((name) => name.toLowerCase() === "embed"),
   // The run: its exit status once ended, whether graphics is on (and ever was), the screen it
   // left ({pixels, w, h}), the frames shown and when the first was.
   run: { ended: null, graphicsOn: false, graphicsStarted: false, last: null, frames: 0,

@@ -14,20 +14,16 @@ GlobePage.program = (() => {
   const kMaxKeys = 256;
   const seenWaiters = [];  // its wait for the screen to be seen, on this thread
   const keyLog = [];  // GLOBE_KEYLOG's, whatever file it names
-  const asked = new Set();  // the settings the program read
+  let unknownSettings = "";  // the program's lines on query names that are no setting
   let width = 640;       // the picture's square pixels a row
   let picture = null;    // its ImageData, kept between frames, on this thread
   // GLOBE_VIDEO=headless in the query: the run draws into memory only, by design.
-  const headless = [...query].some(([name, value]) => name.toUpperCase() === "GLOBE_VIDEO" && value === "headless");
+  const headless = query.get("GLOBE_VIDEO") === "headless";
 
-  // A query name that looks like a setting (GLOBE_..., any case) but that the program never
-  // read: a misspelling, named in grey; the run goes on.
+  // A query name that looks like a setting (GLOBE_..., any case) but is none: a misspelling,
+  // named in grey with the nearest, as the program said; the run goes on.
   function noteUnknownSettings() {
-    const unknown = [];
-    for (const name of query.keys())
-      if (/^globe_/i.test(name) && !asked.has(name) && !unknown.includes(name)) unknown.push(name);
-    note.textContent = unknown.length === 0 ? "" :
-      unknown.join(", ") + (unknown.length === 1 ? " is not a setting" : " are not settings");
+    if (unknownSettings !== "") note.textContent = unknownSettings;
   }
   function shown() {
     if (++run.frames === 1) run.firstFrameAt = performance.now();
@@ -35,8 +31,9 @@ GlobePage.program = (() => {
 
   // What the program calls (Module.globe; from its worker, as messages).
   const page = {
-    settingAsked(name) {
-      asked.add(name);
+    unknownSettings(text) {
+      unknownSettings = text;
+      noteUnknownSettings();
     },
     textScreen(text) {
       GlobePage.textScreen.write(text);

@@ -20,7 +20,7 @@ const tell = (what, args = [], transfer = []) => self.postMessage({ what, args }
 // What the program calls (Module.globe, as adapters/canvas and hosts/browser name it); the
 // page's program.js has the same names.
 const page = {
-  settingAsked: (name) => tell("settingAsked", [name]),
+  unknownSettings: (text) => tell("unknownSettings", [text]),
   textScreen: (text) => tell("textScreen", [text]),
   diagnostic: (line) => tell("diagnostic", [line]),
   graphicsOn(w, h) {

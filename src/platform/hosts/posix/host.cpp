@@ -391,13 +391,13 @@ void HostPublishForcedEndKeep(int handle, const ForcedEndKeep& keep) {
     const int next = k.current.load() == 0 ? 1 : 0;
     KeptPart& part = k.parts[next];
     part.size = keep.size;
-    std::memcpy(part.trailer, keep.trailer.data(), keep.trailer.size());
+    std::copy(keep.trailer.begin(), keep.trailer.end(), part.trailer);
     part.trailerLength = keep.trailer.size();
-    std::memcpy(part.patch, keep.patch.data(), keep.patch.size());
+    std::copy(keep.patch.begin(), keep.patch.end(), part.patch);
     part.patchLength = keep.patch.size();
     part.patchAt = keep.patchAt;
     const std::size_t n = std::min(keep.line.size(), sizeof part.line - 1);
-    std::memcpy(part.line, keep.line.data(), n);
+    std::copy_n(keep.line.begin(), n, part.line);
     part.line[n] = '\0';
     k.current.store(next);
 }

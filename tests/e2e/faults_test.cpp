@@ -822,8 +822,14 @@ TEST_F(Outputs, ABreakEndsInTimeWhenNothingReadsItsLines) {
             options.timeoutSeconds = 20;
             options.whileRunning = [&](int pid) {
                 WaitForSize(path + ".partial", 4000);  // a frame written
-                kill(pid, sig == 0 ? SIGINT : sig);
-                if (sig == 0) kill(pid, SIGTERM);
+                if (sig != 0) {
+                    kill(pid, sig);
+                    return;
+                }
+                kill(pid, SIGSTOP);  // both sent before the first is done with
+                kill(pid, SIGINT);
+                kill(pid, SIGTERM);
+                kill(pid, SIGCONT);
             };
             const RunResult r = RunGlobe(options);
             const std::string what = std::string(terminal ? "terminal, " : "pipe, ") +
@@ -852,8 +858,12 @@ TEST_F(Outputs, ASecondSignalKeepsTheWholeFramesRecorded) {
         options.env = {{"GLOBE_VIDEO", "headless"}, {"GLOBE_RECORD", path}};
         options.whileRunning = [&](int pid) {
             WaitForSize(path + ".partial", 20000);
+            // Held while both are sent, so that the second comes before the first is done
+            // with, however busy the machine.
+            kill(pid, SIGSTOP);
             kill(pid, SIGINT);
             kill(pid, SIGTERM);
+            kill(pid, SIGCONT);
         };
         const RunResult r = RunGlobe(options);
         EXPECT_NE(r.signal, 0) << name;

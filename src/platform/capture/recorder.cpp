@@ -202,6 +202,17 @@ bool Recorder::Finish(std::string& error) {
         for (std::thread& worker : workers_) worker.join();
         workers_.clear();
         recording_ = false;
+    }
+    // A forced end while this finishes writes the same ending as it does, so the recording
+    // stays kept until it is in place; not while a failed one is cut back and opened anew.
+    struct Forget {
+        int& keep;
+        ~Forget() {
+            HostForgetOnForcedEnd(keep);
+            keep = -1;
+        }
+    } forget{keep_};
+    if (!failure_.empty()) {
         HostForgetOnForcedEnd(keep_);
         keep_ = -1;
     }

@@ -87,6 +87,9 @@ struct ForcedEndKeep {
 int HostKeepOnForcedEnd(std::FILE* file, const std::string& partial, const std::string& path);
 void HostPublishForcedEndKeep(int handle, const ForcedEndKeep& keep);
 void HostForgetOnForcedEnd(int handle);
+// True once a forced end has begun (on another thread, perhaps): what would put a file in place
+// now waits for the end instead, so that the two never both rename it.
+bool HostEndingAtOnce();
 
 // How many processors this process may run on (at least 1), for pools of worker threads.
 unsigned HostProcessors();

@@ -104,7 +104,9 @@ bool WholeFile::Commit(std::string& error) {
     }
     bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
     if (!ok) error = std::strerror(errno);
-    // Put in place while still open, so that it is never taken for a killed run's.
+    // Put in place while still open, so that it is never taken for a killed run's; not while
+    // the process is being ended at once, which puts a recording in place itself.
+    while (HostEndingAtOnce()) HostSleep(1);
     std::error_code ec;
     if (ok) fs::rename(partial_, path_, ec);
     if (ok && ec) {

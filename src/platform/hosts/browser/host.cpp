@@ -160,6 +160,9 @@ int HostKeepOnForcedEnd(std::FILE*, const std::string&, const std::string&) {
 }
 void HostPublishForcedEndKeep(int, const ForcedEndKeep&) {}
 void HostForgetOnForcedEnd(int) {}
+bool HostEndingAtOnce() {
+    return false;
+}
 
 unsigned HostProcessors() {
     return 1;

@@ -89,8 +89,13 @@ struct Kept {
     std::atomic<int> current{-1};  // the part a forced end uses; -1: nothing whole yet
 };
 Kept kept[2];
+// Set by the forced end: the encoders go on writing while it works, and must publish no more,
+// or a part it is reading could be filled in anew under it.
+std::atomic<bool> keepingNow{false};
 
 // Async-signal-safe: each file cut back to its last whole part, ended there and put at its name.
+// The file's offset is moved past the ending first: an encoder still writing (it writes at that
+// offset) then writes after the ending, where no decoder looks, never over it.
 void KeepFilesNow() {
     for (Kept& k : kept) {
         if (!k.used.load()) continue;
@@ -99,8 +104,9 @@ void KeepFilesNow() {
             unlink(k.partial);
             continue;
         }
-        const KeptPart& part = k.parts[c];
+        const KeptPart part = k.parts[c];
         const bool whole =
+            lseek(k.fd, part.size + static_cast<off_t>(part.trailerLength), SEEK_SET) >= 0 &&
             ftruncate(k.fd, part.size) == 0 &&
             pwrite(k.fd, part.trailer, part.trailerLength, part.size) ==
                 static_cast<ssize_t>(part.trailerLength) &&
@@ -125,6 +131,7 @@ bool TerminalEchoesControls() {
 // Only async-signal-safe calls: the hooks put the terminal back, then the process dies of the
 // signal as it would have without a handler.
 [[noreturn]] void EndNow(int number, const char* why) {
+    keepingNow.store(true);
     HostSignalDiagnostic(why);
     for (void (*hook)() : forcedEndHooks)
         if (hook != nullptr) hook();
@@ -384,7 +391,7 @@ int HostKeepOnForcedEnd(std::FILE* file, const std::string& partial, const std::
 }
 
 void HostPublishForcedEndKeep(int handle, const ForcedEndKeep& keep) {
-    if (handle < 0 || keep.trailer.size() > sizeof KeptPart::trailer ||
+    if (handle < 0 || keepingNow.load() || keep.trailer.size() > sizeof KeptPart::trailer ||
         keep.patch.size() > sizeof KeptPart::patch)
         return;
     Kept& k = kept[handle];
@@ -404,6 +411,10 @@ void HostPublishForcedEndKeep(int handle, const ForcedEndKeep& keep) {
 
 void HostForgetOnForcedEnd(int handle) {
     if (handle >= 0) kept[handle].used.store(false);
+}
+
+bool HostEndingAtOnce() {
+    return keepingNow.load();
 }
 
 unsigned HostProcessors() {

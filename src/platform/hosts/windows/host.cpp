@@ -199,6 +199,9 @@ int HostKeepOnForcedEnd(std::FILE*, const std::string&, const std::string&) {
 }
 void HostPublishForcedEndKeep(int, const ForcedEndKeep&) {}
 void HostForgetOnForcedEnd(int) {}
+bool HostEndingAtOnce() {
+    return false;
+}
 
 unsigned HostProcessors() {
     DWORD_PTR process = 0, system = 0;

@@ -45,8 +45,8 @@ web: deps-web
 serve-web: web
 	scripts/serve-web.sh build/web
 
+# The first configure builds the Windows libraries (scripts/windows-deps.sh, once).
 windows: deps-windows
-	scripts/windows-deps.sh
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows --target globe preview_window
 	scripts/pack-windows.sh build/windows

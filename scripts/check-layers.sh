@@ -1,10 +1,10 @@
 #!/bin/sh
 # The layering check, run by ctest inside `make test`: the portable core (src/platform/core) and
-# the demo include only standard C++ headers and core headers (the demo only
-# graphics.h and console.h of the platform); hosts include only the core; adapters only the core,
-# their own folder and capture/ (the window and the saver also adapters/x11, the X11 room they
-# share); only src/apps names hosts and adapters; tools/ is never linked
-# into globe; and no core test binary links SDL.
+# the demo include only standard C++ headers and core headers (the demo only graphics.h and
+# console.h of the platform); hosts include only the core; adapters only the core, their own
+# folder and capture/ (the window and the saver also adapters/x11, the X11 room they share);
+# only src/apps names hosts and adapters; tools/ is never linked into globe; and no core test
+# binary links SDL.
 # Usage: check-layers.sh SOURCE_DIR BUILD_DIR [CORE_TEST_BINARY...]
 set -u
 top=$1

@@ -40,7 +40,6 @@ rm -f build/arm64/globe_*.deb
 cp build/arm64/globe_"$version"_arm64.deb "$out/"
 
 echo "== dist: the Windows zip"
-scripts/windows-deps.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target globe
 scripts/pack-windows.sh build/windows

@@ -29,9 +29,8 @@ build() {  # build PRESET [COMMAND...]: configure, build, then any packing step
 }
 
 run "build release" build release && built="$built release"
-if run "windows libraries" scripts/windows-deps.sh; then
-    run "build windows" build windows scripts/pack-windows.sh build/windows && built="$built windows"
-fi
+# Its first configure builds the Windows libraries (scripts/windows-deps.sh).
+run "build windows" build windows scripts/pack-windows.sh build/windows && built="$built windows"
 for preset in asan fuzz web arm64; do
     run "build $preset" build "$preset" && built="$built $preset"
 done

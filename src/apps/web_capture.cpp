@@ -1,8 +1,8 @@
 // The page's capture module: the desktop's PNG, GIF and animated PNG writers (capture/) built for
-// WebAssembly
-// as a binary of its own, fetched only when the page first saves or records, and run in a worker
-// (adapters/canvas/page/capture_worker.js), which hands it the screens the page's sink sent. The
-// files are written in the module's memory file system for the worker to read back.
+// WebAssembly as a binary of its own, fetched only when the page first saves or records, and run
+// in a worker (adapters/canvas/page/capture_worker.js), which hands it the screens the page's
+// sink sent. The files are written in the module's memory file system for the worker to read
+// back.
 #include <emscripten.h>
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The unit tests' adapter and sink tables: headless, a "window" that never finds a display (so
 // detection finds no screen on any machine), and a "fake" adapter whose reported screen a test
 // sets, that notes the frames it shows and writes "<restored>" on the text screen when it puts
-// the display back. The sinks
-// are the desktop binary's but screen saves (in the WebAssembly build, key replay alone).
+// the display back. The sinks are the desktop binary's but screen saves (in the WebAssembly
+// build, key replay alone).
 #include "platform/core/adapter.h"
 #include "platform/core/frame_sink.h"
 #ifndef __EMSCRIPTEN__

@@ -49,7 +49,6 @@ void FlushData(png_structp png) {
     }
 }
 
-// libpng reports errors by longjmp back to here; nothing local changes after setjmp.
 // Small: 8 bits a pixel, libpng's own choice of filters and compression. Fast: 4 bits a pixel,
 // no filters and zlib's run-length strategy (the picture is long runs of black, which it finds
 // quicker than the general search and nearly as small), for images sent every frame.
@@ -57,6 +56,7 @@ enum class Packing { Small, Fast };
 
 bool Encode(png_structp png, png_infop info, WriteContext& ctx, const Framebuffer& screen,
             Packing packing) {
+    // libpng reports errors by longjmp back to here; nothing local changes after setjmp.
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &ctx, WriteData, FlushData);
     const bool fast = packing == Packing::Fast;

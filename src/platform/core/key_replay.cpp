@@ -23,7 +23,7 @@ class KeyReplay final : public FrameSink {
 
   private:
     const std::vector<ScriptKey>* keys_ = nullptr;
-    std::size_t typed_ = 0;  // how many keys are in the keyboard buffer
+    std::size_t typed_ = 0;  // how many of the script's keys have been typed so far
 };
 
 }  // namespace

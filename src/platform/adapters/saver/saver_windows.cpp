@@ -1,9 +1,8 @@
 // The screensaver mode on Windows (globe.scr, the host turning its switches into --root and
 // --window-id): --root shows the picture on every monitor, each fitted to its own, the pointer
-// hidden, and
-// ends with status 0 on a key, a click or the mouse moving more than a few pixels; --window-id
-// draws inside that window (the settings dialog's preview) at its size, refits when it changes
-// size and ends with 0 when it goes. Drawn with GDI on a window of the program's own: the
+// hidden, and ends with status 0 on a key, a click or the mouse moving more than a few pixels;
+// --window-id draws inside that window (the settings dialog's preview) at its size, refits when
+// it changes size and ends with 0 when it goes. Drawn with GDI on a window of the program's own: the
 // picture whole when it must be, after that the rectangle that changed.
 #include "platform/adapters/saver/saver.h"
 

@@ -1,8 +1,8 @@
 // What a terminal answers to the adapter's start-up questions: who it is (XTVERSION), whether
 // it shows frames whole (synchronized output, mode 2026), the kitty graphics query, the primary
 // device attributes (sixel is attribute 4), the text area's size in pixels and the largest
-// sixel image. Called
-// by the terminal adapter on the bytes it reads while it waits; unit-tested on byte strings.
+// sixel image. Called by the terminal adapter on the bytes it reads while it waits;
+// unit-tested on byte strings.
 #pragma once
 
 #include <string>

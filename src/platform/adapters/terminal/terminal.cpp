@@ -1,6 +1,6 @@
 // The terminal adapter: asks the terminal what it can show, draws each frame in the alternate
-// screen (only what changed, never more than the terminal has taken), paces at 60 frames a
-// second, reads keys in raw mode, and puts the terminal back on every way out. The encoders
+// screen (only what changed, never more than the terminal has taken), at the run's pace
+// (GLOBE_PACE), reads keys in raw mode, and puts the terminal back on every way out. The encoders
 // (kitty.h, sixel.h, braille.h) and the key decoder (keys.h) are free of any I/O; the three
 // ways of drawing are objects of drawing.h.
 #include "platform/adapters/terminal/terminal.h"

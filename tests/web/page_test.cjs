@@ -12,7 +12,6 @@ const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const zlib = require("node:zlib");
 
 const [webDir, nativeGlobe, nodeModules] = process.argv.slice(2);
 if (!fs.existsSync(nativeGlobe)) {
@@ -23,6 +22,7 @@ if (!fs.existsSync(nativeGlobe)) {
 const puppeteer = require(path.resolve(nodeModules, "puppeteer-core"));
 const { startBrowser, open, listening, embedding, ask, framesShown, framesAbove, ended, stillRunning,
         textScreen, keyLog } = require("./harness.cjs");
+const { readPng, gifFrames, apngFrames } = require("./decoders.cjs");
 
 const PALETTE = [
   [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0],
@@ -31,40 +31,6 @@ const PALETTE = [
 ];
 
 // ---- the native build's frames, as palette indices ----
-
-// An 8-bit PNG, unfiltered: palette indices (the snapshots) or RGB/RGBA (screenshots), one
-// array of `channels` bytes a pixel.
-function readPng(data) {
-  let pos = 8, width = 0, height = 0, channels = 1;
-  const idat = [];
-  while (pos < data.length) {
-    const length = data.readUInt32BE(pos), type = data.toString("latin1", pos + 4, pos + 8);
-    const body = data.subarray(pos + 8, pos + 8 + length);
-    if (type === "IHDR") {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, "8 bits a channel");
-      channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[body[9]];
-    }
-    if (type === "IDAT") idat.push(body);
-    pos += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels, pixels = new Uint8Array(stride * height);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; x++) {
-      const v = raw[y * (stride + 1) + 1 + x];
-      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
-      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      pixels[y * stride + x] = (v + predictor) & 0xff;
-    }
-  }
-  return { width, height, channels, pixels };
-}
 
 // The frame the native headless build ends on with the break at frame `frame`, and its PNG's
 // bytes.
@@ -93,24 +59,6 @@ function nativeRecording(first, last, ending = ".gif") {
   const bytes = fs.readFileSync(path.join(dir, "native" + ending));
   fs.rmSync(dir, { recursive: true, force: true });
   return bytes;
-}
-
-// The number of images in a GIF, from its blocks.
-function gifFrames(gif) {
-  let pos = 13, frames = 0;
-  if (gif[10] & 0x80) pos += 3 << ((gif[10] & 7) + 1);
-  const skipSubBlocks = () => { while (gif[pos] !== 0) pos += gif[pos] + 1; pos++; };
-  while (pos < gif.length && gif[pos] !== 0x3b) {
-    if (gif[pos] === 0x21) { pos += 2; skipSubBlocks(); continue; }
-    assert.equal(gif[pos], 0x2c, "an image descriptor at " + pos);
-    const flags = gif[pos + 9];
-    pos += 10;
-    if (flags & 0x80) pos += 3 << ((flags & 7) + 1);
-    pos++;  // LZW code size
-    skipSubBlocks();
-    frames++;
-  }
-  return frames;
 }
 
 // Downloads of `page` go to a fresh folder; `next(name)` waits for a file of that name there
@@ -474,14 +422,6 @@ test("Record gives the native GIF of the frames it covered byte for byte", async
   files.done();
   await page.close();
 });
-
-// The number of frames in an animated PNG: its frame controls.
-function apngFrames(png) {
-  let frames = 0;
-  for (let at = 8; at + 12 <= png.length; at += 12 + png.readUInt32BE(at))
-    if (png.toString("latin1", at + 4, at + 8) === "fcTL") frames++;
-  return frames;
-}
 
 test("Record as an animated PNG gives the native one of the frames it covered byte for byte", async (browser, base) => {
   const page = await openCountingFrames(browser, base, "?GLOBE_KEYS=150:break");

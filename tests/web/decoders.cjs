@@ -1,0 +1,69 @@
+// The browser suite's readers of what the page hands over: a PNG's pixels, and the frames of a
+// GIF and of an animated PNG, counted from their blocks. Node's zlib and nothing else, so that
+// a fault in a decoder library cannot hide one in the page.
+"use strict";
+
+const assert = require("node:assert/strict");
+const zlib = require("node:zlib");
+
+// An 8-bit PNG, unfiltered: palette indices (the snapshots) or RGB/RGBA (screenshots), one
+// array of `channels` bytes a pixel.
+function readPng(data) {
+  let pos = 8, width = 0, height = 0, channels = 1;
+  const idat = [];
+  while (pos < data.length) {
+    const length = data.readUInt32BE(pos), type = data.toString("latin1", pos + 4, pos + 8);
+    const body = data.subarray(pos + 8, pos + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, "8 bits a channel");
+      channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[body[9]];
+    }
+    if (type === "IDAT") idat.push(body);
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, pixels = new Uint8Array(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      pixels[y * stride + x] = (v + predictor) & 0xff;
+    }
+  }
+  return { width, height, channels, pixels };
+}
+
+// The number of images in a GIF, from its blocks.
+function gifFrames(gif) {
+  let pos = 13, frames = 0;
+  if (gif[10] & 0x80) pos += 3 << ((gif[10] & 7) + 1);
+  const skipSubBlocks = () => { while (gif[pos] !== 0) pos += gif[pos] + 1; pos++; };
+  while (pos < gif.length && gif[pos] !== 0x3b) {
+    if (gif[pos] === 0x21) { pos += 2; skipSubBlocks(); continue; }
+    assert.equal(gif[pos], 0x2c, "an image descriptor at " + pos);
+    const flags = gif[pos + 9];
+    pos += 10;
+    if (flags & 0x80) pos += 3 << ((flags & 7) + 1);
+    pos++;  // LZW code size
+    skipSubBlocks();
+    frames++;
+  }
+  return frames;
+}
+
+// The number of frames in an animated PNG: its frame controls.
+function apngFrames(png) {
+  let frames = 0;
+  for (let at = 8; at + 12 <= png.length; at += 12 + png.readUInt32BE(at))
+    if (png.toString("latin1", at + 4, at + 8) === "fcTL") frames++;
+  return frames;
+}
+
+module.exports = { readPng, gifFrames, apngFrames };

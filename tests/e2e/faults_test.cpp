@@ -176,9 +176,8 @@ TEST(DisplayDepths, TheCpuPathOnEachAndNoGlIsAFailedStart) {
             options.whileRunning = [&](int pid) {
                 const unsigned long w = screen.WaitForPicture("globe", kPatience, pid);
                 if (w != 0) {
-                    const StillShown shown = StillFrame(
-                        [&](Screenshot& s) { return screen.Capture(w, s.width, s.height, s.rgb); },
-                        {.tolerance = depth == 16 ? 8 : 0});
+                    const StillShown shown =
+                        StillFrame(ShotsOf(screen, w), {.tolerance = depth == 16 ? 8 : 0});
                     frame = shown.frame;
                     why = shown.why;
                 }

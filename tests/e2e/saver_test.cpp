@@ -48,9 +48,7 @@ class Saver : public ::testing::Test {
     // The demo's frame that `window` shows at a whole factor (-1 if none), the demo held still
     // while it is read; and the window's size.
     static long FrameOn(unsigned long window, int pid, int& width, int& height) {
-        const StillShown shown = StillFrame(
-            [&](Screenshot& s) { return server->Capture(window, s.width, s.height, s.rgb); },
-            {.hold = pid});
+        const StillShown shown = StillFrame(ShotsOf(*server, window), {.hold = pid});
         width = shown.width;
         height = shown.height;
         return shown.frame;
@@ -117,11 +115,7 @@ TEST_F(Saver, APreviewKeepsEveryDot) {
         return shown;
     };
     options.whileRunning = [&](int pid) {
-        match =
-            StillFrame(
-                [&](Screenshot& s) { return server->Capture(window, s.width, s.height, s.rgb); },
-                {.hold = pid}, shrunk)
-                .frame;
+        match = StillFrame(ShotsOf(*server, window), {.hold = pid}, shrunk).frame;
         kill(pid, SIGTERM);
     };
     const RunResult r = RunGlobe(options);
@@ -187,9 +181,7 @@ TEST(SaverMonitors, RootShowsTheFrameOnEveryMonitorFittedToEach) {
         return shown;
     };
     options.whileRunning = [&](int pid) {
-        StillFrame(
-            [&](Screenshot& s) { return screen.Capture(screen.Root(), s.width, s.height, s.rgb); },
-            {.every = 200ms, .hold = pid}, onBoth);
+        StillFrame(ShotsOf(screen, screen.Root()), {.every = 200ms, .hold = pid}, onBoth);
         kill(pid, SIGTERM);
     };
     const RunResult r = RunGlobe(options);

@@ -432,8 +432,7 @@ Shown StillFrame(XServer& x, unsigned long w, int demo, int factor = 1, bool onc
         std::vector<std::uint32_t> rgb;
         return x.Capture(w, width, height, rgb) && FirstLit(rgb, width, cx, cy);
     });
-    return ::StillFrame([&](Screenshot& s) { return x.Capture(w, s.width, s.height, s.rgb); },
-                        {.every = 300ms, .hold = demo, .once = once},
+    return ::StillFrame(ShotsOf(x, w), {.every = 300ms, .hold = demo, .once = once},
                         [factor, at](const Screenshot& s, const StillFrameWay& way) {
                             int cy = 0;
                             if (at != nullptr) FirstLit(s.rgb, s.width, *at, cy);

@@ -180,9 +180,7 @@ class WindowsWindow : public ::testing::Test {
 
 // Which frame up to `upTo` the window shows at its whole factor, or -1.
 long ShownFrame(unsigned long w, long upTo) {
-    return StillFrame([&](Screenshot& s) { return server->Capture(w, s.width, s.height, s.rgb); },
-                      {.upTo = upTo})
-        .frame;
+    return StillFrame(ShotsOf(*server, w), {.upTo = upTo}).frame;
 }
 
 TEST_F(WindowsWindow, ShowsTheHeadlessFramesAndTakesKeys) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/still_frame.h"
+
 class XServer {
   public:
     // Starts Xvfb on a free display with a screen of `geometry` and waits until it answers.
@@ -66,3 +68,10 @@ class XServer {
     int pid_ = -1;
     void* display_ = nullptr;
 };
+
+// What StillFrame reads: screenshots of `window` on `server` (its root: server.Root()).
+inline CaptureScreen ShotsOf(XServer& server, unsigned long window) {
+    return [&server, window](Screenshot& s) {
+        return server.Capture(window, s.width, s.height, s.rgb);
+    };
+}

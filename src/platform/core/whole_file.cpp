@@ -87,8 +87,8 @@ bool WholeFile::Open(const std::string& path, std::string& error) {
         return false;
     }
     // Those that killed runs left further along go too, so that none pile up.
-    for (; n < kTemporaryNames && fs::exists(PartialName(path, n)); ++n)
-        HostRemoveIfStale(PartialName(path, n));
+    for (std::string name; n < kTemporaryNames && fs::exists(name = PartialName(path, n)); ++n)
+        HostRemoveIfStale(name);
     return true;
 }
 

@@ -491,7 +491,15 @@ std::string HostOpenFilePath(std::FILE* file) {
     char where[4096];
     const ssize_t n = readlink(link.c_str(), where, sizeof where);
     if (n <= 0 || n == static_cast<ssize_t>(sizeof where) || where[0] != '/') return "";
-    return std::string(where, static_cast<std::size_t>(n));
+    // Only if that name is this very file (a removed one reads "... (deleted)", which may be
+    // someone else's name).
+    const std::string path(where, static_cast<std::size_t>(n));
+    struct stat opened {
+    }, named{};
+    if (fstat(fileno(file), &opened) != 0 || lstat(path.c_str(), &named) != 0 ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
+        return "";
+    return path;
 }
 
 bool HostPrepareFolder(const std::string& dir, std::string& error) {

@@ -1,12 +1,14 @@
 // The program's share of the window's CPU path: finding what changed between two real frames
-// and turning it into what the X server is sent, at 1x and 2x (Google Benchmark).
+// (the screen loop's rectangle) and turning it into what the X server is sent, at 1x and 2x
+// (Google Benchmark).
 // Run by `make bench`.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "platform/adapters/x11/fills.h"
 #include "platform/core/framebuffer.h"
+#include "platform/x11/fills.h"
 #include "support/reference_frame.h"
 
 namespace {
@@ -22,7 +24,12 @@ void ChangedFillsOfATurn(benchmark::State& state) {
     for (auto _ : state) {
         auto& now = frames[frame++ % frames.size()];
         const Framebuffer screen{640, 480, 640, now.data()};
-        ChangedFills(shown.data(), screen, PixelRect{0, 0, 639, 479}, 480, fit, fills);
+        // As the screen loop and the X11 presenter do it: the change found, drawn, caught up.
+        const PixelRect changed = ChangedRect(shown.data(), now.data(), 640, 480, 640);
+        ChangedFills(shown.data(), screen, changed, 480, fit, fills);
+        for (int y = changed.top; y <= changed.bottom; ++y)
+            std::copy_n(now.begin() + y * 640 + changed.left, changed.right - changed.left + 1,
+                        shown.begin() + y * 640 + changed.left);
         for (int c = 0; c < 16; ++c) points += fills.Points(c).size();
         benchmark::DoNotOptimize(fills);
     }

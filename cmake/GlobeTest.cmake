@@ -5,7 +5,8 @@
 # under Wine). Each kind adds its own areas to these.
 set(GLOBE_PORTABLE_TEST_AREAS
   platform/core/cp437 platform/core/fit platform/core/framebuffer platform/core/key_script
-  platform/core/modes platform/core/pacing platform/core/printable platform/core/query platform/core/settings)
+  platform/core/modes platform/core/pacing platform/core/printable platform/core/query platform/core/screen_loop
+  platform/core/settings)
 
 # globe_test_name(AREA OUT): platform/adapters/terminal/keys -> terminal_keys_test,
 # platform/adapters/window/window_keys -> window_keys_test, demo/tilt -> tilt_test.

@@ -2,7 +2,7 @@
 # The layering check, run by ctest inside `make test`: the portable core (src/platform/core) and
 # the demo include only standard C++ headers and core headers (the demo only graphics.h and
 # console.h of the platform); hosts include only the core; adapters only the core, their own
-# folder and capture/ (the window and the saver also adapters/x11, the X11 room they share);
+# folder and capture/ (the window and the saver also platform/x11, the X11 room they share);
 # only src/apps names hosts and adapters; tools/ is never linked into globe; and no core test
 # binary links SDL.
 # Usage: check-layers.sh SOURCE_DIR BUILD_DIR [CORE_TEST_BINARY...]
@@ -82,10 +82,12 @@ problems=$(
     for f in "$top"/src/platform/adapters/*/*.h "$top"/src/platform/adapters/*/*.cpp; do
         room=$(basename "$(dirname "$f")")
         case "$room" in
-            window|saver) check_room "$f" "platform/adapters/$room/" "platform/capture/" "platform/adapters/x11/" ;;
-            x11) check_room "$f" "platform/adapters/x11/" ;;
+            window|saver) check_room "$f" "platform/adapters/$room/" "platform/capture/" "platform/x11/" ;;
             *) check_room "$f" "platform/adapters/$room/" "platform/capture/" ;;
         esac
+    done
+    for f in "$top"/src/platform/x11/*.h "$top"/src/platform/x11/*.cpp; do
+        check_room "$f" "platform/x11/"
     done
     for f in "$top"/src/platform/capture/*.h "$top"/src/platform/capture/*.cpp; do
         check_room "$f" "platform/capture/"
@@ -99,14 +101,17 @@ named=$(grep -rlE '#[[:space:]]*include[[:space:]]*"platform/(hosts|adapters)/' 
             grep -hoE '"platform/(hosts|adapters)/[a-z]+/' "$f" | sort -u | while IFS= read -r inc; do
                 case "$f" in
                     "$top/src/${inc#\"}"*) ;;  # its own folder
-                    "$top/src/platform/adapters/window/"* | "$top/src/platform/adapters/saver/"*)
-                        [ "$inc" = '"platform/adapters/x11/' ] || echo "$f includes $inc" ;;
                     "$top/src/platform/hosts/"*) [ "$inc" = '"platform/hosts/cli/' ] || echo "$f includes $inc" ;;
                     *) echo "$f includes $inc" ;;
                 esac
             done
         done)
 [ -n "$named" ] && fail "outside src/apps: $named"
+
+# The X11 room is the window's and the saver's alone.
+x11=$(grep -rlE '#[[:space:]]*include[[:space:]]*"platform/x11/' "$top/src" |
+      grep -vE "^$top/src/platform/(x11|adapters/window|adapters/saver)/")
+[ -n "$x11" ] && fail "only the window and the saver include the X11 room: $x11"
 
 # Build-time programs are never part of a binary: no object of tools/ on globe's link line.
 globe_link=$(awk 'index($0, "build globe:") == 1 { print }' "$build/build.ninja")

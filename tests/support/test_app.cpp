@@ -25,14 +25,17 @@ class Fake final : public Adapter {
         return grOk;
     }
     // Every frame it is given is noted by its top-left pixel; the last one, given at the end,
-    // also on the text screen, so tests can see the order.
-    void FrameDone(const Framebuffer& screen) override {
+    // also on the text screen, so tests can see the order. It never waits for the pace.
+    bool Show(const Framebuffer& screen, const FrameChange&) override {
         fakeFramesShown.push_back(screen.pixels[0]);
+        return true;
     }
-    void ShowLast(const Framebuffer& screen) override {
+    bool ShowLast(const Framebuffer& screen, const FrameChange&) override {
         fakeFramesShown.push_back(screen.pixels[0]);
         HostWriteTextScreen("<last " + std::to_string(screen.pixels[0]) + ">");
+        return true;
     }
+    void Wait(double) override {}
     // Shows on the text screen when the display is put back, so tests can see the order.
     void Restore() override { HostWriteTextScreen("<restored>"); }
     void Close() override {}

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "changes.h"
 #include "framebuffer.h"
 #include "modes.h"
 #include "settings.h"
@@ -18,13 +19,30 @@ class Adapter {
     // against the mode (or the custom headless size). Returns grOk or the status of the failure.
     virtual std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                               int& height) = 0;
-    // Called by ClearDevice before it erases the screen for the next frame: the frame in
-    // `screen` is complete. The window shows it here and holds the next frame to its pace.
-    virtual void FrameDone(const Framebuffer& screen) { (void)screen; }
-    // Graphics closes or the process ends (Esc, the break) with the frame in `screen` drawn but
-    // not yet shown: show it as it is, without pacing, so every frame drawn reaches the screen.
-    // Called before Close or Restore.
-    virtual void ShowLast(const Framebuffer& screen) { (void)screen; }
+    // Whether it shows frames at all: the headless does not, so no pace holds its frames.
+    virtual bool ShowsFrames() const { return true; }
+    // At every frame boundary, before the screen loop shows the frame or passes it over: the
+    // adapter's own events (a resize, a window gone), a wait while nobody can see the screen.
+    virtual void FrameBoundary() {}
+    // Draws the frame in `screen`, of which only `change` differs from what it shows (all of it
+    // when the change is whole). False: it cannot take a frame now (a terminal still taking the
+    // one before), and the next change is against what it shows.
+    virtual bool Show(const Framebuffer& screen, const FrameChange& change) {
+        (void)screen;
+        (void)change;
+        return true;
+    }
+    // The frame drawn last, shown at once as graphics closes or the process ends (Esc, the
+    // break), so that every frame drawn reaches the screen. Called before Close or Restore.
+    virtual bool ShowLast(const Framebuffer& screen, const FrameChange& change) {
+        return Show(screen, change);
+    }
+    // Holds the next frame until `deadline` (HostNow's clock), handling its events meanwhile;
+    // never spins. By default it sleeps.
+    virtual void Wait(double deadline);
+    // The display's refresh rate where Show waits for it (vsync), else 0: the loop then hands
+    // each frame over in the refresh before the one it is due at.
+    virtual double VsyncHz() const { return 0; }
     // Collects pending input (keys, window events) into the console service.
     virtual void PumpInput() {}
     // The process ends with graphics on (the break key, an error): put the user's display back

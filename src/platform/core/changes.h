@@ -1,5 +1,6 @@
-// What changed between the frame a window shows and the next one, pixel by pixel: the CPU path's
-// one walk over the frame, for the X11 fills and the SDL surface's tiles alike.
+// What changed between the frame a screen shows and the next one: the screen loop's change
+// (a rectangle against the frame shown), and the one walk over it, pixel by pixel, that the
+// window's CPU path draws from (the X11 fills and the SDL surface's tiles alike).
 #pragma once
 
 #include <bit>
@@ -11,17 +12,25 @@
 
 static_assert(std::endian::native == std::endian::little, "pixels are read eight to a word");
 
+// What an adapter is given to draw: every pixel that differs from `shown` (the frame on the
+// screen, rows as far apart as the screen's) lies within `rect`. No `shown`: nothing of ours is
+// on the screen (the first frame, after a resize or an expose), and `rect` is all of it.
+struct FrameChange {
+    const std::uint8_t* shown = nullptr;
+    PixelRect rect;
+    bool Whole() const { return shown == nullptr; }
+};
+
 // Every pixel within `within` whose byte in `now` differs from `shown` (images of the same
-// pitch), row by row, left to right: visit(x, y, pixel). `shown` is brought up to date as it
-// goes, so afterwards it equals `now` there. Rows that did not change are passed over with one
-// memcmp, the rest eight pixels at a time.
+// pitch), row by row, left to right: visit(x, y, pixel). Rows that did not change are passed
+// over with one memcmp, the rest eight pixels at a time.
 template <class Visit>
-void ForEachChange(std::uint8_t* shown, const std::uint8_t* now, int pitch, const PixelRect& within,
-                   Visit&& visit) {
+void ForEachChange(const std::uint8_t* shown, const std::uint8_t* now, int pitch,
+                   const PixelRect& within, Visit&& visit) {
     if (within.Empty()) return;
     const auto width = static_cast<std::size_t>(within.right - within.left + 1);
     for (int y = within.top; y <= within.bottom; ++y) {
-        std::uint8_t* was = shown + static_cast<std::size_t>(y) * pitch;
+        const std::uint8_t* was = shown + static_cast<std::size_t>(y) * pitch;
         const std::uint8_t* is = now + static_cast<std::size_t>(y) * pitch;
         if (std::memcmp(was + within.left, is + within.left, width) == 0) continue;
         int x = within.left;
@@ -29,18 +38,13 @@ void ForEachChange(std::uint8_t* shown, const std::uint8_t* now, int pitch, cons
             std::uint64_t a, b;
             std::memcpy(&a, was + x, 8);
             std::memcpy(&b, is + x, 8);
-            if (a == b) continue;
             for (std::uint64_t d = a ^ b; d != 0;) {
                 const int i = std::countr_zero(d) / 8;  // the first pixel that differs
                 visit(x + i, y, is[x + i]);
                 d &= ~(std::uint64_t{0xFF} << (8 * i));
             }
-            std::memcpy(was + x, is + x, 8);
         }
-        for (; x <= within.right; ++x) {
-            if (was[x] == is[x]) continue;
-            visit(x, y, is[x]);
-            was[x] = is[x];
-        }
+        for (; x <= within.right; ++x)
+            if (was[x] != is[x]) visit(x, y, is[x]);
     }
 }

@@ -14,6 +14,7 @@
 #include "graphics_test_access.h"
 #include "host.h"
 #include "modes.h"
+#include "screen_loop.h"
 #include "setting_table.h"
 #include "whole_file.h"
 
@@ -77,7 +78,7 @@ void EndSinks() {
 void ShowLastFrame() {
     if (svc.framesBegun == 0 || svc.framesShown == svc.framesBegun) return;
     svc.framesShown = svc.framesBegun;
-    svc.adapter->ShowLast(svc.screen);
+    TheScreenLoop().ShowLast(svc.screen);
 }
 
 // On every way out of the process: the last frame shown and the display back first, then the
@@ -208,6 +209,8 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     svc.framesDone = 0;
     svc.framesShown = 0;
     svc.sinksEnded = false;
+    TheScreenLoop().Start(
+        *adapter, PaceFor(svc.settings.pace == PaceChoice::Paced, svc.settings.fps), HostNow);
     for (FrameSink* sink : svc.sinks) sink->Begin(svc.screen);
     GraphDriver = mode->driver;
     GraphMode = mode->mode;
@@ -259,7 +262,7 @@ void ClearDevice() {
         // The frame being drawn is complete: the sinks see it before the adapter shows it.
         for (FrameSink* sink : svc.sinks) sink->FrameDone(svc.framesBegun - 1, svc.screen);
         svc.framesDone = svc.framesShown = svc.framesBegun;
-        svc.adapter->FrameDone(svc.screen);
+        TheScreenLoop().FrameDone(svc.screen);
     }
     for (FrameSink* sink : svc.sinks) sink->FrameBegins(svc.framesBegun);
     ++svc.framesBegun;
@@ -285,6 +288,7 @@ void CloseGraph() {
     }
     ShowLastFrame();
     EndSinks();
+    TheScreenLoop().Stop();
     svc.adapter->Close();
     svc.adapter = nullptr;
     svc.on = false;
@@ -301,6 +305,7 @@ std::uint64_t FramesBegun() {
 
 void ResetGraphicsForTest() {
     if (svc.on && svc.adapter != nullptr) svc.adapter->Close();
+    TheScreenLoop().Stop();
     svc = Service{};
     PublishScreen();
 }

@@ -13,6 +13,7 @@ class Headless final : public Adapter {
         height = settings.customSize ? settings.height : mode.height;
         return grOk;
     }
+    bool ShowsFrames() const override { return false; }
     void Close() override {}
 };
 

@@ -1,6 +1,6 @@
 // The frame pace: 60 frames a second (or --fps), by a clock the caller reads (HostNow in the
-// adapters, a fake one in the tests). Free functions on a small state; every adapter that shows
-// frames on a screen calls ShowAtPace with each finished frame.
+// screen loop, a fake one in the tests). Free functions on a small state; the screen loop
+// (screen_loop.h) calls ShowAtPace with each finished frame.
 #pragma once
 
 struct Pace {
@@ -27,7 +27,7 @@ double PacedDeadline(Pace& pace, double now);
 // Unpaced: whether a frame finished at `now` is shown (at most one per period, never waiting).
 bool ShowUnpaced(Pace& pace, double now);
 
-// What an adapter does with a finished frame. Paced: `show()` it, then `waitUntil(deadline)`
+// What the screen loop does with a finished frame. Paced: `show()` it, then `waitUntil(deadline)`
 // holds the next frame's drawing until it has been up for its period. Unpaced: `show()` the
 // newest frame at most once a period, and never wait. `now()` reads the clock.
 template <typename Now, typename Show, typename Wait>

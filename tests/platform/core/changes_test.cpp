@@ -9,9 +9,8 @@
 namespace {
 
 // Rows wider than a word, not a multiple of it, inside padded rows and a rectangle that starts
-// off the left edge: every pixel that changed is visited once, in order, with its new value,
-// and the rectangle ends up equal to the new frame.
-TEST(ForEachChange, VisitsEachChangedPixelInOrderAndCatchesUp) {
+// off the left edge: every pixel that changed is visited once, in order, with its new value.
+TEST(ForEachChange, VisitsEachChangedPixelInOrder) {
     constexpr int pitch = 83, h = 4;
     const PixelRect within{3, 1, 77, 3};
     std::vector<std::uint8_t> shown(pitch * h), now(pitch * h);
@@ -31,18 +30,10 @@ TEST(ForEachChange, VisitsEachChangedPixelInOrderAndCatchesUp) {
             if (shown[at] != now[at]) expected.emplace_back(x, y, now[at]);
         }
     ASSERT_GT(expected.size(), 20u);
-    const std::vector<std::uint8_t> before = shown;
     std::vector<std::tuple<int, int, int>> visited;
     ForEachChange(shown.data(), now.data(), pitch, within,
                   [&](int x, int y, int colour) { visited.emplace_back(x, y, colour); });
     EXPECT_EQ(visited, expected);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < pitch; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * pitch + x;
-            const bool inside =
-                y >= within.top && y <= within.bottom && x >= within.left && x <= within.right;
-            ASSERT_EQ(shown[at], inside ? now[at] : before[at]) << x << "," << y;
-        }
 }
 
 }  // namespace

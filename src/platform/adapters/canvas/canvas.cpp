@@ -13,7 +13,7 @@
 #include "platform/core/console_feed.h"
 #include "platform/core/graphics.h"
 #include "platform/core/host.h"
-#include "platform/core/pacing.h"
+#include "platform/core/screen_loop.h"
 
 namespace {
 
@@ -62,44 +62,44 @@ class Canvas final : public Adapter {
     std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                       int& height) override {
         rows_ = SquareRows(mode);
-        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
+        paced_ = settings.pace == PaceChoice::Paced;
         width_ = mode.width;
         // ImageData bytes are R, G, B, A: as a little-endian word, A B G R.
         for (int i = 0; i < 16; ++i)
             colours_[i] = 0xFF000000u | std::uint32_t{kDefaultPalette[i].b} << 16 |
                           std::uint32_t{kDefaultPalette[i].g} << 8 | kDefaultPalette[i].r;
         rgba_.assign(static_cast<std::size_t>(width_) * rows_, colours_[0]);
-        shown_.clear();
         JsGraphicsOn(width_, rows_);
         width = mode.width;
         height = mode.height;
-        StartPace(pace_, HostNow());
         return grOk;
     }
 
-    void FrameDone(const Framebuffer& screen) override {
-        screen_ = &screen;
-        // Nobody sees the screen (the tab hidden, the page scrolled away in the page that holds
-        // it): the run waits at this frame and costs nothing, and takes up its beat again from
-        // here, without hurrying to catch up.
-        if (!JsSeen()) {
-            while (!JsSeen()) JsWhenSeen();
-            StartPace(pace_, HostNow());
-        }
-        ShowAtPace(
-            pace_, HostNow,
-            [&] {
-                Show(screen);
-                // Unpaced, a yield after each frame shown so the page lives.
-                if (!pace_.paced) emscripten_sleep(0);
-            },
-            [](double deadline) { HostSleep(deadline - HostNow()); });
+    // Nobody sees the screen (the tab hidden, the page scrolled away in the page that holds
+    // it): the run waits at this frame and costs nothing, and takes up its beat again from
+    // here, without hurrying to catch up.
+    void FrameBoundary() override {
+        if (JsSeen()) return;
+        while (!JsSeen()) JsWhenSeen();
+        TheScreenLoop().RestartPace();
     }
 
-    void ShowLast(const Framebuffer& screen) override {
-        screen_ = &screen;
-        Show(screen);
+    bool Show(const Framebuffer& screen, const FrameChange& change) override {
+        Draw(screen, change);
+        // Unpaced, a yield after each frame shown so the page lives.
+        if (!paced_) emscripten_sleep(0);
+        return true;
     }
+
+    // The frame the run ended on (Esc, the break) stays on the canvas, under the text the
+    // program writes then.
+    bool ShowLast(const Framebuffer& screen, const FrameChange& change) override {
+        Draw(screen, change);
+        return true;
+    }
+
+    // Sleeps, which yields to the browser, even when the frame is already late.
+    void Wait(double deadline) override { HostSleep(deadline - HostNow()); }
 
     void PumpInput() override {
         char key[32], code[32];
@@ -111,39 +111,23 @@ class Canvas final : public Adapter {
         }
     }
 
-    // The run ends with graphics on (the break key): the frame drawn last stays on the canvas,
-    // under the text the program writes then.
-    void Restore() override {
-        if (screen_ != nullptr) Show(*screen_);
-    }
-
-    void Close() override {
-        screen_ = nullptr;
-        JsGraphicsOff();
-    }
+    void Close() override { JsGraphicsOff(); }
 
   private:
     // Expands and sends only the rectangle that changed since the frame on the canvas.
-    void Show(const Framebuffer& screen) {
-        PixelRect part{0, 0, width_ - 1, rows_ - 1};
-        if (shown_.size() == screen.Size()) {
-            const PixelRect changed = ChangedRect(shown_.data(), screen.pixels, screen.width,
-                                                  screen.height, screen.pitch);
-            if (changed.Empty()) return;
-            part = PictureRowsOf(changed, screen.height, rows_);
-        }
+    void Draw(const Framebuffer& screen, const FrameChange& change) {
+        if (change.rect.Empty()) return;
+        const PixelRect part = change.Whole() ? PixelRect{0, 0, width_ - 1, rows_ - 1}
+                                              : PictureRowsOf(change.rect, screen.height, rows_);
         ScaleToPixels(screen, rows_, 1, part, colours_, rgba_.data(), width_ * 4);
         JsShowFrame(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, part.top,
                     part.bottom - part.top + 1, part.left, part.right - part.left + 1);
-        shown_.assign(screen.pixels, screen.pixels + screen.Size());
     }
 
     int width_ = 0, rows_ = 0;
-    Pace pace_;
+    bool paced_ = true;
     std::uint32_t colours_[16] = {};
     std::vector<std::uint32_t> rgba_;  // the picture on the canvas, as RGBA
-    std::vector<std::uint8_t> shown_;  // the frame it shows; empty: send the next one whole
-    const Framebuffer* screen_ = nullptr;
 };
 
 }  // namespace

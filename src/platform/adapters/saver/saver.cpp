@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "platform/adapters/saver/saver_settings.h"
-#include "platform/adapters/x11/drawing.h"
-#include "platform/adapters/x11/queries.h"
 #include "platform/core/console.h"
 #include "platform/core/fit.h"
 #include "platform/core/graphics.h"
 #include "platform/core/host.h"
-#include "platform/core/pacing.h"
 #include "platform/core/printable.h"
 #include "platform/core/setting_table.h"
+#include "platform/x11/drawing.h"
+#include "platform/x11/queries.h"
 // Xlib last: it defines names (Status, None) that the headers above use.
 #include <X11/Xlib.h>
 
@@ -84,21 +83,30 @@ class Saver final : public Adapter {
         root_ = window_ == DefaultRootWindow(display_);
         Place();
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, OnQuit);
-        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
-        StartPace(pace_, HostNow());
         width = mode.width;
         height = mode.height;
         return grOk;
     }
 
-    void FrameDone(const Framebuffer& screen) override {
-        Events();
-        ShowAtPace(
-            pace_, HostNow, [&] { Show(screen); }, [&](double deadline) { WaitUntil(deadline); });
+    void FrameBoundary() override { Events(); }
+
+    bool Show(const Framebuffer& screen, const FrameChange& change) override {
+        for (std::size_t i = 0; i < areas_.size(); ++i)
+            pictures_[i].Show(screen, change, areas_[i], true);
+        return true;
     }
 
-    void ShowLast(const Framebuffer& screen) override {
-        if (!gone) Show(screen);
+    bool ShowLast(const Framebuffer& screen, const FrameChange& change) override {
+        return !gone && Show(screen, change);
+    }
+
+    void Wait(double deadline) override {
+        while (true) {
+            const double left = deadline - HostNow();
+            if (left <= 0) break;
+            HostSleep(std::min(left, 0.01));
+            Events();
+        }
     }
 
     void Close() override {
@@ -129,15 +137,6 @@ class Saver final : public Adapter {
         if (quit || gone) Halt(0);
     }
 
-    void WaitUntil(double deadline) {
-        while (true) {
-            const double left = deadline - HostNow();
-            if (left <= 0) break;
-            HostSleep(std::min(left, 0.01));
-            Events();
-        }
-    }
-
     // A picture for each monitor the window spans (one for a window that is not the root).
     void Place() {
         areas_ = MonitorAreas(width_, height_, root_ ? X11Monitors(display_) : std::vector<Area>{});
@@ -145,10 +144,6 @@ class Saver final : public Adapter {
             pictures_.assign(areas_.size(), X11Picture{});
             for (X11Picture& p : pictures_) p.Start(x11_, *mode_);
         }
-    }
-
-    void Show(const Framebuffer& screen) {
-        for (std::size_t i = 0; i < areas_.size(); ++i) pictures_[i].Show(screen, areas_[i], true);
     }
 
     Display* display_ = nullptr;  // the program's own connection
@@ -159,7 +154,6 @@ class Saver final : public Adapter {
     X11Drawing x11_;
     std::vector<Area> areas_;  // the monitors' parts of the window
     std::vector<X11Picture> pictures_;
-    Pace pace_;
 };
 
 }  // namespace

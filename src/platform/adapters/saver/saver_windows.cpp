@@ -2,8 +2,8 @@
 // --window-id): --root shows the picture on every monitor, each fitted to its own, the pointer
 // hidden, and ends with status 0 on a key, a click or the mouse moving more than a few pixels;
 // --window-id draws inside that window (the settings dialog's preview) at its size, refits when
-// it changes size and ends with 0 when it goes. Drawn with GDI on a window of the program's own: the
-// picture whole when it must be, after that the rectangle that changed.
+// it changes size and ends with 0 when it goes. Drawn with GDI on a window of the program's own:
+// the picture whole when it must be, after that the rectangle that changed.
 #include "platform/adapters/saver/saver.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -20,7 +20,6 @@
 #include "platform/core/framebuffer.h"
 #include "platform/core/graphics.h"
 #include "platform/core/host.h"
-#include "platform/core/pacing.h"
 
 namespace {
 
@@ -130,27 +129,31 @@ class Saver final : public Adapter {
             }
         }
         if (window_ == nullptr) return grNotDetected;
-        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
-        StartPace(pace_, HostNow());
         width = mode.width;
         height = mode.height;
         return grOk;
     }
 
-    void FrameDone(const Framebuffer& screen) override {
-        Events();
-        ShowAtPace(
-            pace_, HostNow, [&] { Show(screen); }, [&](double deadline) { WaitUntil(deadline); });
+    void FrameBoundary() override { Events(); }
+
+    bool ShowLast(const Framebuffer& screen, const FrameChange& change) override {
+        return !gone && Show(screen, change);
     }
 
-    void ShowLast(const Framebuffer& screen) override {
-        if (!gone) Show(screen);
+    void Wait(double deadline) override {
+        while (true) {
+            const double left = deadline - HostNow();
+            if (left <= 0) break;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                      static_cast<DWORD>(std::min(left, 0.01) * 1000) + 1,
+                                      QS_ALLINPUT);
+            Events();
+        }
     }
 
     void Close() override {
         if (window_ != nullptr && !gone) DestroyWindow(window_);
         window_ = nullptr;
-        shown_.clear();
     }
 
   private:
@@ -184,17 +187,6 @@ class Saver final : public Adapter {
         if (ended || gone) Halt(0);
     }
 
-    void WaitUntil(double deadline) {
-        while (true) {
-            const double left = deadline - HostNow();
-            if (left <= 0) break;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                                      static_cast<DWORD>(std::min(left, 0.01) * 1000) + 1,
-                                      QS_ALLINPUT);
-            Events();
-        }
-    }
-
     // A picture in each of `areas` of the window, fitted to it.
     void Place(const std::vector<Area>& areas) {
         places_.clear();
@@ -204,13 +196,13 @@ class Saver final : public Adapter {
             fit.y += area.y;
             places_.push_back(Placed{area, fit, {}});
         }
-        shown_.clear();
+        repaint = true;  // the next frame drawn whole
     }
 
-    void Show(const Framebuffer& screen) {
+    bool Show(const Framebuffer& screen, const FrameChange& change) override {
         const HDC dc = GetDC(window_);
-        if (dc == nullptr) return;
-        if (repaint || shown_.empty()) {
+        if (dc == nullptr) return false;
+        if (repaint || shrunk_ || change.Whole()) {
             repaint = false;
             const RECT all = ClientOf(window_);
             FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -229,13 +221,9 @@ class Saver final : public Adapter {
                 shrunk = shrunk || fit.factor == 0;
             }
             // Shrunk, it is drawn whole every time: a changed dot moves a whole shrunk pixel.
-            if (shrunk)
-                shown_.clear();
-            else
-                shown_.assign(screen.pixels, screen.pixels + screen.Size());
+            shrunk_ = shrunk;
         } else {
-            const PixelRect changed = ChangedRect(shown_.data(), screen.pixels, screen.width,
-                                                  screen.height, screen.pitch);
+            const PixelRect& changed = change.rect;
             if (!changed.Empty()) {
                 const PixelRect part = PictureRowsOf(changed, screen.height, rows_);
                 for (Placed& p : places_) {
@@ -244,10 +232,10 @@ class Saver final : public Adapter {
                     Send(dc, p, part.top * f, (part.bottom + 1) * f, part.left * f,
                          (part.right + 1) * f);
                 }
-                shown_.assign(screen.pixels, screen.pixels + screen.Size());
             }
         }
         ReleaseDC(window_, dc);
+        return true;
     }
 
     // Where a picture goes, and the picture as sent.
@@ -277,9 +265,8 @@ class Saver final : public Adapter {
     std::vector<Placed> places_;  // each monitor's picture, or the preview's
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
-    std::uint32_t colours_[16] = {};   // the palette as 32-bit DIB pixels
-    std::vector<std::uint8_t> shown_;  // the frame the window shows; empty: draw it whole
-    Pace pace_;
+    std::uint32_t colours_[16] = {};  // the palette as 32-bit DIB pixels
+    bool shrunk_ = false;             // a picture is shrunk: every frame is drawn whole
 };
 
 }  // namespace

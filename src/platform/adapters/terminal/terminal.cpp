@@ -21,7 +21,7 @@
 #include "platform/core/console_feed.h"
 #include "platform/core/graphics.h"
 #include "platform/core/host.h"
-#include "platform/core/pacing.h"
+#include "platform/core/screen_loop.h"
 #include "platform/core/setting_table.h"
 
 namespace {
@@ -30,7 +30,7 @@ namespace {
 // and a slow one (over a slow link, on a busy machine) answers within it, not after the choice
 // of text was made for it. Terminals that answer end each wait with their last answer.
 constexpr double kAnswerWait = 1.0;
-constexpr double kDrainWait = 0.5;  // the longest the way out waits for a frame to finish
+constexpr double kDrainWait = 0.5;        // the longest the way out waits for a frame to finish
 constexpr int kSixelDefaultLimit = 1000;  // xterm's maxGraphicSize, each side, by default
 
 constexpr Word<TerminalAsked> kForcedWords[] = {{"auto", TerminalAsked::Auto},
@@ -128,7 +128,6 @@ class Terminal final : public Adapter {
     std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                       int& height) override {
         mode_ = &mode;
-        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
         const ColourDepth depth = ColourDepthOf(HostEnvironment("COLORTERM"));
         TtyWatchSignals(seq::kAlternateOff);
         TtyRaw();
@@ -169,21 +168,72 @@ class Terminal final : public Adapter {
         Deliver(answers.rest, HostNow());
         width = mode.width;
         height = mode.height;
-        StartPace(pace_, HostNow());
         return grOk;
     }
 
-    void FrameDone(const Framebuffer& screen) override {
-        HandleEvents();
-        ShowAtPace(
-            pace_, HostNow, [&] { Show(screen); }, [&](double deadline) { WaitUntil(deadline); });
+    void FrameBoundary() override { HandleEvents(); }
+
+    // Sends what changed since the frame the terminal was last given, unless the terminal has
+    // not yet taken that one: then this frame is passed over, and the next is compared with it.
+    bool Show(const Framebuffer& screen, const FrameChange& change) override {
+        if (!on_) return false;
+        Flush();
+        if (!out_.empty() || TtyGone()) return false;
+        // A resize or a continue is followed once the frame on its way is all sent: asking or
+        // clearing in the middle of it would cut a sequence, which swallows what follows (a slow
+        // terminal on a busy machine can take longer than any wait worth making).
+        if (reenter_) {
+            reenter_ = refit_ = false;
+            Reask();
+            Enter();
+        } else if (refit_) {
+            refit_ = false;
+            Reask();
+            Layout();
+        }
+        // All of it at first and after a layout (the screen was cleared).
+        const bool whole = change.Whole() || layoutPending_;
+        const PixelRect changed =
+            whole ? PixelRect{0, 0, screen.width - 1, screen.height - 1} : change.rect;
+        if (changed.Empty()) return true;
+        // Shown whole where the terminal can hold a frame back until it has all of it.
+        if (synchronized_) out_ += seq::kBeginFrame;
+        out_ += layout_;
+        layout_.clear();
+        layoutPending_ = false;
+        drawing_->Encode(screen, whole, changed, out_);
+        // The cursor back at the top left: xterm shrunk while the alternate screen's cursor is
+        // low blanks the main screen's rows above the shell's prompt.
+        out_ += seq::kHome;
+        if (synchronized_) out_ += seq::kEndFrame;
+        Flush();
+        return true;
     }
 
     // Sent unless the terminal is still taking an earlier frame; the way out waits for it. No
     // question is asked on the way out: an answer after it would land on the shell's line.
-    void ShowLast(const Framebuffer& screen) override {
+    bool ShowLast(const Framebuffer& screen, const FrameChange& change) override {
         refit_ = reenter_ = false;
-        Show(screen);
+        return Show(screen, change);
+    }
+
+    // Holds the next frame until `deadline`, reading keys and sending the rest of the frame as
+    // the terminal takes it.
+    void Wait(double deadline) override {
+        while (true) {
+            const double now = HostNow();
+            double left = deadline - now;
+            if (left <= 0) break;
+            if (TtyGone()) {
+                HostSleep(left);  // nothing to read or send any more; the break is noted
+                break;
+            }
+            if (!out_.empty()) left = std::min(left, 0.002);
+            if (decoder_.Waiting()) left = std::min(left, std::max(0.0, decoder_.Deadline() - now));
+            Deliver(TtyRead(left), HostNow());
+            Flush();
+            HandleEvents();
+        }
     }
 
     void PumpInput() override {
@@ -261,46 +311,7 @@ class Terminal final : public Adapter {
         if (!hint_.empty()) status.hint = hint_;
         layout_ = drawing_->Background() + drawing_->Clear(grid.rows) +
                   seq::CursorTo(grid.rows - 1, 0) + seq::kGrey + StatusLine(status, grid.cols - 1);
-        sent_.clear();
-    }
-
-    // Sends what changed since the frame the terminal was last given, unless the terminal has
-    // not yet taken that one: then this frame is skipped and the next is compared with it.
-    void Show(const Framebuffer& screen) {
-        if (!on_) return;
-        Flush();
-        if (!out_.empty() || TtyGone()) return;
-        // A resize or a continue is followed once the frame on its way is all sent: asking or
-        // clearing in the middle of it would cut a sequence, which swallows what follows (a slow
-        // terminal on a busy machine can take longer than any wait worth making).
-        if (reenter_) {
-            reenter_ = refit_ = false;
-            Reask();
-            Enter();
-        } else if (refit_) {
-            refit_ = false;
-            Reask();
-            Layout();
-        }
-        // What changed since the frame sent last, found once; all of it at first.
-        const bool whole = sent_.size() != screen.Size();
-        PixelRect changed{0, 0, screen.width - 1, screen.height - 1};
-        if (!whole) {
-            changed =
-                ChangedRect(sent_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
-            if (changed.Empty()) return;
-        }
-        // Shown whole where the terminal can hold a frame back until it has all of it.
-        if (synchronized_) out_ += seq::kBeginFrame;
-        out_ += layout_;
-        layout_.clear();
-        drawing_->Encode(screen, whole, changed, out_);
-        // The cursor back at the top left: xterm shrunk while the alternate screen's cursor is
-        // low blanks the main screen's rows above the shell's prompt.
-        out_ += seq::kHome;
-        if (synchronized_) out_ += seq::kEndFrame;
-        sent_.assign(screen.pixels, screen.pixels + screen.Size());
-        Flush();
+        layoutPending_ = true;
     }
 
     // Writes what the terminal takes now of the bytes waiting.
@@ -372,26 +383,7 @@ class Terminal final : public Adapter {
         EnterAlternate();
         Reask();
         Enter();
-        StartPace(pace_, HostNow());
-    }
-
-    // Holds the next frame until `deadline`, reading keys and sending the rest of the frame as
-    // the terminal takes it.
-    void WaitUntil(double deadline) {
-        while (true) {
-            const double now = HostNow();
-            double left = deadline - now;
-            if (left <= 0) break;
-            if (TtyGone()) {
-                HostSleep(left);  // nothing to read or send any more; the break is noted
-                break;
-            }
-            if (!out_.empty()) left = std::min(left, 0.002);
-            if (decoder_.Waiting()) left = std::min(left, std::max(0.0, decoder_.Deadline() - now));
-            Deliver(TtyRead(left), HostNow());
-            Flush();
-            HandleEvents();
-        }
+        TheScreenLoop().RestartPace();
     }
 
     const ScreenMode* mode_ = nullptr;
@@ -401,14 +393,13 @@ class Terminal final : public Adapter {
     SixelDrawing* sixel_ = nullptr;             // the drawing, when it is sixel
     bool tmux_ = false;                         // pictures through tmux to the terminal outside
     std::string hint_;                          // for the status line: how to get more
-    bool synchronized_ = false;  // frames are sent inside a synchronized update (mode 2026)
-    bool refit_ = false;         // resized: asked again and laid out with the next frame
-    bool reenter_ = false;       // resumed: the screen set up again with the next frame
-    std::string layout_;         // the clearing and status line the next frame goes out with
+    bool synchronized_ = false;   // frames are sent inside a synchronized update (mode 2026)
+    bool refit_ = false;          // resized: asked again and laid out with the next frame
+    bool reenter_ = false;        // resumed: the screen set up again with the next frame
+    std::string layout_;          // the clearing and status line the next frame goes out with
+    bool layoutPending_ = false;  // laid out since the last frame sent: the next goes whole
     int askedWidth_ = 0, askedHeight_ = 0;  // the text area in pixels, as answered at start
-    Pace pace_;
-    std::string out_;                 // bytes encoded and not yet taken by the terminal
-    std::vector<std::uint8_t> sent_;  // the frame last encoded; empty: draw the next whole
+    std::string out_;                       // bytes encoded and not yet taken by the terminal
     KeyDecoder decoder_;
     std::vector<PcKey> keys_;
 };

@@ -11,9 +11,9 @@
 
 #include "platform/adapters/window/wayland.h"
 #include "platform/adapters/window/window_adapter.h"
-#include "platform/adapters/x11/connection.h"
-#include "platform/adapters/x11/queries.h"
 #include "platform/core/host.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/queries.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "platform/adapters/window/present_choice.h"
-#include "platform/adapters/x11/queries.h"
 #include "platform/core/fit.h"
 #include "platform/core/host.h"
+#include "platform/x11/queries.h"
 
 // Paced, presents wait for the display's refresh (vsync), so a frame is never torn; unpaced,
 // they do not, or the loop would run at the display's rate.
@@ -52,8 +52,8 @@ void GpuPresenter::Close() {
 }
 
 // The indexed frame expanded through the palette into the texture, then put on the window
-// scaled and centred on black.
-void GpuPresenter::Show(const Framebuffer& screen) {
+// scaled and centred on black; the renderer redraws all of it every time.
+void GpuPresenter::Show(const Framebuffer& screen, const FrameChange&) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {

@@ -11,7 +11,7 @@ class GpuPresenter final : public Presenter {
     explicit GpuPresenter(bool anyRenderer) : anyRenderer_(anyRenderer) {}
     bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) override;
     void Close() override;
-    void Show(const Framebuffer& screen) override;
+    void Show(const Framebuffer& screen, const FrameChange& change) override;
     double VsyncHz() const override { return vsync_ ? refreshHz_ : 0; }
 
   private:

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "platform/core/changes.h"
 #include "platform/core/framebuffer.h"
 #include "platform/core/modes.h"
 
@@ -16,12 +17,11 @@ class Presenter {
     // here; then it holds nothing.
     virtual bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) = 0;
     virtual void Close() = 0;
-    // Puts the frame on the window.
-    virtual void Show(const Framebuffer& screen) = 0;
-    // The window changed size, or lost its content (an expose: the X server keeps no copy):
-    // the next Show draws it whole.
+    // Puts the frame on the window, of which only `change` differs from what it shows.
+    virtual void Show(const Framebuffer& screen, const FrameChange& change) = 0;
+    // The window changed size: whatever is sized by it is made again (the change that follows
+    // is whole).
     virtual void Resized() {}
-    virtual void Exposed() {}
     // The display's refresh rate when Show waits for it (vsync), else 0.
     virtual double VsyncHz() const { return 0; }
 };

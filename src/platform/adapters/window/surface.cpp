@@ -1,11 +1,7 @@
-// The window's two CPU presenters (surface.h): the SDL window surface, drawn whole or by tiles,
-// and the X11 presenter on the SDL window.
+// The window's CPU path on the SDL window surface (surface.h): drawn whole, or by tiles.
 #include "platform/adapters/window/surface.h"
 
 #include <algorithm>
-
-#include "platform/adapters/window/x11_window.h"
-#include "platform/core/changes.h"
 
 bool WindowSurface::Open(SDL_Window* w, const ScreenMode& mode) {
     FreeCanvas();
@@ -28,7 +24,7 @@ bool WindowSurface::Open(SDL_Window* w, const ScreenMode& mode) {
         const Rgb c = kDefaultPalette[i];
         colours[i] = SDL_MapRGB(canvas->format, c.r, c.g, c.b);
     }
-    shown.clear();  // nothing of ours on it yet: the first frame is drawn whole
+    drawn = false;  // nothing of ours on it yet: the first frame is drawn whole
     return true;
 }
 
@@ -41,15 +37,15 @@ void WindowSurface::Close() {
     FreeCanvas();
     surface = nullptr;
     window = nullptr;
-    shown.clear();
+    drawn = false;
 }
 
 Fit WindowSurface::Fitted() const {
     return FitPicture(surface->w, surface->h, *mode_);
 }
 
-bool WindowSurface::Current(const Framebuffer& screen) const {
-    return surface != nullptr && shown.size() == screen.Size() && Fitted().factor > 0;
+bool WindowSurface::Current() const {
+    return surface != nullptr && drawn && Fitted().factor > 0;
 }
 
 void WindowSurface::Send(const SDL_Rect* rects, int count) {
@@ -78,26 +74,7 @@ void WindowSurface::ShowWhole(const Framebuffer& screen) {
     if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
     if (canvas != surface) SDL_BlitSurface(canvas, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window);
-    shown.assign(screen.pixels, screen.pixels + screen.Size());
-}
-
-bool X11FillsPresenter::Open(SDL_Window* window, const ScreenMode& mode, bool) {
-    window_ = window;
-    if (!OpenOnSdlWindow(x11_, window)) return false;
-    picture_.Start(x11_, mode);
-    return true;
-}
-
-void X11FillsPresenter::Close() {
-    x11_.Close();
-    picture_.Forget();
-    window_ = nullptr;
-}
-
-void X11FillsPresenter::Show(const Framebuffer& screen) {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    picture_.Show(screen, Area{0, 0, width, height});
+    drawn = true;
 }
 
 bool SurfaceTilesPresenter::Open(SDL_Window* window, const ScreenMode& mode, bool) {
@@ -109,10 +86,10 @@ void SurfaceTilesPresenter::Resized() {
     surface_.Open(surface_.window, *mode_);
 }
 
-// One walk over the frame: each changed pixel drawn into the surface as its block and its tile
+// One walk over the change: each changed pixel drawn into the surface as its block and its tile
 // marked; then the marked tiles, merged along each row of tiles, sent.
-void SurfaceTilesPresenter::Show(const Framebuffer& screen) {
-    if (!surface_.Current(screen)) {
+void SurfaceTilesPresenter::Show(const Framebuffer& screen, const FrameChange& change) {
+    if (change.Whole() || !surface_.Current()) {
         surface_.ShowWhole(screen);
         return;
     }
@@ -126,21 +103,20 @@ void SurfaceTilesPresenter::Show(const Framebuffer& screen) {
     auto* base = static_cast<std::uint8_t*>(s->pixels) +
                  static_cast<std::size_t>(fit.y) * s->pitch + static_cast<std::size_t>(fit.x) * 4;
     bool any = false;
-    ForEachChange(surface_.shown.data(), screen.pixels, screen.pitch,
-                  PixelRect{0, 0, screen.width - 1, screen.height - 1},
-                  [&](int x, int y, int pixel) {
-                      any = true;
-                      dirty_[static_cast<std::size_t>(y / kTile) * across + x / kTile] = true;
-                      const std::uint32_t c = surface_.colours[pixel & 0x0F];
-                      const PixelRect rows =
-                          PictureRowsOf(PixelRect{x, y, x, y}, screen.height, surface_.rows);
-                      for (int t = rows.top * f; t < (rows.bottom + 1) * f; ++t) {
-                          auto* p = reinterpret_cast<std::uint32_t*>(
-                                        base + static_cast<std::size_t>(t) * s->pitch) +
-                                    static_cast<std::size_t>(x) * f;
-                          std::fill(p, p + f, c);
-                      }
-                  });
+    ForEachChange(
+        change.shown, screen.pixels, screen.pitch, change.rect, [&](int x, int y, int pixel) {
+            any = true;
+            dirty_[static_cast<std::size_t>(y / kTile) * across + x / kTile] = true;
+            const std::uint32_t c = surface_.colours[pixel & 0x0F];
+            const PixelRect rows =
+                PictureRowsOf(PixelRect{x, y, x, y}, screen.height, surface_.rows);
+            for (int t = rows.top * f; t < (rows.bottom + 1) * f; ++t) {
+                auto* p = reinterpret_cast<std::uint32_t*>(base +
+                                                           static_cast<std::size_t>(t) * s->pitch) +
+                          static_cast<std::size_t>(x) * f;
+                std::fill(p, p + f, c);
+            }
+        });
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (!any) return;
     sent_.clear();

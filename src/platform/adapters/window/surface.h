@@ -1,9 +1,8 @@
 // The window's CPU path, for displays without a GPU: the frame scaled by our own code into the
 // SDL window surface and sent whole when the window needs all of it; after that only the pixels
-// that changed since the frame the window shows (one walk over the frame, changes.h). Two
-// presenters: on X11 the changed pixels drawn straight on the window in their colours
-// (adapters/x11); elsewhere (Wayland, Windows) drawn into the surface and the tiles around them
-// sent.
+// that changed since the frame the window shows (the screen loop's change, walked once,
+// changes.h), drawn into the surface and the tiles around them sent. On X11 the X11 presenter
+// (x11_presenter.h) draws the changes straight on the window instead.
 #pragma once
 
 #include <SDL.h>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "platform/adapters/window/presenter.h"
-#include "platform/adapters/x11/drawing.h"
 #include "platform/core/fit.h"
 
 // The window surface and the frame it was last drawn with, shared by both presenters. Frames
@@ -25,51 +23,34 @@ class WindowSurface {
     // there is none. Called again after a resize (the old surface is gone).
     bool Open(SDL_Window* window, const ScreenMode& mode);
     void Close();
-    // Whether the window shows a frame of ours that the changes can be drawn over; the fit.
-    bool Current(const Framebuffer& screen) const;
+    // Whether the surface shows a frame of ours that changes can be drawn over; the fit.
+    bool Current() const;
     Fit Fitted() const;
     // The whole window drawn from the frame and sent.
     void ShowWhole(const Framebuffer& screen);
-    void Forget() { shown.clear(); }
     // Sends these parts of what was drawn to the window.
     void Send(const SDL_Rect* rects, int count);
 
     SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;   // the window's
-    SDL_Surface* canvas = nullptr;    // where frames are drawn: `surface`, or a 32-bit copy
-    int rows = 0;                     // the picture's square-pixel rows
-    std::uint32_t colours[16] = {};   // the palette in the canvas's pixel format
-    std::vector<std::uint8_t> shown;  // the frame the window shows; empty: draw it whole
+    SDL_Surface* surface = nullptr;  // the window's
+    SDL_Surface* canvas = nullptr;   // where frames are drawn: `surface`, or a 32-bit copy
+    int rows = 0;                    // the picture's square-pixel rows
+    std::uint32_t colours[16] = {};  // the palette in the canvas's pixel format
+    bool drawn = false;              // a frame is drawn whole on it, at a whole factor
 
   private:
     void FreeCanvas();
     const ScreenMode* mode_ = nullptr;
 };
 
-// X11: an X11Picture on the SDL window.
-class X11FillsPresenter final : public Presenter {
-  public:
-    bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) override;
-    void Close() override;
-    void Show(const Framebuffer& screen) override;
-    void Resized() override { picture_.Forget(); }
-    void Exposed() override { picture_.Forget(); }
-
-  private:
-    SDL_Window* window_ = nullptr;
-    X11Drawing x11_;
-    X11Picture picture_;
-};
-
-// Elsewhere: the changed pixels drawn into the surface, the 64x64 tiles that hold them sent,
-// merged along each row of tiles.
+// The changed pixels drawn into the surface, the 64x64 tiles that hold them sent, merged along
+// each row of tiles.
 class SurfaceTilesPresenter final : public Presenter {
   public:
     bool Open(SDL_Window* window, const ScreenMode& mode, bool paced) override;
     void Close() override { surface_.Close(); }
-    void Show(const Framebuffer& screen) override;
+    void Show(const Framebuffer& screen, const FrameChange& change) override;
     void Resized() override;
-    void Exposed() override { surface_.Forget(); }
 
   private:
     static constexpr int kTile = 64;  // in screen pixels

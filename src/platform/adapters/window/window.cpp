@@ -1,8 +1,9 @@
 // The window adapter on SDL2: the screen shown in a desktop window at the largest whole factor
 // that fits (an EGA screen filling the same 4:3 picture), at the run's pace, with the PC
-// keyboard and Alt+Enter; PrtSc and Shift+PrtSc are noted for the capture sinks. Frames go
-// through one presenter (presenter.h): the GPU renderer (gpu.h), or on the CPU where there is
-// no GPU (surface.h); present_choice.h decides which to try. Finding a display is display.cpp.
+// keyboard and Alt+Enter; PrtSc and Shift+PrtSc are noted for the capture sinks. The screen
+// loop hands each change to one presenter (presenter.h): the GPU renderer (gpu.h), or on the
+// CPU where there is no GPU, on X11 (x11_window.h) or the SDL surface (surface.h);
+// present_choice.h decides which to try. Finding a display is display.cpp.
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,8 +19,6 @@
 #include "platform/adapters/window/window_keys.h"
 #include "platform/adapters/window/window_settings.h"
 #include "platform/adapters/window/x11_window.h"
-#include "platform/adapters/x11/connection.h"
-#include "platform/adapters/x11/queries.h"
 #include "platform/core/capture_requests.h"
 #include "platform/core/console.h"
 #include "platform/core/console_feed.h"
@@ -27,8 +26,10 @@
 #include "platform/core/fit.h"
 #include "platform/core/graphics.h"
 #include "platform/core/host.h"
-#include "platform/core/pacing.h"
+#include "platform/core/screen_loop.h"
 #include "platform/core/setting_table.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/queries.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ class Window final : public Adapter {
                       int& height) override {
         mode_ = &mode;
         rows_ = SquareRows(mode);
-        pace_ = PaceFor(settings.pace == PaceChoice::Paced, settings.fps);
         const WindowValues& own = OwnSettings<WindowValues>(settings);
         const PresentWay present = own.present.value;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
@@ -81,8 +81,8 @@ class Window final : public Adapter {
         if (window_ != nullptr) {
             SDL_SetWindowMinimumSize(window_, roomy ? mode.width : mode.width / 2,
                                      roomy ? rows_ : rows_ / 2);
-            const bool inStep =
-                InStepWithDisplay(pace_.paced, settings.fps, DisplayRefreshHz(window_));
+            const bool inStep = InStepWithDisplay(settings.pace == PaceChoice::Paced, settings.fps,
+                                                  DisplayRefreshHz(window_));
             for (PresenterKind way : ways) {
                 Presenter& candidate = PresenterOf(way);
                 const int errors = X11WindowProtocolErrors(window_);
@@ -109,36 +109,25 @@ class Window final : public Adapter {
         HidePointerWhenIdle();
         width = mode.width;
         height = mode.height;
-        StartPace(pace_, HostNow());
-        lastVblank_ = due_ = HostNow();
         return grOk;
     }
 
-    void FrameDone(const Framebuffer& screen) override {
+    void FrameBoundary() override {
         HidePointerWhenIdle();
-        screen_ = &screen;
         ShowTitle();
-        const double refreshHz = presenter_->VsyncHz();
-        if (refreshHz > 0 && pace_.paced) {
-            // In step with the display: handed over in the refresh before the one it is due at.
-            WaitUntil(VsyncHandOver(lastVblank_, due_, refreshHz));
-            presenter_->Show(screen);
-            lastVblank_ = HostNow();
-            WaitUntil(VsyncSettle(due_, lastVblank_, refreshHz));
-            due_ = PacedDeadline(pace_, HostNow());
-            return;
-        }
-        ShowAtPace(
-            pace_, HostNow, [&] { presenter_->Show(screen); },
-            [&](double deadline) { WaitUntil(deadline); });
+    }
+
+    bool Show(const Framebuffer& screen, const FrameChange& change) override {
+        presenter_->Show(screen, change);
+        return true;
     }
 
     // The frame that read Esc, or the one the break ended: on the window until it goes.
-    void ShowLast(const Framebuffer& screen) override {
-        if (X11DisplayLost()) return;
-        screen_ = &screen;
-        presenter_->Show(screen);
+    bool ShowLast(const Framebuffer& screen, const FrameChange& change) override {
+        return !X11DisplayLost() && Show(screen, change);
     }
+
+    double VsyncHz() const override { return presenter_->VsyncHz(); }
 
     void PumpInput() override {
         SDL_Event event;
@@ -154,7 +143,6 @@ class Window final : public Adapter {
 
     void Close() override {
         DestroyWindow();
-        screen_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -182,14 +170,14 @@ class Window final : public Adapter {
         switch (kind) {
             case PresenterKind::Gpu: return gpu_;
             case PresenterKind::AnyRenderer: return anyRenderer_;
-            case PresenterKind::X11Fills: return x11Fills_;
+            case PresenterKind::X11Fills: return X11Presenter();
             case PresenterKind::SurfaceTiles: return surfaceTiles_;
         }
         return surfaceTiles_;
     }
 
     // Sleeps until `deadline`, handling window and key events as they come; never spins.
-    void WaitUntil(double deadline) {
+    void Wait(double deadline) override {
         while (true) {
             const double left = deadline - HostNow();
             if (left <= 0) break;
@@ -208,14 +196,13 @@ class Window final : public Adapter {
             case SDL_QUIT: NoteBreak(); break;  // the close button plays the break key
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) NoteBreak();
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && presenter_ != nullptr)
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && presenter_ != nullptr) {
                     presenter_->Resized();
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && presenter_ != nullptr &&
-                    screen_ != nullptr) {
-                    // The X server keeps no copy of the window's content: send it all again.
-                    presenter_->Exposed();
-                    presenter_->Show(*screen_);
+                    TheScreenLoop().ShowWholeNext();
                 }
+                // The X server keeps no copy of the window's content: send it all again.
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED && presenter_ != nullptr)
+                    TheScreenLoop().ShowWholeAgain();
                 break;
             case SDL_MOUSEMOTION:
                 lastMotion_ = HostNow();
@@ -283,16 +270,11 @@ class Window final : public Adapter {
 
     SDL_Window* window_ = nullptr;
     GpuPresenter gpu_{false}, anyRenderer_{true};
-    X11FillsPresenter x11Fills_;
     SurfaceTilesPresenter surfaceTiles_;
     Presenter* presenter_ = nullptr;  // the one of them that shows the frames
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
-    const Framebuffer* screen_ = nullptr;
-    Pace pace_;
-    double lastVblank_ = 0;  // when the last present returned: a refresh, with vsync
-    double due_ = 0;         // when the next frame is due, on the 60-a-second beat
-    std::string titled_;     // the recording the title names
+    std::string titled_;  // the recording the title names
     double lastMotion_ = 0;
     PcKey saveKey_, recordKey_;  // chosen to save and record besides PrtSc; count 0: none
 };

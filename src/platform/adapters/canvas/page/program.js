@@ -1,22 +1,17 @@
 // The program: started in its own worker (program_worker.js), drawing on the canvas handed to
 // it and reaching the page by messages, or, where the browser cannot hand a canvas over, on
-// this thread, reaching the page through Module.globe (hosts/browser/host.cpp,
-// adapters/canvas/). Here are what it calls, the keys and calls that go to it, and its start.
+// this thread; either way through the one interface of program_screen.js. Here are what the
+// page does with what the program tells it, the keys and calls that go to it, and its start.
 "use strict";
 
 GlobePage.program = (() => {
   const { screenBox, canvas, statusLine, note, run, query, embed } = GlobePage;
   const inWorker = typeof canvas.transferControlToOffscreen === "function";
-  const context = inWorker ? null : canvas.getContext("2d");
   let worker = null;  // the program's, once started
+  let screen = null;  // the program's interface, when it runs on this thread
   let started = false;
-  const keys = [];  // for the program when it runs on this thread: a few hundred at most
-  const kMaxKeys = 256;
-  const seenWaiters = [];  // its wait for the screen to be seen, on this thread
   const keyLog = [];  // GLOBE_KEYLOG's, whatever file it names
   let unknownSettings = "";  // the program's lines on query names that are no setting
-  let width = 640;       // the picture's square pixels a row
-  let picture = null;    // its ImageData, kept between frames, on this thread
   // GLOBE_VIDEO=headless in the query: the run draws into memory only, by design.
   const headless = query.get("GLOBE_VIDEO") === "headless";
 
@@ -29,7 +24,7 @@ GlobePage.program = (() => {
     if (++run.frames === 1) run.firstFrameAt = performance.now();
   }
 
-  // What the program calls (Module.globe; from its worker, as messages).
+  // What the program tells the page (from its worker as messages, or on this thread).
   const page = {
     unknownSettings(text) {
       unknownSettings = text;
@@ -42,15 +37,7 @@ GlobePage.program = (() => {
       console.error(line);
       GlobePage.status(line, true);
     },
-    graphicsOn(w, h) {
-      width = w;
-      if (!inWorker) {  // in the worker, it has sized and cleared the canvas itself
-        canvas.width = w;
-        canvas.height = h;
-        context.fillStyle = "#000";
-        context.fillRect(0, 0, w, h);
-        picture = context.getImageData(0, 0, w, h);
-      }
+    graphicsOn() {
       run.graphicsOn = run.graphicsStarted = true;
       canvas.style.visibility = "visible";
       GlobePage.status(GlobePage.runningText());
@@ -59,21 +46,10 @@ GlobePage.program = (() => {
       noteUnknownSettings();
       GlobePage.embedding.tell({ globe: "ready" });
     },
-    // Rows from `top` changed (columns left.. of them): copied in, and only that part drawn.
-    showFrame(rows, top, left, columns) {
-      picture.data.set(rows, top * width * 4);
-      context.putImageData(picture, 0, 0, left, top, columns, rows.length / (width * 4));
-      shown();
-    },
     frameShown: shown,
-    seen: () => GlobePage.embedding.seen(),
-    whenSeen: () => new Promise((resolve) => seenWaiters.push(resolve)),
     graphicsOff() {
       run.graphicsOn = false;
       canvas.style.visibility = "hidden";
-    },
-    takeKey() {
-      return keys.shift() || null;
     },
     keyLog(code) {
       keyLog.push(code);
@@ -105,7 +81,7 @@ GlobePage.program = (() => {
     // recording's format goes with the call that starts it.
     queueKey(key) {
       if (worker !== null) worker.postMessage({ what: "key", key });
-      else if (keys.length < kMaxKeys) keys.push(key);
+      else if (screen !== null) screen.queueKey(key);
     },
     call(name, format) {
       if (worker !== null) worker.postMessage({ what: "call", name, format });
@@ -113,7 +89,7 @@ GlobePage.program = (() => {
     },
     seenChanged(seen) {
       if (worker !== null) worker.postMessage({ what: "seen", seen });
-      else if (seen) for (const resolve of seenWaiters.splice(0)) resolve();
+      else if (screen !== null) screen.setSeen(seen);
     },
   };
 
@@ -138,8 +114,11 @@ GlobePage.program = (() => {
                            seen: GlobePage.embedding.seen(), capture: port },
                          port === null ? [offscreen] : [offscreen, port]);
     } else {
+      screen = GlobeProgramScreen(canvas.getContext("2d"), (what, args = []) => page[what](...args),
+                                  GlobePage.captures.calls);
+      screen.setSeen(GlobePage.embedding.seen());
       window.Module = {
-        globe: page,
+        globe: screen.calls,
         canvas,
         print: (text) => console.log(text),
         printErr: (text) => console.error(text),

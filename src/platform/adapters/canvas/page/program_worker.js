@@ -1,50 +1,19 @@
 // The program's worker: runs the WebAssembly demo (globe.js) off the page's main thread and
-// draws its frames on the canvas the page handed over (an OffscreenCanvas). What the program
-// saves and records goes straight to the capture worker through the port the page handed over
-// with the canvas; everything else it tells the page (text, statuses) goes to page.js as
-// messages, and the page's keys, buttons and whether anyone sees the screen come back that way.
+// draws its frames on the canvas the page handed over (an OffscreenCanvas), through the
+// program's interface (program_screen.js, joined in front of this file by the build). What the
+// program saves and records goes straight to the capture worker through the port the page
+// handed over with the canvas; everything else it tells the page (text, statuses) goes to
+// page.js as messages, and the page's keys, buttons and whether anyone sees the screen come
+// back that way.
 "use strict";
 
-let context = null, picture = null, width = 640;
+let screen = null;
 let capturePort = null;  // to the capture worker
 let recordFormat = "gif";  // what the next recording makes, as the page last asked
-// Keys the program has not read yet: a few hundred at most, as a keyboard's buffer would drop
-// the rest.
-const keys = [];
-const kMaxKeys = 256;
-// Whether anyone sees the screen, and the program's wait for that.
-let seen = true;
-const seenWaiters = [];
 const tell = (what, args = [], transfer = []) => self.postMessage({ what, args }, transfer);
 
-// What the program calls (Module.globe, as adapters/canvas and hosts/browser name it); the
-// page's program.js has the same names.
-const page = {
-  unknownSettings: (text) => tell("unknownSettings", [text]),
-  textScreen: (text) => tell("textScreen", [text]),
-  diagnostic: (line) => tell("diagnostic", [line]),
-  graphicsOn(w, h) {
-    width = w;
-    context.canvas.width = w;
-    context.canvas.height = h;
-    context.fillStyle = "#000";
-    context.fillRect(0, 0, w, h);
-    picture = context.getImageData(0, 0, w, h);
-    tell("graphicsOn", [w, h]);
-  },
-  // Rows from `top` changed (columns left.. of them): copied in, and only that part drawn.
-  showFrame(rows, top, left, columns) {
-    picture.data.set(rows, top * width * 4);
-    context.putImageData(picture, 0, 0, left, top, columns, rows.length / (width * 4));
-    tell("frameShown");
-  },
-  seen: () => seen,
-  whenSeen: () => new Promise((resolve) => seenWaiters.push(resolve)),
-  graphicsOff: () => tell("graphicsOff"),
-  takeKey: () => keys.shift() || null,
-  keyLog: (code) => tell("keyLog", [code]),
-  ended: (code) => tell("ended", [code]),
-  // Captures go to the capture worker; the page hears only that one is on its way.
+// Captures go to the capture worker; the page hears only that one is on its way.
+const captures = {
   savePicture(pixels, w, h) {
     capturePort.postMessage({ what: "png", pixels, width: w, height: h }, [pixels.buffer]);
     tell("capturing");
@@ -55,17 +24,16 @@ const page = {
     tell("recording", [on]);
   },
   recordFrame: (pixels) => capturePort.postMessage({ what: "record-frame", pixels }, [pixels.buffer]),
-  lastScreen: (pixels, w, h) => tell("lastScreen", [pixels, w, h]),
 };
 
 self.onmessage = (event) => {
   const m = event.data;
   if (m.what === "start") {
-    context = m.canvas.getContext("2d");
     capturePort = m.capture;
-    seen = m.seen;
+    screen = GlobeProgramScreen(m.canvas.getContext("2d"), tell, captures);
+    screen.setSeen(m.seen);
     self.Module = {
-      globe: page,
+      globe: screen.calls,
       query: m.query,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
@@ -81,10 +49,9 @@ self.onmessage = (event) => {
     });
     if (self.globeProgram) self.globeProgram(); else importScripts("globe.js");
   } else if (m.what === "key") {
-    if (keys.length < kMaxKeys) keys.push(m.key);
+    if (screen !== null) screen.queueKey(m.key);
   } else if (m.what === "seen") {
-    seen = m.seen;
-    if (seen) for (const resolve of seenWaiters.splice(0)) resolve();
+    if (screen !== null) screen.setSeen(m.seen);
   } else if (m.what === "call") {
     if (m.format) recordFormat = m.format;
     if (self.Module && self.Module["_" + m.name]) self.Module["_" + m.name]();

@@ -1,6 +1,6 @@
 // Drawing straight on an X11 window through Xlib: points and rectangles of one colour, and
 // whole pictures as an image in the window's pixel format.
-#include "platform/adapters/x11/drawing.h"
+#include "platform/x11/drawing.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/adapters/x11/connection.h"
+#include "platform/x11/connection.h"
 
 static_assert(sizeof(WindowPoint) == sizeof(XPoint) && alignof(WindowPoint) == alignof(XPoint));
 static_assert(sizeof(WindowRect) == sizeof(XRectangle) &&

@@ -1,10 +1,10 @@
 // Which pixels of an X11 window a change between two frames covers, as points and rectangles by
 // colour (fills.h).
-#include "platform/adapters/x11/fills.h"
+#include "platform/x11/fills.h"
 
 #include "platform/core/changes.h"
 
-void ChangedFills(std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
+void ChangedFills(const std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
                   int rows, const Fit& fit, WindowFills& out) {
     out.Clear();
     const int f = fit.factor;

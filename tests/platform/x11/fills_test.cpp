@@ -1,6 +1,6 @@
 // What the window's CPU path sends for a frame, checked by drawing it: the points and rectangles
 // put on a window that shows the frame before must leave exactly the new frame, scaled.
-#include "platform/adapters/x11/fills.h"
+#include "platform/x11/fills.h"
 
 #include <gtest/gtest.h>
 
@@ -71,15 +71,13 @@ TEST(ChangedFills, DrawingThemOnTheFrameBeforeLeavesTheNewFrame) {
         window.pixels = scaled(before);
         const std::vector<std::uint32_t> expected = scaled(after);
 
-        std::vector<std::uint8_t> shown = before;
+        // Within the rectangle the screen loop finds.
         WindowFills fills;
-        ChangedFills(shown.data(), Framebuffer{c.width, c.height, pitch, after.data()},
-                     PixelRect{0, 0, c.width - 1, c.height - 1}, c.rows, fit, fills);
+        ChangedFills(before.data(), Framebuffer{c.width, c.height, pitch, after.data()},
+                     ChangedRect(before.data(), after.data(), c.width, c.height, pitch), c.rows,
+                     fit, fills);
         window.Draw(fills);
         EXPECT_EQ(window.pixels, expected) << c.width << "x" << c.height << " at " << c.factor;
-        for (int y = 0; y < c.height; ++y)  // the padding past the width is not the picture's
-            EXPECT_TRUE(std::equal(after.begin() + y * pitch, after.begin() + y * pitch + c.width,
-                                   shown.begin() + y * pitch));
         std::size_t points = 0, rects = 0;
         for (int k = 0; k < 16; ++k) {
             points += fills.Points(k).size();
@@ -89,7 +87,7 @@ TEST(ChangedFills, DrawingThemOnTheFrameBeforeLeavesTheNewFrame) {
         EXPECT_EQ(rects > 0, c.rects);
 
         // Nothing changed since: nothing to send.
-        ChangedFills(shown.data(), Framebuffer{c.width, c.height, pitch, after.data()},
+        ChangedFills(after.data(), Framebuffer{c.width, c.height, pitch, after.data()},
                      PixelRect{0, 0, c.width - 1, c.height - 1}, c.rows, fit, fills);
         EXPECT_TRUE(fills.Empty());
     }

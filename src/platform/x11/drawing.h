@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/adapters/x11/fills.h"
+#include "platform/core/changes.h"
 #include "platform/core/fit.h"
 #include "platform/core/framebuffer.h"
+#include "platform/x11/fills.h"
 
 struct _XDisplay;
 struct _XGC;
@@ -47,11 +48,13 @@ class X11Picture {
   public:
     // Draws through `x11` (open on the window) screens of `mode`.
     void Start(X11Drawing& x11, const ScreenMode& mode);
-    void Forget() { shown_.clear(); }
-    // The frame on `area` of the window (all of it, or one monitor's part). Smaller than the
-    // picture it is drawn whole, shrunk to nearest pixels, or with `keepDots` each pixel the
-    // highest colour of those it covers (a screensaver's preview, where no dot may be lost).
-    void Show(const Framebuffer& screen, const Area& area, bool keepDots = false);
+    void Forget() { drawn_ = false; }
+    // The frame on `area` of the window (all of it, or one monitor's part): only `change`, over
+    // the frame it shows there. Smaller than the picture it is drawn whole, shrunk to nearest
+    // pixels, or with `keepDots` each pixel the highest colour of those it covers (a
+    // screensaver's preview, where no dot may be lost).
+    void Show(const Framebuffer& screen, const FrameChange& change, const Area& area,
+              bool keepDots = false);
 
   private:
     void ShowWhole(const Framebuffer& screen, const Area& area, const Fit& fit, bool keepDots);
@@ -59,9 +62,9 @@ class X11Picture {
     X11Drawing* x11_ = nullptr;
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
-    std::uint32_t colours_[16] = {};   // the palette as the window's pixel values
-    std::vector<std::uint8_t> shown_;  // the frame the window shows; empty: draw it whole
-    Area shownArea_{};                 // where it was drawn whole
+    std::uint32_t colours_[16] = {};  // the palette as the window's pixel values
+    bool drawn_ = false;              // a frame is drawn whole at `drawnArea_`, at a whole factor
+    Area drawnArea_{};
     std::vector<std::uint32_t> picture_;
     WindowFills fills_;  // what this frame sends
 };

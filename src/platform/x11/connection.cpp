@@ -1,7 +1,7 @@
 // The X server going away, said plainly with a status of its own (Xlib's own handler would print
 // its message and exit with status 1, which the graphics service uses for drawing without
 // graphics). SDL loads the same libX11, so the handler applies to its connection too.
-#include "platform/adapters/x11/connection.h"
+#include "platform/x11/connection.h"
 // Before Xlib, which defines Status (a parameter name there) as a macro.
 #include "platform/core/console.h"
 #include "platform/core/host.h"

@@ -1,29 +1,29 @@
 // What an X11 window shows of the screen (drawing.h): the changed pixels as fills, or the whole
 // picture, scaled, shrunk or drawn keeping every dot.
-#include "platform/adapters/x11/drawing.h"
+#include "platform/x11/drawing.h"
 
 void X11Picture::Start(X11Drawing& x11, const ScreenMode& mode) {
     x11_ = &x11;
     mode_ = &mode;
     rows_ = SquareRows(mode);
-    shown_.clear();
+    drawn_ = false;
     for (int i = 0; i < 16; ++i) colours_[i] = x11.Pixel(kDefaultPalette[i]);
 }
 
 // Only what changed, straight on the window, over the frame it shows; after a resize or an
 // expose, all of it.
-void X11Picture::Show(const Framebuffer& screen, const Area& area, bool keepDots) {
+void X11Picture::Show(const Framebuffer& screen, const FrameChange& change, const Area& area,
+                      bool keepDots) {
     Fit fit = FitPicture(area.w, area.h, *mode_);
     fit.x += area.x;
     fit.y += area.y;
-    const bool moved = area.x != shownArea_.x || area.y != shownArea_.y || area.w != shownArea_.w ||
-                       area.h != shownArea_.h;
-    if (shown_.size() != screen.Size() || moved || fit.factor == 0) {
+    const bool moved = area.x != drawnArea_.x || area.y != drawnArea_.y || area.w != drawnArea_.w ||
+                       area.h != drawnArea_.h;
+    if (change.Whole() || !drawn_ || moved || fit.factor == 0) {
         ShowWhole(screen, area, fit, keepDots);
         return;
     }
-    ChangedFills(shown_.data(), screen, PixelRect{0, 0, screen.width - 1, screen.height - 1}, rows_,
-                 fit, fills_);
+    ChangedFills(change.shown, screen, change.rect, rows_, fit, fills_);
     if (fills_.Empty()) return;
     for (std::size_t c = 0; c < 16; ++c) {
         const auto points = fills_.Points(static_cast<int>(c));
@@ -46,10 +46,6 @@ void X11Picture::ShowWhole(const Framebuffer& screen, const Area& area, const Fi
     x11_->PutWhole(area, picture_, fit.x, fit.y, fit.w, fit.h);
     x11_->Flush();
     // Shrunk, it is drawn whole every time: the changes' points assume a whole factor.
-    if (fit.factor == 0) {
-        shown_.clear();
-        return;
-    }
-    shown_.assign(screen.pixels, screen.pixels + screen.Size());
-    shownArea_ = area;
+    drawn_ = fit.factor != 0;
+    drawnArea_ = area;
 }

@@ -54,7 +54,6 @@ class WindowFills {
 inline constexpr int kMostPoints = 16;
 
 // What turns the window from `shown` (the frame it shows) into `screen` within `changed`, into
-// `out` (emptied first); `shown` becomes `screen` there. `rows` is the picture's rows
-// (SquareRows); fit.factor is at least 1.
-void ChangedFills(std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
+// `out` (emptied first). `rows` is the picture's rows (SquareRows); fit.factor is at least 1.
+void ChangedFills(const std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
                   int rows, const Fit& fit, WindowFills& out);

@@ -1,7 +1,7 @@
 // Questions put to the X server on a connection of their own, before a window is made: whether it
 // renders directly, whether its screen keeps a colour map, whether a compositor runs; and the
 // monitors the screen spans, on a connection given.
-#include "platform/adapters/x11/queries.h"
+#include "platform/x11/queries.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>

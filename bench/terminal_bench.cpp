@@ -21,7 +21,7 @@
 #include "platform/adapters/terminal/sixel.h"
 #include "platform/adapters/terminal/tmux.h"
 #include "platform/capture/png_writer.h"
-#include "platform/core/framebuffer.h"
+#include "platform/core/pixels.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 #include "support/reference_frame.h"

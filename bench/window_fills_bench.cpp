@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/framebuffer.h"
+#include "platform/core/pixels.h"
 #include "platform/x11/fills.h"
 #include "support/reference_frame.h"
 

@@ -4,8 +4,8 @@
 # every kind of binary runs them (the desktop natively, the web build under Node, Windows
 # under Wine). Each kind adds its own areas to these.
 set(GLOBE_PORTABLE_TEST_AREAS
-  platform/core/cp437 platform/core/fit platform/core/framebuffer platform/core/key_script
-  platform/core/modes platform/core/pacing platform/core/printable platform/core/query platform/core/screen_loop
+  platform/core/cp437 platform/core/fit platform/core/key_script
+  platform/core/modes platform/core/pacing platform/core/pixels platform/core/printable platform/core/query platform/core/screen_loop
   platform/core/settings)
 
 # globe_test_name(AREA OUT): platform/adapters/terminal/keys -> terminal_keys_test,

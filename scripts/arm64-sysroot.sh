@@ -1,9 +1,9 @@
 #!/bin/sh
 # Unpacks Debian's arm64 packages of the libraries the arm64 build links, with everything they
 # depend on (the C and C++ runtimes qemu runs the program with among them), into
-# build/arm64-sysroot, once. apt gets a private configuration under build/arm64-apt (arm64 only,
-# an empty package database): the machine's own architectures, sources and packages are not
-# touched. glibc's development files are left out: the cross compiler has its own, of the same
+# build/arm64-sysroot, once. apt gets a private configuration under build/arm64-apt
+# (private-apt.sh; arm64 only, an empty package database): the machine's own architectures,
+# sources and packages are not touched. glibc's development files are left out: the cross compiler has its own, of the same
 # version.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,23 +11,19 @@ root=$top/build/arm64-sysroot
 apt=$top/build/arm64-apt
 [ -f "$root/.done" ] && exit 0
 
-mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$root"
+. "$top/scripts/private-apt.sh"
+mkdir -p "$root"
+private_apt_setup "$apt" \
+    "deb [arch=arm64 signed-by=KEY] http://deb.debian.org/debian bookworm main" \
+    "deb [arch=arm64 signed-by=KEY] http://deb.debian.org/debian bookworm-updates main" \
+    "deb [arch=arm64 signed-by=KEY] http://deb.debian.org/debian-security bookworm-security main"
 : > "$apt/status"
-key=/usr/share/keyrings/debian-archive-keyring.gpg
-cat > "$apt/sources.list" <<LIST
-deb [arch=arm64 signed-by=$key] http://deb.debian.org/debian bookworm main
-deb [arch=arm64 signed-by=$key] http://deb.debian.org/debian bookworm-updates main
-deb [arch=arm64 signed-by=$key] http://deb.debian.org/debian-security bookworm-security main
-LIST
-apt_private() {
-    apt-get -q -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
-        -o Dir::Etc::Preferences=/dev/null -o Dir::Etc::PreferencesParts=/dev/null \
-        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" \
-        -o Dir::State::status="$apt/status" -o APT::Architecture=arm64 \
+arm64_apt() {
+    private_apt -o Dir::State::status="$apt/status" -o APT::Architecture=arm64 \
         -o APT::Architectures::=arm64 -o APT::Install-Recommends=0 -o Debug::NoLocking=1 "$@"
 }
-apt_private update >/dev/null
-apt_private install -y --download-only libsdl2-dev libpng-dev libgif-dev libdeflate-dev libx11-dev \
+arm64_apt update >/dev/null
+arm64_apt install -y --download-only libsdl2-dev libpng-dev libgif-dev libdeflate-dev libx11-dev \
     libwayland-dev zlib1g-dev libstdc++6 >/dev/null
 for deb in "$apt/cache/archives/"*.deb; do
     case $(basename "$deb") in

@@ -113,6 +113,12 @@ x11=$(grep -rlE '#[[:space:]]*include[[:space:]]*"platform/x11/' "$top/src" |
       grep -vE "^$top/src/platform/(x11|adapters/window|adapters/saver)/")
 [ -n "$x11" ] && fail "only the window and the saver include the X11 room: $x11"
 
+# What only the tests call is not in the program.
+if [ -x "$build/globe" ]; then
+    test_only=$(nm -C "$build/globe" | grep -E ' (ResetGraphicsForTest|ResetConsoleForTest|CurrentScreen|FramesBegun)\(' )
+    [ -n "$test_only" ] && fail "globe carries what only the tests call: $test_only"
+fi
+
 # Build-time programs are never part of a binary: no object of tools/ on globe's link line.
 globe_link=$(awk 'index($0, "build globe:") == 1 { print }' "$build/build.ninja")
 case "$globe_link" in *tools/*) fail "globe links a build-time program from tools/" ;; esac

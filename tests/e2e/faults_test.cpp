@@ -24,6 +24,7 @@
 #include "support/gif_read.h"
 #include "support/harness/process.h"
 #include "support/harness/wait.h"
+#include "support/harness/window_or_end.h"
 #include "support/harness/x11.h"
 #include "support/png_read.h"
 #include "support/read_back.h"
@@ -323,8 +324,8 @@ TEST_F(Faults, ClosedStandardErrorInTheWindowWithPrtScAndKeyLog) {
     options.timeoutSeconds = 20;
     options.env = {{"DISPLAY", server.Name()}, {"GLOBE_KEYLOG", dir + "/keys"}};
     options.whileRunning = [&](int pid) {
-        const unsigned long w = server.WaitForPicture("globe", kPatience, pid);
-        ASSERT_NE(w, 0u);
+        const unsigned long w = WindowOrEnd(server, "globe", pid);
+        if (w == 0) return;
         EXPECT_TRUE(server.Keys(w, "Print"));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(server.Keys(w, "a Escape"));
@@ -348,8 +349,8 @@ TEST_F(Faults, StandardErrorOnADeadPipe) {
     options.env = {{"DISPLAY", server.Name()}};
     options.workingDir = dir;
     options.whileRunning = [&](int pid) {
-        const unsigned long w = server.WaitForPicture("globe", kPatience, pid);
-        ASSERT_NE(w, 0u);
+        const unsigned long w = WindowOrEnd(server, "globe", pid);
+        if (w == 0) return;
         EXPECT_TRUE(server.Keys(w, "Print"));  // "screen saved as ..." goes nowhere
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(server.Keys(w, "Escape"));

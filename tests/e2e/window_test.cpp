@@ -14,6 +14,7 @@
 #include "support/gif_read.h"
 #include "support/harness/process.h"
 #include "support/harness/wait.h"
+#include "support/harness/window_or_end.h"
 #include "support/harness/x11.h"
 #include "support/png_read.h"
 #include "support/read_back.h"
@@ -45,13 +46,7 @@ class Window : public ::testing::Test {
     // Runs the demo, waits for its window, then does `act` with the window id.
     static RunResult WithWindow(RunOptions options, const std::function<void(unsigned long)>& act) {
         options.whileRunning = [&](int pid) {
-            const unsigned long w = server->WaitForPicture("globe", kPatience, pid);
-            if (w == 0) {
-                ADD_FAILURE() << "no window appeared";
-                kill(pid, SIGKILL);
-                return;
-            }
-            act(w);
+            if (const unsigned long w = WindowOrEnd(*server, "globe", pid)) act(w);
         };
         return RunGlobe(options);
     }
@@ -138,12 +133,8 @@ TEST(WindowOnASmallDesktop, MayBeHalfThePicture) {
     options.timeoutSeconds = 30;
     options.whileRunning = [&](int pid) {
         // Larger than this screen, so it cannot be read back: its size hints are enough.
-        const unsigned long w = small.WaitForWindow("globe", kPatience, pid);
-        if (w == 0) {
-            ADD_FAILURE() << "no window appeared";
-            kill(pid, SIGKILL);
-            return;
-        }
+        const unsigned long w = WindowOrEnd(small, "globe", pid, false);
+        if (w == 0) return;
         hinted = WaitUntil(kPatience, [&] { return small.MinimumSize(w, width, height); });
         small.Keys(w, "Escape");
     };
@@ -213,9 +204,7 @@ TEST_F(Window, EveryBreakRouteEndsWith255) {
         RunOptions options = Options();
         options.timeoutSeconds = 30;
         options.whileRunning = [&](int pid) {
-            const unsigned long w = server->WaitForPicture("globe", kPatience, pid);
-            ASSERT_NE(w, 0u);
-            route.act(w, pid);
+            if (const unsigned long w = WindowOrEnd(*server, "globe", pid)) route.act(w, pid);
         };
         const RunResult r = RunGlobe(options);
         EXPECT_EQ(r.exitStatus, 255) << route.name;
@@ -450,7 +439,7 @@ TEST(WindowDisplayLost, ARecordingIsFinished) {
     options.env = {{"DISPLAY", own.Name()}, {"GLOBE_RECORD", dir + "/lost.gif"}};
     options.timeoutSeconds = 20;
     options.whileRunning = [&](int pid) {
-        ASSERT_NE(own.WaitForPicture("globe", kPatience, pid), 0u);
+        if (WindowOrEnd(own, "globe", pid) == 0) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few frames recorded
         own.Kill();
     };

@@ -3,6 +3,7 @@
 // of packed frames while the encoders catch up (apng_frames.h).
 #include "platform/capture/apng_frames.h"
 #include "platform/capture/recording_codec.h"
+#include "platform/core/pixels.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <libdeflate.h>
 
-#include "platform/core/framebuffer.h"
+#include "platform/core/pixels.h"
 
 namespace {
 

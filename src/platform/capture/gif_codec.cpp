@@ -2,6 +2,7 @@
 // one before it (gif_frames.h). A small ring: a GIF frame encodes in well under a frame's time.
 #include "platform/capture/gif_frames.h"
 #include "platform/capture/recording_codec.h"
+#include "platform/core/pixels.h"
 
 namespace {
 

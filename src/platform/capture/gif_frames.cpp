@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/core/framebuffer.h"
+#include "platform/core/pixels.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "adapter.h"
 #include "host.h"
+#include "pixels.h"
 
 void Adapter::Wait(double deadline) {
     const double left = deadline - HostNow();

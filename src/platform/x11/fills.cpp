@@ -3,6 +3,7 @@
 #include "platform/x11/fills.h"
 
 #include "platform/core/changes.h"
+#include "platform/core/pixels.h"
 
 void ChangedFills(const std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
                   int rows, const Fit& fit, WindowFills& out) {

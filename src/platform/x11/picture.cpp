@@ -1,5 +1,6 @@
 // What an X11 window shows of the screen (drawing.h): the changed pixels as fills, or the whole
 // picture, scaled, shrunk or drawn keeping every dot.
+#include "platform/core/pixels.h"
 #include "platform/x11/drawing.h"
 
 void X11Picture::Start(X11Drawing& x11, const ScreenMode& mode) {

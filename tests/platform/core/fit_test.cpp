@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/framebuffer.h"
+#include "platform/core/pixels.h"
 
 namespace {
 

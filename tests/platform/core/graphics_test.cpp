@@ -14,8 +14,20 @@
 
 namespace {
 
-TEST(GraphErrorMsg, FixedTexts) {
-    ResetGraphicsForTest();
+// Each test starts, and leaves, the service and the console as a new process has them.
+class Fresh : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetGraphicsForTest();
+        ResetConsoleForTest();
+    }
+    void TearDown() override { ResetGraphicsForTest(); }
+};
+class GraphErrorTexts : public Fresh {};
+class GraphicsService : public Fresh {};
+class GraphicsServiceDeathTest : public Fresh {};
+
+TEST_F(GraphErrorTexts, FixedTexts) {
     const std::pair<int, const char*> cases[] = {
         {0, "No error"},
         {-1, "(BGI) graphics not installed"},
@@ -43,21 +55,18 @@ TEST(GraphErrorMsg, FixedTexts) {
         EXPECT_EQ(GraphErrorMsg(static_cast<std::int16_t>(code)), text) << code;
 }
 
-TEST(GraphErrorMsg, DriverFileIsNamedOnceOneWasTried) {
+TEST_F(GraphErrorTexts, DriverFileIsNamedOnceOneWasTried) {
     OpenHeadless();
     EXPECT_EQ(GraphErrorMsg(grFileNotFound), "Device driver file not found (EGAVGA.BGI)");
-    ResetGraphicsForTest();
 }
 
-TEST(GraphicsService, StatusIsReadOnceAndReset) {
-    ResetGraphicsForTest();
+TEST_F(GraphicsService, StatusIsReadOnceAndReset) {
     CloseGraph();  // graphics off: status -1 and nothing else
     EXPECT_EQ(GraphResult(), grNoInitGraph);
     EXPECT_EQ(GraphResult(), grOk);
 }
 
-TEST(GraphicsService, DetectionWithoutAnyAdapterFindsNoHardware) {
-    ResetGraphicsForTest();
+TEST_F(GraphicsService, DetectionWithoutAnyAdapterFindsNoHardware) {
     RunSettings settings;
     settings.video = "window";  // the test table's window finds no display
     StartGraphicsWith(settings);
@@ -67,7 +76,7 @@ TEST(GraphicsService, DetectionWithoutAnyAdapterFindsNoHardware) {
     EXPECT_TRUE(ScreenBytes().empty());
 }
 
-TEST(GraphicsService, ChosenDriverAndModeAreWrittenBack) {
+TEST_F(GraphicsService, ChosenDriverAndModeAreWrittenBack) {
     OpenHeadless();
     std::int16_t driver = Detect, mode = 123;
     InitGraph(driver, mode, "");
@@ -78,10 +87,9 @@ TEST(GraphicsService, ChosenDriverAndModeAreWrittenBack) {
     mode = 0;
     InitGraph(driver, mode, "");
     EXPECT_EQ(GraphResult(), grInvalidMode);
-    ResetGraphicsForTest();
 }
 
-TEST(GraphicsService, TheCardDecidesTheModeAndTheDriverFileNamed) {
+TEST_F(GraphicsService, TheCardDecidesTheModeAndTheDriverFileNamed) {
     struct Case {
         const char* card;
         std::int16_t status, driver, mode;
@@ -124,11 +132,10 @@ TEST(GraphicsService, TheCardDecidesTheModeAndTheDriverFileNamed) {
     mode = EGAHi;
     InitGraph(driver, mode, "");
     EXPECT_EQ(GraphResult(), grOk);
-    ResetGraphicsForTest();
 }
 
 // An adapter is not trusted with the screen memory: a size other than the mode's is refused.
-TEST(GraphicsServiceDeathTest, AnAdapterThatOpensTheWrongSizeIsRefused) {
+TEST_F(GraphicsServiceDeathTest, AnAdapterThatOpensTheWrongSizeIsRefused) {
     struct Case {
         int width, height;
         bool accepted;
@@ -158,7 +165,6 @@ TEST(GraphicsServiceDeathTest, AnAdapterThatOpensTheWrongSizeIsRefused) {
     }
     fakeScreenWidth = 640;
     fakeScreenHeight = 480;
-    ResetGraphicsForTest();
 }
 
 // Graphics on the fake adapter, from a fresh session whose text screen is standard error.
@@ -173,8 +179,7 @@ void StartOnFakeDisplay() {
 }
 
 // On every way out the adapter puts the display back before the last lines are written.
-TEST(GraphicsServiceDeathTest, TheDisplayIsPutBackBeforeTheLastLines) {
-    ResetGraphicsForTest();
+TEST_F(GraphicsServiceDeathTest, TheDisplayIsPutBackBeforeTheLastLines) {
     EXPECT_EXIT(
         {
             StartOnFakeDisplay();
@@ -195,9 +200,7 @@ TEST(GraphicsServiceDeathTest, TheDisplayIsPutBackBeforeTheLastLines) {
 
 // Every frame drawn reaches the adapter: each at the next frame's ClearDevice, and the last one,
 // which read Esc, when graphics closes. A frame begun again after that is not shown twice.
-TEST(GraphicsService, EveryFrameDrawnIsShownTheLastOneWhenGraphicsCloses) {
-    ResetGraphicsForTest();
-    ResetConsoleForTest();
+TEST_F(GraphicsService, EveryFrameDrawnIsShownTheLastOneWhenGraphicsCloses) {
     fakeFramesShown.clear();
     RunSettings settings;
     settings.video = "fake";
@@ -217,10 +220,9 @@ TEST(GraphicsService, EveryFrameDrawnIsShownTheLastOneWhenGraphicsCloses) {
     InitGraph(driver, mode, "");
     CloseGraph();
     EXPECT_TRUE(fakeFramesShown.empty());
-    ResetGraphicsForTest();
 }
 
-TEST(GraphicsService, ScreenExtentAndClipping) {
+TEST_F(GraphicsService, ScreenExtentAndClipping) {
     OpenHeadless(8, 4);
     EXPECT_EQ(GetMaxX(), 7);
     EXPECT_EQ(GetMaxY(), 3);
@@ -245,9 +247,8 @@ TEST(GraphicsService, ScreenExtentAndClipping) {
     EXPECT_EQ(GraphResult(), grNoInitGraph);
 }
 
-TEST(GraphicsServiceDeathTest, DrawingWithGraphicsOffEndsWithStatusOne) {
+TEST_F(GraphicsServiceDeathTest, DrawingWithGraphicsOffEndsWithStatusOne) {
     const char* expected = "^BGI Error: Graphics not initialized \\(use InitGraph\\)\r\n$";
-    ResetGraphicsForTest();
     EXPECT_EXIT(
         {
             setsid();
@@ -264,12 +265,10 @@ TEST(GraphicsServiceDeathTest, DrawingWithGraphicsOffEndsWithStatusOne) {
         ::testing::ExitedWithCode(1), expected);
 }
 
-TEST(GraphicsService, ScriptedKeysArriveAtTheStartOfTheirFrame) {
+TEST_F(GraphicsService, ScriptedKeysArriveAtTheStartOfTheirFrame) {
     RunSettings settings;
     std::string error;
     settings.keys = *ParseKeyScript("0:a,2:f1,1:b,0:c", error);
-    ResetConsoleForTest();
-    ResetGraphicsForTest();
     settings.video = "headless";
     StartGraphicsWith(settings);  // frame 0's keys are typed ahead at start
     EXPECT_TRUE(KeyWaiting());
@@ -288,7 +287,6 @@ TEST(GraphicsService, ScriptedKeysArriveAtTheStartOfTheirFrame) {
     EXPECT_EQ(NextKey(), 59);
     EXPECT_FALSE(KeyWaiting());
     EXPECT_EQ(FramesBegun(), 3u);
-    ResetGraphicsForTest();
 }
 
 }  // namespace

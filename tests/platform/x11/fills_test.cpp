@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/pixels.h"
+
 namespace {
 
 // A window of w x h pixels, drawn the way the X server draws what it is sent.

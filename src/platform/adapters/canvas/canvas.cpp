@@ -13,6 +13,7 @@
 #include "platform/core/console_feed.h"
 #include "platform/core/graphics.h"
 #include "platform/core/host.h"
+#include "platform/core/pixels.h"
 #include "platform/core/screen_loop.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/capture_requests.h"
-#include "platform/core/framebuffer.h"
+#include "platform/core/pixels.h"
 
 namespace {
 

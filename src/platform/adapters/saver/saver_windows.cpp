@@ -17,9 +17,9 @@
 #include "platform/adapters/saver/saver_settings.h"
 #include "platform/core/console.h"
 #include "platform/core/fit.h"
-#include "platform/core/framebuffer.h"
 #include "platform/core/graphics.h"
 #include "platform/core/host.h"
+#include "platform/core/pixels.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/pixels.h"
+
 Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& mode, int maxWidth,
                        int maxHeight) {
     const int picW = mode.width, picH = SquareRows(mode);

@@ -7,6 +7,7 @@
 #include "platform/adapters/window/present_choice.h"
 #include "platform/core/fit.h"
 #include "platform/core/host.h"
+#include "platform/core/pixels.h"
 #include "platform/x11/queries.h"
 
 // Paced, presents wait for the display's refresh (vsync), so a frame is never torn; unpaced,

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/core/pixels.h"
+
 bool WindowSurface::Open(SDL_Window* w, const ScreenMode& mode) {
     FreeCanvas();
     window = w;

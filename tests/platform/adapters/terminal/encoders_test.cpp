@@ -15,6 +15,7 @@
 #include "platform/adapters/terminal/sixel.h"
 #include "platform/capture/png_writer.h"
 #include "platform/core/modes.h"
+#include "platform/core/pixels.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"
 

@@ -1,7 +1,7 @@
 // Unit tests of what the adapters draw with: the rectangle that changed between two frames, the
 // whole-factor scaler at several factors and pitches, and the picture rows of an EGA screen's
 // changed rows.
-#include "platform/core/framebuffer.h"
+#include "platform/core/pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// Palette expansion and scaling of the indexed screen, and the rectangle that changed between
-// two frames.
-#include "framebuffer.h"
+// What is made of the screen's pixels (pixels.h): palette expansion and scaling, and the
+// rectangle that changed between two frames.
+#include "pixels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -38,6 +38,29 @@ void ChangedFillsOfATurn(benchmark::State& state) {
 }
 BENCHMARK(ChangedFillsOfATurn)->Arg(1)->Arg(2);
 
+// The same between two frames in turn, which stay in the cache as the frame just drawn does in
+// the program.
+void ChangedFillsInTheCache(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    std::vector<std::uint8_t> frames[2] = {ReferenceFrame(10, 640, 480),
+                                           ReferenceFrame(11, 640, 480)};
+    std::vector<std::uint8_t> shown = frames[0];
+    const Fit fit{factor, 0, 0, 640 * factor, 480 * factor};
+    WindowFills fills;
+    std::size_t frame = 1;
+    for (auto _ : state) {
+        auto& now = frames[frame++ % 2];
+        const Framebuffer screen{640, 480, 640, now.data()};
+        const PixelRect changed = ChangedRect(shown.data(), now.data(), 640, 480, 640);
+        ChangedFills(shown.data(), screen, changed, 480, fit, fills);
+        for (int y = changed.top; y <= changed.bottom; ++y)
+            std::copy_n(now.begin() + y * 640 + changed.left, changed.right - changed.left + 1,
+                        shown.begin() + y * 640 + changed.left);
+        benchmark::DoNotOptimize(fills);
+    }
+}
+BENCHMARK(ChangedFillsInTheCache)->Arg(1)->Arg(2);
+
 }  // namespace
 
 BENCHMARK_MAIN();

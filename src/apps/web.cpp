@@ -2,7 +2,7 @@
 // headless screen; the key-replay sink and the page's Save picture and Record buttons (whose
 // PNG and GIF encoders are the capture module's, web_capture.cpp, fetched when first needed).
 #include "platform/adapters/canvas/canvas.h"
-#include "platform/adapters/canvas/page_captures.h"
+#include "platform/capture/page_captures.h"
 #include "platform/core/adapter.h"
 #include "platform/core/frame_sink.h"
 

@@ -21,9 +21,29 @@ struct FrameChange {
     bool Whole() const { return shown == nullptr; }
 };
 
+// Every pixel of row y within columns left..right whose byte in `now` differs from `was` (the
+// row's bytes in each), left to right: visit(x, y, pixel). Eight pixels at a time.
+template <class Visit>
+void ForEachChangeInRow(const std::uint8_t* was, const std::uint8_t* is, int y, int left, int right,
+                        Visit&& visit) {
+    int x = left;
+    for (; x + 8 <= right + 1; x += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, was + x, 8);
+        std::memcpy(&b, is + x, 8);
+        for (std::uint64_t d = a ^ b; d != 0;) {
+            const int i = std::countr_zero(d) / 8;  // the first pixel that differs
+            visit(x + i, y, is[x + i]);
+            d &= ~(std::uint64_t{0xFF} << (8 * i));
+        }
+    }
+    for (; x <= right; ++x)
+        if (was[x] != is[x]) visit(x, y, is[x]);
+}
+
 // Every pixel within `within` whose byte in `now` differs from `shown` (images of the same
 // pitch), row by row, left to right: visit(x, y, pixel). Rows that did not change are passed
-// over with one memcmp, the rest eight pixels at a time.
+// over with one memcmp.
 template <class Visit>
 void ForEachChange(const std::uint8_t* shown, const std::uint8_t* now, int pitch,
                    const PixelRect& within, Visit&& visit) {
@@ -33,18 +53,6 @@ void ForEachChange(const std::uint8_t* shown, const std::uint8_t* now, int pitch
         const std::uint8_t* was = shown + static_cast<std::size_t>(y) * pitch;
         const std::uint8_t* is = now + static_cast<std::size_t>(y) * pitch;
         if (std::memcmp(was + within.left, is + within.left, width) == 0) continue;
-        int x = within.left;
-        for (; x + 8 <= within.right + 1; x += 8) {
-            std::uint64_t a, b;
-            std::memcpy(&a, was + x, 8);
-            std::memcpy(&b, is + x, 8);
-            for (std::uint64_t d = a ^ b; d != 0;) {
-                const int i = std::countr_zero(d) / 8;  // the first pixel that differs
-                visit(x + i, y, is[x + i]);
-                d &= ~(std::uint64_t{0xFF} << (8 * i));
-            }
-        }
-        for (; x <= within.right; ++x)
-            if (was[x] != is[x]) visit(x, y, is[x]);
+        ForEachChangeInRow(was, is, y, within.left, within.right, visit);
     }
 }

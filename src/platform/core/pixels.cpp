@@ -47,6 +47,8 @@ bool ChangedSpan(const std::uint8_t* before, const std::uint8_t* now, int from, 
 
 }  // namespace
 
+// Row by row; once a row has changed, only what lies outside the columns found so far can widen
+// them, and those parts are looked at with memcmp first.
 PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int width, int height,
                       int pitch) {
     PixelRect r{width, height, -1, -1};
@@ -54,11 +56,21 @@ PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int w
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* a = before + static_cast<std::size_t>(y) * pitch;
         const std::uint8_t* b = now + static_cast<std::size_t>(y) * pitch;
+        if (std::memcmp(a, b, w) == 0) continue;
         int l = 0, x = 0;
-        if (std::memcmp(a, b, w) == 0 || !ChangedSpan(a, b, 0, width - 1, l, x)) continue;
-        r.left = std::min(r.left, l);
-        r.right = std::max(r.right, x);
-        r.top = std::min(r.top, y);
+        if (r.right < 0) {
+            ChangedSpan(a, b, 0, width - 1, r.left, r.right);
+            r.top = y;
+        } else {
+            if (r.left > 0 && std::memcmp(a, b, static_cast<std::size_t>(r.left)) != 0 &&
+                ChangedSpan(a, b, 0, r.left - 1, l, x))
+                r.left = l;
+            const int after = r.right + 1;
+            if (after < width &&
+                std::memcmp(a + after, b + after, static_cast<std::size_t>(width - after)) != 0 &&
+                ChangedSpan(a, b, after, width - 1, l, x))
+                r.right = x;
+        }
         r.bottom = y;
     }
     if (r.right < 0) return PixelRect{};

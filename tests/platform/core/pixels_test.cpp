@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -20,6 +21,9 @@ TEST(ChangedRect, HoldsEveryPixelThatDiffers) {
         {{{0, 0}, {7, 4}}, {0, 0, 7, 4}},
         {{{6, 1}, {2, 3}}, {2, 1, 6, 3}},
         {{{5, 0}, {1, 0}}, {1, 0, 5, 0}},
+        // Later rows widen it on either side, or only lengthen it.
+        {{{4, 0}, {1, 2}, {6, 3}, {4, 4}}, {1, 0, 6, 4}},
+        {{{3, 1}, {3, 2}, {0, 4}}, {0, 1, 3, 4}},
     };
     constexpr int w = 8, h = 5, pitch = 11;  // rows padded: bytes past the width never count
     for (const Case& c : cases) {
@@ -31,6 +35,42 @@ TEST(ChangedRect, HoldsEveryPixelThatDiffers) {
         if (!c.rect.Empty()) {
             EXPECT_EQ((std::tuple{r.left, r.top, r.right, r.bottom}),
                       (std::tuple{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}));
+        }
+    }
+}
+
+// Rows wider than the words it compares, against the plain definition.
+TEST(ChangedRect, IsTheBoundsOfEveryDifferenceOnWideRows) {
+    constexpr int w = 77, h = 12, pitch = 80;
+    std::uint32_t seed = 11;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> a(pitch * h), b(pitch * h);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            a[i] = b[i] = static_cast<std::uint8_t>(next() % 3);
+        const int changes = static_cast<int>(next() % 5);
+        for (int k = 0; k < changes; ++k) {
+            const int x = static_cast<int>(next() % w), y = static_cast<int>(next() % h);
+            b[static_cast<std::size_t>(y) * pitch + x] ^= 4;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const int y = static_cast<int>(next() % h);  // past the width: never counts
+            b[static_cast<std::size_t>(y) * pitch + w + k] ^= 8;
+        }
+        const PixelRect r = ChangedRect(a.data(), b.data(), w, h, pitch);
+        // Two changes of the same pixel cancel out: the plain definition, pixel by pixel.
+        PixelRect plain{w, h, -1, -1};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (a[static_cast<std::size_t>(y) * pitch + x] !=
+                    b[static_cast<std::size_t>(y) * pitch + x])
+                    plain = {std::min(plain.left, x), std::min(plain.top, y),
+                             std::max(plain.right, x), std::max(plain.bottom, y)};
+        ASSERT_EQ(r.Empty(), plain.right < 0) << round;
+        if (plain.right >= 0) {
+            ASSERT_EQ((std::tuple{r.left, r.top, r.right, r.bottom}),
+                      (std::tuple{plain.left, plain.top, plain.right, plain.bottom}))
+                << round;
         }
     }
 }

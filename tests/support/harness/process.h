@@ -24,7 +24,7 @@ struct RunOptions {
     std::map<std::string, std::string> env;  // added to a minimal PATH/HOME environment (and
                                              // GLOBE_PRESENT, if the test process has it)
     bool withTerminal = false;               // give the process a pseudo-terminal of its own
-    bool cookedTerminal = false;  // that terminal as a shell leaves it (echo, ^C), not raw
+    bool cookedTerminal = false;        // that terminal as a shell leaves it (echo, ^C), not raw
     bool terminalStopsReading = false;  // that terminal full before the program writes, and
                                         // not read while it runs (a stalled link)
     // Bytes typed on that terminal, each this many seconds after the start.

@@ -17,7 +17,6 @@ GlobePage.captures = (() => {
   const FILES = { png: ["globe.png", "image/png"], gif: ["globe.gif", "image/gif"],
                   apng: ["globe-animation.png", "image/apng"] };
   let worker = null;
-  let format = "gif";  // what the next recording makes
   let recording = false;
   let begun = false;  // the program has begun the recording asked for; its file is to come
   // Who gets the next picture and the recording asked for (the Record that started it, every
@@ -80,7 +79,8 @@ GlobePage.captures = (() => {
     capturing() {
       capture();
     },
-    recording(on, w, h) {
+    // `format`: the program's, as the Record that started the recording asked.
+    recording(on, w, h, format) {
       if (on) begun = true;
       underWay(on);
       if (GlobePage.program.inWorker) capture();
@@ -112,9 +112,8 @@ GlobePage.captures = (() => {
     // From the next frame boundary on, as `how` ("gif" or "apng"), until stopped; asked for
     // again, nothing changes.
     startRecording(how, give) {
-      format = how;
       recordingFor.push(give);
-      GlobePage.program.call("globe_record_start", how);
+      GlobePage.program.call("globe_record_start", how === "apng" ? 1 : 0);
     },
     // At the next frame boundary; `give`, if any, gets the file too.
     stopRecording(give) {

@@ -77,15 +77,15 @@ GlobePage.program = (() => {
     inWorker,
     keyLog,
     get started() { return started; },
-    // A key for the program, and a call of one of its exported functions (the buttons); a
-    // recording's format goes with the call that starts it.
+    // A key for the program, and a call of one of its exported functions (the buttons), with
+    // its one number where it takes one (a recording's format).
     queueKey(key) {
       if (worker !== null) worker.postMessage({ what: "key", key });
       else if (screen !== null) screen.queueKey(key);
     },
-    call(name, format) {
-      if (worker !== null) worker.postMessage({ what: "call", name, format });
-      else if (window.Module && Module["_" + name]) Module["_" + name]();
+    call(name, arg = 0) {
+      if (worker !== null) worker.postMessage({ what: "call", name, arg });
+      else if (window.Module && Module["_" + name]) Module["_" + name](arg);
     },
     seenChanged(seen) {
       if (worker !== null) worker.postMessage({ what: "seen", seen });

@@ -9,7 +9,6 @@
 
 let screen = null;
 let capturePort = null;  // to the capture worker
-let recordFormat = "gif";  // what the next recording makes, as the page last asked
 const tell = (what, args = [], transfer = []) => self.postMessage({ what, args }, transfer);
 
 // Captures go to the capture worker; the page hears only that one is on its way.
@@ -18,9 +17,9 @@ const captures = {
     capturePort.postMessage({ what: "png", pixels, width: w, height: h }, [pixels.buffer]);
     tell("capturing");
   },
-  recording(on, w, h) {
+  recording(on, w, h, format) {
     capturePort.postMessage({ what: on ? "record-start" : "record-end", width: w, height: h,
-                              format: recordFormat });
+                              format });
     tell("recording", [on]);
   },
   recordFrame: (pixels) => capturePort.postMessage({ what: "record-frame", pixels }, [pixels.buffer]),
@@ -53,7 +52,6 @@ self.onmessage = (event) => {
   } else if (m.what === "seen") {
     if (screen !== null) screen.setSeen(m.seen);
   } else if (m.what === "call") {
-    if (m.format) recordFormat = m.format;
-    if (self.Module && self.Module["_" + m.name]) self.Module["_" + m.name]();
+    if (self.Module && self.Module["_" + m.name]) self.Module["_" + m.name](m.arg);
   }
 };

@@ -1,6 +1,6 @@
 // Frames are handed over as copies of their palette indices, row after row; the page keeps the
 // last one when graphics ends, so that a picture can still be saved once the run is over.
-#include "platform/adapters/canvas/page_captures.h"
+#include "platform/capture/page_captures.h"
 
 #include <emscripten.h>
 
@@ -12,14 +12,17 @@
 
 namespace {
 
+bool askedAnimatedPng = false;  // the format of the recording asked for last
+
 // clang-format off
 // What each call hands over: width x height indices at `pixels`, copied out of the heap.
 EM_JS(void, JsSavePicture, (const std::uint8_t* pixels, int width, int height), {
     Module.globe.savePicture(HEAPU8.slice(pixels, pixels + width * height), width, height);
 });
 
-EM_JS(void, JsRecording, (int on, int width, int height), {
-    Module.globe.recording(on !== 0, width, height);
+// A recording starts or ends; it is an animated PNG or a GIF as the page asked when it started.
+EM_JS(void, JsRecording, (int on, int width, int height, int animatedPng), {
+    Module.globe.recording(on !== 0, width, height, animatedPng !== 0 ? "apng" : "gif");
 });
 
 EM_JS(void, JsRecordFrame, (const std::uint8_t* pixels, int size), {
@@ -67,7 +70,8 @@ class PageCaptures final : public FrameSink {
   private:
     void Recording(bool on, const Framebuffer& screen) {
         recording_ = on;
-        JsRecording(on, screen.width, screen.height);
+        if (on) animatedPng_ = askedAnimatedPng;
+        JsRecording(on, screen.width, screen.height, animatedPng_ ? 1 : 0);
     }
 
     // The screen's rows without the padding between them.
@@ -79,6 +83,7 @@ class PageCaptures final : public FrameSink {
     }
 
     bool recording_ = false;
+    bool animatedPng_ = false;  // the recording under way's format
     std::vector<std::uint8_t> packed_;
 };
 
@@ -89,7 +94,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void globe_save_picture() {
     RequestScreenSave();
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void globe_record_start() {
+// `animatedPng`: the recording is an animated PNG, else a GIF.
+extern "C" EMSCRIPTEN_KEEPALIVE void globe_record_start(int animatedPng) {
+    askedAnimatedPng = animatedPng != 0;
     RequestRecordingStart();
 }
 

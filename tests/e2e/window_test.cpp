@@ -212,6 +212,42 @@ TEST_F(Window, EveryBreakRouteEndsWith255) {
     }
 }
 
+// Pause holds the run as the PC's keyboard did: one frame stays on the window, the title says
+// how to go on, and the key that ends the hold is never read; the frames move on after it. A
+// held run still ends by the break.
+TEST_F(Window, PauseHoldsTheFrameUntilAKeyThatIsNotRead) {
+    const std::string dir = MakeTempDir("hold");
+    const std::string held = "globe - held: press a key to go on";
+    long at = -1, still = -1, after = -1;
+    RunOptions options = Options({{"GLOBE_KEYLOG", dir + "/keys"}});
+    RunResult r = WithWindow(options, [&](unsigned long w) {
+        ASSERT_TRUE(server->Keys(w, "Pause"));
+        ASSERT_TRUE(WaitUntil(kPatience, [&] { return server->Title(w) == held; }))
+            << "the title is " << server->Title(w);
+        at = ReadBack(w, 3000).frame;
+        // Nothing moves however long it is held: looked at again after a while.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        still = ReadBack(w, 3000).frame;
+        ASSERT_TRUE(server->Keys(w, "a"));
+        EXPECT_TRUE(WaitUntil(kPatience, [&] { return server->Title(w) == "globe"; }));
+        EXPECT_TRUE(
+            WaitUntil(kPatience, [&] { return (after = ReadBack(w, 3000).frame) > still; }));
+        EXPECT_TRUE(server->Keys(w, "Escape"));
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(still, at) << "the frame moved on while held";
+    EXPECT_GT(after, still);
+    EXPECT_EQ(ReadAll(dir + "/keys"), "27\n") << "the key that ended the hold is not the program's";
+    r = WithWindow(Options(), [&](unsigned long w) {
+        ASSERT_TRUE(server->Keys(w, "Pause"));
+        ASSERT_TRUE(WaitUntil(kPatience, [&] { return server->Title(w) == held; }));
+        EXPECT_TRUE(server->Keys(w, "ctrl+Pause"));
+    });
+    EXPECT_EQ(r.exitStatus, 255) << "the break ends a held run";
+    fs::remove_all(dir);
+}
+
 TEST_F(Window, KeysArriveAsPcCharactersAndScanCodes) {
     const std::string dir = MakeTempDir("keys");
     RunOptions options = Options({{"GLOBE_KEYLOG", dir + "/keys"}});

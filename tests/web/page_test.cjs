@@ -141,7 +141,8 @@ test("F1, a letter and Esc arrive as PC codes; Esc ends with 0 and shows the tex
 });
 
 // The keys the page keeps from the browser are the ones the program takes, by the one table
-// (dom_keys.cpp, built for the page as key_rule.js): five on which a hand-written rule had differed.
+// (dom_keys.cpp, built for the page as key_rule.js): five on which a hand-written rule had
+// differed. Pause is the program's (it holds the run; F1 after it ends the hold).
 test("the page keeps from the browser exactly the keys the key table takes", async (browser, base) => {
   const page = await open(browser, base);
   await framesAbove(page, 3);
@@ -158,7 +159,7 @@ test("the page keeps from the browser exactly the keys the key table takes", asy
   await page.evaluate(() => document.getElementById("screen").dispatchEvent(
     new KeyboardEvent("keydown", { key: "€", code: "KeyE", bubbles: true, cancelable: true })));
   assert.deepEqual(await page.evaluate(() => window.kept),
-                   [["F13", false], ["Pause", false], ["ScrollLock", false], ["Cancel", false], ["F1", true],
+                   [["F13", false], ["Pause", true], ["ScrollLock", false], ["Cancel", false], ["F1", true],
                     ["Tab", true], ["a", true], ["Shift", false], ["Control", false], ["r", true], ["€", false]]);
   await page.close();
 });
@@ -658,6 +659,64 @@ test("the page that embeds it drives it by messages, from its own origin alone",
   assert.equal(await other.evaluate(() => document.body.classList.contains("ended")), false, "Esc not taken");
   await page.close();
   host.close();
+});
+
+// Pause holds the run as the PC's keyboard did, and so do the holder's "pause" and the Pause
+// button: no frame is drawn while held, the status line says how to go on, and the key that
+// ends the hold is thrown away (not in the key log); "resume" ends it without one.
+test("Pause holds the run until a key that is not read, or until resume", async (browser, base) => {
+  const host = await embedding(base);
+  const page = await listening(browser);
+  await page.setViewport({ width: 1000, height: 800 });
+  const frame = await host.load(page, "GLOBE_KEYLOG=keys");
+  await got(page, "ready");
+  await framesAbove(frame, 3);
+  const send = (m) => page.evaluate((m) => window.send(m), m);
+  const heard = async (what) => {
+    await got(page, what);
+    await page.evaluate(() => { window.got = []; });
+  };
+  const stillWhileHeld = async (x = frame) => {
+    const at = await framesShown(x);
+    await new Promise((r) => setTimeout(r, 400));
+    assert.equal(await framesShown(x), at, "no frame drawn while held");
+    return at;
+  };
+  await page.evaluate(() => { window.got = []; });
+  await send({ globe: "pause" });
+  await heard("held");
+  assert.match(await frame.$eval("#status", (e) => e.textContent), /Held/);
+  assert.equal(await frame.$eval("#pause", (e) => e.textContent), "Resume");
+  let at = await stillWhileHeld();
+  await send({ globe: "keys", keys: ["a"] });
+  await heard("resumed");
+  await framesAbove(frame, at + 3);
+  // The key itself, on the page's screen.
+  await frame.focus("#screen");
+  await page.keyboard.press("Pause");
+  await heard("held");
+  at = await stillWhileHeld();
+  await page.keyboard.press("KeyB");
+  await heard("resumed");
+  await framesAbove(frame, at + 3);
+  await send({ globe: "pause" });
+  await heard("held");
+  await send({ globe: "resume" });
+  await heard("resumed");
+  await send({ globe: "keys", keys: ["Escape"] });
+  assert.equal((await got(page, "ended")).status, 0);
+  assert.deepEqual(await keyLog(frame), [27], "the keys that ended the holds are not read");
+  await page.close();
+  // The page's own Pause button, which then resumes.
+  const own = await open(browser, base);
+  await framesAbove(own, 3);
+  await own.click("#pause");
+  await own.waitForFunction(() => /Held/.test(document.getElementById("status").textContent));
+  at = await stillWhileHeld(own);
+  await own.click("#pause");
+  await own.waitForFunction(() => document.getElementById("pause").textContent === "Pause");
+  await framesAbove(own, at + 3);
+  await own.close();
 });
 
 // Every record and stop-recording is answered exactly once, by the recording or an error: a

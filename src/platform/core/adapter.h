@@ -40,6 +40,8 @@ class Adapter {
     // Holds the next frame until `deadline` (HostNow's clock), handling its events meanwhile;
     // never spins. By default it sleeps.
     virtual void Wait(double deadline);
+    // The run is held (the Pause key) or goes on again: the adapter says so where the user looks.
+    virtual void Holding(bool on) { (void)on; }
     // The display's refresh rate where Show waits for it (vsync), else 0: the loop then hands
     // each frame over in the refresh before the one it is due at.
     virtual double VsyncHz() const { return 0; }

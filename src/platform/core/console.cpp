@@ -14,6 +14,7 @@
 namespace {
 
 volatile std::sig_atomic_t breakNoted = 0;
+bool held = false;  // the Pause key: the next key ends the hold, and goes no further
 std::deque<unsigned char> keyboardBuffer;
 std::string pendingText;  // code page 437 text not yet on the screen
 void (*inputPump)() = nullptr;
@@ -92,13 +93,33 @@ void HaltWithLine(std::string_view text, int status) {
 }
 
 void QueueKey(unsigned char code) {
+    if (held) {
+        held = false;
+        return;
+    }
     keyboardBuffer.push_back(code);
 }
 void QueueKey(const PcKey& key) {
+    if (held) {
+        held = false;
+        return;
+    }
     for (int i = 0; i < key.count; ++i) keyboardBuffer.push_back(key.codes[i]);
 }
 void NoteBreak() {
     breakNoted = 1;
+}
+bool BreakNoted() {
+    return breakNoted != 0;
+}
+void NoteHold() {
+    held = true;
+}
+bool Held() {
+    return held;
+}
+void EndHold() {
+    held = false;
 }
 void SetInputPump(void (*pump)()) {
     inputPump = pump;
@@ -108,5 +129,6 @@ void ResetConsoleForTest() {
     keyboardBuffer.clear();
     pendingText.clear();
     breakNoted = 0;
+    held = false;
     inputPump = nullptr;
 }

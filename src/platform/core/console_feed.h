@@ -15,6 +15,14 @@ void QueueKey(const PcKey& key);
 // Notes the break key; only sets a flag, so a signal handler may call it. Acted on at the next
 // NextKey or line end.
 void NoteBreak();
+bool BreakNoted();
+
+// The Pause key (or Ctrl+Num Lock), as the PC's keyboard routine had it: the program is held
+// (the screen loop keeps it at its frame boundary) until the next key, which ends the hold and
+// is thrown away, not queued. The break still ends the run, held or not.
+void NoteHold();
+bool Held();
+void EndHold();  // the page's resume
 
 // Called by KeyWaiting before it looks at the buffer, so an adapter can collect its input.
 void SetInputPump(void (*pump)());

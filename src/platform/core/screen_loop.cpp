@@ -5,7 +5,16 @@
 #include <cstring>
 
 #include "adapter.h"
+#include "console_feed.h"
 #include "host.h"
+
+namespace {
+
+// While held, how long each wait for the adapter's events lasts: the most a key that ends the
+// hold waits to be seen, and a dozen wakes a second.
+constexpr double kHoldLook = 0.08;
+
+}  // namespace
 #include "pixels.h"
 
 void Adapter::Wait(double deadline) {
@@ -38,11 +47,24 @@ void ScreenLoop::FrameDone(const Framebuffer& screen) {
         lastVblank_ = now_();
         adapter_->Wait(VsyncSettle(due_, lastVblank_, refreshHz));
         due_ = PacedDeadline(pace_, now_());
-        return;
+    } else {
+        ShowAtPace(
+            pace_, now_, [&] { Present(screen, false); },
+            [&](double deadline) { adapter_->Wait(deadline); });
     }
-    ShowAtPace(
-        pace_, now_, [&] { Present(screen, false); },
-        [&](double deadline) { adapter_->Wait(deadline); });
+    if (Held()) Hold(screen);
+}
+
+// The Pause key: the frame just shown stays, and the program waits here, its adapter taking
+// events, until a key ends the hold or the break comes; then the beat starts afresh, so no frames
+// hurry to catch up.
+void ScreenLoop::Hold(const Framebuffer& screen) {
+    Present(screen, false);  // what came after the frame shown, unpaced, is shown before the hold
+    adapter_->Holding(true);
+    while (Held() && !BreakNoted()) adapter_->Wait(now_() + kHoldLook);
+    adapter_->Holding(false);
+    RestartPace();
+    lastVblank_ = due_ = now_();
 }
 
 void ScreenLoop::ShowLast(const Framebuffer& screen) {

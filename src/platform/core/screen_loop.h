@@ -33,6 +33,7 @@ class ScreenLoop {
 
   private:
     void Present(const Framebuffer& screen, bool last);
+    void Hold(const Framebuffer& screen);
 
     Adapter* adapter_ = nullptr;
     Clock now_ = nullptr;

@@ -44,6 +44,28 @@ TEST_F(Console, ABreakCountsAsAWaitingKey) {
     ResetConsoleForTest();
 }
 
+// The Pause key: the next key, one or two characters, ends the hold and is thrown away; those
+// after it are keys again.
+TEST_F(Console, TheKeyThatEndsAHoldIsThrownAway) {
+    QueueKey('a');
+    NoteHold();
+    EXPECT_TRUE(Held());
+    QueueKey(PcExtended(59));  // F1 ends it
+    EXPECT_FALSE(Held());
+    QueueKey('b');
+    EXPECT_EQ(NextKey(), 'a');  // typed before the hold: still there
+    EXPECT_EQ(NextKey(), 'b');
+    EXPECT_FALSE(KeyWaiting());
+    NoteHold();
+    QueueKey('c');
+    EXPECT_FALSE(Held());
+    EXPECT_FALSE(KeyWaiting());
+    NoteHold();
+    EndHold();  // the page's resume: nothing thrown away
+    QueueKey('d');
+    EXPECT_EQ(NextKey(), 'd');
+}
+
 using ConsoleDeathTest = Console;
 
 TEST_F(ConsoleDeathTest, BreakAtNextKeyDiscardsKeysWritesCaretCAndEndsWith255) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/core/adapter.h"
+#include "platform/core/console.h"
+#include "platform/core/console_feed.h"
 
 namespace {
 
@@ -43,11 +45,14 @@ class Noting final : public Adapter {
     void Wait(double deadline) override {
         waits.push_back(deadline);
         if (deadline > fakeClock) fakeClock = deadline;
+        // While held, a key comes at the wait asked for: the one that ends the hold.
+        if (Held() && --waitsToAKey == 0) QueueKey('k');
     }
     double VsyncHz() const override { return vsync; }
 
     bool shows = true, takes = true;
     double vsync = 0;
+    int waitsToAKey = 0;
     std::vector<Given> given;
     std::vector<double> waits;
     std::vector<double> shownAt;
@@ -177,6 +182,33 @@ TEST(ScreenLoop, InStepWithTheDisplayTheFramesKeepTheBeat) {
     ASSERT_EQ(adapter.given.size(), 30u);
     for (std::size_t k = 2; k < 30; ++k)
         EXPECT_NEAR(adapter.shownAt[k] - adapter.shownAt[k - 1], kPeriod, 1e-9) << k;
+}
+
+// The Pause key held it after frame 1: the frame stays up while the adapter waits for events,
+// the key that ends the hold is thrown away, and the beat starts afresh from the end of the hold:
+// no burst of frames to catch up.
+TEST(ScreenLoop, AHoldKeepsTheFrameUntilAKeyAndTheBeatStartsAfresh) {
+    ResetConsoleForTest();
+    fakeClock = 0;
+    Noting adapter;
+    ScreenLoop loop;
+    loop.Start(adapter, Paced(true), Now);
+    Screen s;
+    s.Draw(0);
+    loop.FrameDone(s.fb);
+    NoteHold();
+    adapter.waitsToAKey = 30;
+    s.Draw(1);
+    loop.FrameDone(s.fb);  // held here
+    EXPECT_FALSE(Held());
+    EXPECT_FALSE(KeyWaiting()) << "the key that ended the hold is thrown away";
+    EXPECT_GE(fakeClock, 2.0) << "thirty waits for events";
+    const double resumed = fakeClock;
+    const std::size_t shown = adapter.given.size();
+    s.Draw(2);
+    loop.FrameDone(s.fb);
+    ASSERT_EQ(adapter.given.size(), shown + 1);
+    EXPECT_NEAR(adapter.waits.back(), resumed + kPeriod, 0.003) << "one period after the hold";
 }
 
 TEST(ScreenLoop, AnAdapterThatShowsNoFramesIsLeftAlone) {

@@ -38,6 +38,10 @@ EM_JS(void, JsGraphicsOff, (), {
     Module.globe.graphicsOff();
 });
 
+EM_JS(void, JsHolding, (int on), {
+    Module.globe.holding(on !== 0);
+});
+
 // Whether anyone sees the screen; and the wait until someone does (the page's promise).
 EM_JS(int, JsSeen, (), {
     return Module.globe.seen() ? 1 : 0;
@@ -99,8 +103,14 @@ class Canvas final : public Adapter {
         return true;
     }
 
-    // Sleeps, which yields to the browser, even when the frame is already late.
-    void Wait(double deadline) override { HostSleep(deadline - HostNow()); }
+    // Sleeps, which yields to the browser, even when the frame is already late; then takes the
+    // keys that came meanwhile (while held, the one that ends the hold).
+    void Wait(double deadline) override {
+        HostSleep(deadline - HostNow());
+        PumpInput();
+    }
+
+    void Holding(bool on) override { JsHolding(on ? 1 : 0); }
 
     void PumpInput() override {
         char key[32], code[32];
@@ -108,6 +118,7 @@ class Canvas final : public Adapter {
         while (JsTakeKey(key, sizeof key, code, sizeof code, &modifiers)) {
             const DomKey k = MapDomKey(key, code, modifiers);
             if (k.action == DomAction::Break) NoteBreak();
+            if (k.action == DomAction::Hold) NoteHold();
             if (k.action == DomAction::Deliver) QueueKey(k);
         }
     }
@@ -136,4 +147,14 @@ class Canvas final : public Adapter {
 Adapter* ProbeCanvas(const RunSettings&) {
     static Canvas adapter;
     return JsHasScreen() ? &adapter : nullptr;
+}
+
+// The page's Pause button and its message API's pause and resume: the same hold as the Pause
+// key's; resumed so, no key is thrown away.
+extern "C" EMSCRIPTEN_KEEPALIVE void globe_pause() {
+    NoteHold();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void globe_resume() {
+    EndHold();
 }

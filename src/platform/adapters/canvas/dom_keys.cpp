@@ -67,6 +67,9 @@ DomKey MapDomKey(std::string_view key, std::string_view code, int modifiers) {
     const bool shift = (modifiers & kDomShift) != 0;
     if ((modifiers & kDomCtrl) && (key == "Pause" || key == "ScrollLock" || key == "Cancel"))
         return {PcKey{}, DomAction::Break};
+    // Pause alone holds the program, as does Ctrl+Num Lock.
+    if (key == "Pause" || ((modifiers & kDomCtrl) && key == "NumLock"))
+        return {PcKey{}, DomAction::Hold};
 
     KeyPress press;
     press.modifier = alt     ? KeyModifier::Alt

@@ -7,7 +7,7 @@
 
 #include "platform/core/pc_keys.h"
 
-enum class DomAction { None, Deliver, Break };
+enum class DomAction { None, Deliver, Break, Hold };
 
 struct DomKey : PcKey {
     DomAction action = DomAction::None;

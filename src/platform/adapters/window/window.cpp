@@ -129,6 +129,8 @@ class Window final : public Adapter {
 
     double VsyncHz() const override { return presenter_->VsyncHz(); }
 
+    void Holding(bool) override { ShowTitle(); }
+
     void PumpInput() override {
         SDL_Event event;
         while (SDL_PollEvent(&event)) Handle(event);
@@ -215,6 +217,9 @@ class Window final : public Adapter {
                 switch (key.action) {
                     case KeyAction::Deliver: QueueKey(key); break;
                     case KeyAction::Break: NoteBreak(); break;
+                    case KeyAction::Hold:
+                        if (!event.key.repeat) NoteHold();
+                        break;
                     case KeyAction::ToggleFullscreen: ToggleFullscreen(); break;
                     case KeyAction::SaveScreen:
                         if (!event.key.repeat) RequestScreenSave();
@@ -259,13 +264,16 @@ class Window final : public Adapter {
         SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
-    // "globe", or which file Shift+PrtSc records into. ASCII only: SDL 2.26 on X11 mangles
-    // other characters in the title.
+    // "globe", which file Shift+PrtSc records into, and whether the run is held. ASCII only:
+    // SDL 2.26 on X11 mangles other characters in the title.
     void ShowTitle() {
-        if (RecordingInto() == titled_) return;
-        titled_ = RecordingInto();
-        SDL_SetWindowTitle(
-            window_, titled_.empty() ? "globe" : ("globe (recording " + titled_ + ")").c_str());
+        if (window_ == nullptr) return;
+        std::string title = "globe";
+        if (!RecordingInto().empty()) title += " (recording " + RecordingInto() + ")";
+        if (Held()) title += " - held: press a key to go on";
+        if (title == titled_) return;
+        titled_ = title;
+        SDL_SetWindowTitle(window_, titled_.c_str());
     }
 
     SDL_Window* window_ = nullptr;
@@ -274,7 +282,7 @@ class Window final : public Adapter {
     Presenter* presenter_ = nullptr;  // the one of them that shows the frames
     const ScreenMode* mode_ = nullptr;
     int rows_ = 0;
-    std::string titled_;  // the recording the title names
+    std::string titled_;  // the title shown
     double lastMotion_ = 0;
     PcKey saveKey_, recordKey_;  // chosen to save and record besides PrtSc; count 0: none
 };

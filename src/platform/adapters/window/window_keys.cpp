@@ -58,6 +58,9 @@ MappedKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
     const bool pause = sym == SDLK_PAUSE || scancode == SDL_SCANCODE_PAUSE;
     const bool scrollLock = sym == SDLK_SCROLLLOCK || scancode == SDL_SCANCODE_SCROLLLOCK;
     if ((mod & KMOD_CTRL) && (pause || scrollLock)) return Action(KeyAction::Break);
+    // Pause alone holds the program, as does Ctrl+Num Lock (the PC's other way to it).
+    const bool numLock = sym == SDLK_NUMLOCKCLEAR || scancode == SDL_SCANCODE_NUMLOCKCLEAR;
+    if (pause || (numLock && (mod & KMOD_CTRL))) return Action(KeyAction::Hold);
     if (sym == SDLK_PRINTSCREEN || scancode == SDL_SCANCODE_PRINTSCREEN)
         return Action(shift ? KeyAction::ToggleRecording : KeyAction::SaveScreen);
     if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))

@@ -7,7 +7,7 @@
 
 #include "platform/core/pc_keys.h"
 
-enum class KeyAction { None, Deliver, Break, ToggleFullscreen, SaveScreen, ToggleRecording };
+enum class KeyAction { None, Deliver, Break, Hold, ToggleFullscreen, SaveScreen, ToggleRecording };
 
 // The codes to deliver (with KeyAction::Deliver) or what the platform does instead.
 struct MappedKey : PcKey {

@@ -65,14 +65,16 @@ TEST(DomKeys, EventsBecomeThePcCodesTheWindowGives) {
             << c.key << " " << c.code << " " << c.modifiers;
 }
 
-TEST(DomKeys, CtrlPauseAndCtrlScrollLockAreTheBreakKey) {
+TEST(DomKeys, CtrlPauseAndCtrlScrollLockAreTheBreakKeyPauseAloneHolds) {
     for (const char* key : {"Pause", "ScrollLock", "Cancel"})
         EXPECT_EQ(MapDomKey(key, key, kDomCtrl).action, DomAction::Break) << key;
-    EXPECT_EQ(MapDomKey("Pause", "Pause", 0).action, DomAction::None);
+    EXPECT_EQ(MapDomKey("Pause", "Pause", 0).action, DomAction::Hold);
+    EXPECT_EQ(MapDomKey("NumLock", "NumLock", kDomCtrl).action, DomAction::Hold);
+    EXPECT_EQ(MapDomKey("NumLock", "NumLock", 0).action, DomAction::None);
 }
 
-// What the page keeps from the browser is what the program takes: the PC has no F13, Pause and
-// Scroll Lock alone are no key the program reads, € is not in code page 437.
+// What the page keeps from the browser is what the program takes: the PC has no F13, Scroll Lock
+// alone is no key the program reads, € is not in code page 437; Pause holds it.
 TEST(DomKeys, ThePageKeepsFromTheBrowserTheKeysTheProgramTakes) {
     struct Case {
         const char* key;
@@ -89,7 +91,7 @@ TEST(DomKeys, ThePageKeepsFromTheBrowserTheKeysTheProgramTakes) {
         {"r", "KeyR", kDomCtrl, true},
         {"Shift", "ShiftLeft", kDomShift, false},
         {"F13", "F13", 0, false},
-        {"Pause", "Pause", 0, false},
+        {"Pause", "Pause", 0, true},
         {"ScrollLock", "ScrollLock", 0, false},
         {"Cancel", "Cancel", 0, false},
         {"€", "KeyE", 0, false},

@@ -79,7 +79,15 @@ TEST(WindowKeys, MapToPcCodes) {
         {"a comes as text", SDLK_a, N, 0, KeyAction::None, {}},
         {"keypad 8 with NumLock comes as text", SDLK_KP_8, N, KMOD_NUM, KeyAction::None, {}},
         {"AltGr+Q comes as text", SDLK_q, N, KMOD_MODE | KMOD_RALT, KeyAction::None, {}},
-        {"Pause alone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, KeyAction::None, {}},
+        {"Pause alone holds", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, KeyAction::Hold, {}},
+        {"Shift+Pause holds", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LSHIFT, KeyAction::Hold, {}},
+        {"Ctrl+NumLock holds",
+         SDLK_NUMLOCKCLEAR,
+         SDL_SCANCODE_NUMLOCKCLEAR,
+         KMOD_LCTRL,
+         KeyAction::Hold,
+         {}},
+        {"NumLock alone", SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, 0, KeyAction::None, {}},
         {"Shift alone", SDLK_LSHIFT, N, KMOD_LSHIFT, KeyAction::None, {}},
     };
     for (const Case& c : cases) {

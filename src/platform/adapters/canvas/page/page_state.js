@@ -17,9 +17,9 @@ const GlobePage = {
   // ?embed (a page's <iframe>): the screen alone, no bar until the end.
   embed: [...new URLSearchParams(location.search).keys()].some((name) => name.toLowerCase() === "embed"),
   // The run: its exit status once ended, whether graphics is on (and ever was), the screen it
-  // left ({pixels, w, h}), the frames shown and when the first was.
+  // left ({pixels, w, h}), the frames shown and when the first was, whether it is held.
   run: { ended: null, graphicsOn: false, graphicsStarted: false, last: null, frames: 0,
-         firstFrameAt: null },
+         firstFrameAt: null, held: false },
 
   status(text, error) {
     GlobePage.statusLine.textContent = text;

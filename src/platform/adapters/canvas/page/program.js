@@ -47,6 +47,14 @@ GlobePage.program = (() => {
       GlobePage.embedding.tell({ globe: "ready" });
     },
     frameShown: shown,
+    // The Pause key, the Pause button or the holder's "pause": held until a key (not read) or
+    // Resume.
+    holding(on) {
+      run.held = on;
+      document.getElementById("pause").textContent = on ? "Resume" : "Pause";
+      GlobePage.status(on ? "Held — press a key or Resume to go on" : GlobePage.runningText());
+      GlobePage.embedding.tell({ globe: on ? "held" : "resumed" });
+    },
     graphicsOff() {
       run.graphicsOn = false;
       canvas.style.visibility = "hidden";
@@ -58,7 +66,7 @@ GlobePage.program = (() => {
       run.ended = code;
       GlobePage.fullScreen.ended();
       document.body.classList.add("ended");
-      for (const id of ["break", "record", "esc", "keys"]) document.getElementById(id).disabled = true;
+      for (const id of ["break", "pause", "record", "esc", "keys"]) document.getElementById(id).disabled = true;
       GlobePage.captures.runEnded();
       document.getElementById("save").disabled = run.last === null;
       noteUnknownSettings();
@@ -133,6 +141,10 @@ GlobePage.program = (() => {
   document.getElementById("again").addEventListener("click", () => location.reload());
   document.getElementById("break").addEventListener("click", () => {
     if (run.ended === null) program.call("globe_break");
+    screenBox.focus();
+  });
+  document.getElementById("pause").addEventListener("click", () => {
+    if (run.ended === null) program.call(run.held ? "globe_resume" : "globe_pause");
     screenBox.focus();
   });
   // exit() inside a resumed wait surfaces as an ExitStatus the page has already dealt with.

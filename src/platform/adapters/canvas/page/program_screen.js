@@ -37,7 +37,7 @@ function GlobeProgramScreen(context, tell, own) {
     takeKey: () => keys.shift() || null,
   };
   for (const what of ["unknownSettings", "textScreen", "diagnostic", "graphicsOff", "keyLog",
-                      "ended", "lastScreen"])
+                      "ended", "lastScreen", "holding"])
     calls[what] = (...args) => tell(what, args);
   return {
     calls: Object.assign(calls, own),

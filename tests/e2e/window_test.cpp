@@ -220,13 +220,18 @@ TEST_F(Window, PauseHoldsTheFrameUntilAKeyThatIsNotRead) {
     const std::string held = "globe - held: press a key to go on";
     long at = -1, still = -1, after = -1;
     RunOptions options = Options({{"GLOBE_KEYLOG", dir + "/keys"}});
+    options.workingDir = dir;
+    bool savedWhileHeld = false;
     RunResult r = WithWindow(options, [&](unsigned long w) {
         ASSERT_TRUE(server->Keys(w, "Pause"));
         ASSERT_TRUE(WaitUntil(kPatience, [&] { return server->Title(w) == held; }))
             << "the title is " << server->Title(w);
         at = ReadBack(w, 3000).frame;
-        // Nothing moves however long it is held: looked at again after a while.
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // PrtSc saves the screen held, at once; nothing moves however long it is held.
+        ASSERT_TRUE(server->Keys(w, "Print"));
+        savedWhileHeld =
+            WaitUntil(kPatience, [&] { return fs::exists(dir + "/globe-0001.png"); }) &&
+            server->Title(w) == held;
         still = ReadBack(w, 3000).frame;
         ASSERT_TRUE(server->Keys(w, "a"));
         EXPECT_TRUE(WaitUntil(kPatience, [&] { return server->Title(w) == "globe"; }));
@@ -239,6 +244,10 @@ TEST_F(Window, PauseHoldsTheFrameUntilAKeyThatIsNotRead) {
     EXPECT_EQ(still, at) << "the frame moved on while held";
     EXPECT_GT(after, still);
     EXPECT_EQ(ReadAll(dir + "/keys"), "27\n") << "the key that ended the hold is not the program's";
+    EXPECT_TRUE(savedWhileHeld) << "PrtSc saves while held";
+    const IndexedImage saved = ReadPalettePng(dir + "/globe-0001.png");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(FindFrame(saved.pixels, 3000), at) << "the screen saved is the one held";
     r = WithWindow(Options(), [&](unsigned long w) {
         ASSERT_TRUE(server->Keys(w, "Pause"));
         ASSERT_TRUE(WaitUntil(kPatience, [&] { return server->Title(w) == held; }));

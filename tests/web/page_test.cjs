@@ -662,8 +662,9 @@ test("the page that embeds it drives it by messages, from its own origin alone",
 });
 
 // Pause holds the run as the PC's keyboard did, and so do the holder's "pause" and the Pause
-// button: no frame is drawn while held, the status line says how to go on, and the key that
-// ends the hold is thrown away (not in the key log); "resume" ends it without one.
+// button: no frame is drawn while held, the status line says how to go on, Save picture still
+// saves, and the key that ends the hold is thrown away (not in the key log); "resume" ends it
+// without one.
 test("Pause holds the run until a key that is not read, or until resume", async (browser, base) => {
   const host = await embedding(base);
   const page = await listening(browser);
@@ -688,6 +689,10 @@ test("Pause holds the run until a key that is not read, or until resume", async 
   assert.match(await frame.$eval("#status", (e) => e.textContent), /Held/);
   assert.equal(await frame.$eval("#pause", (e) => e.textContent), "Resume");
   let at = await stillWhileHeld();
+  await send({ globe: "save-picture" });
+  assert.equal((await got(page, "picture")).type, "image/png", "Save picture while held");
+  assert.equal(await framesShown(frame), at, "still held");
+  await page.evaluate(() => { window.got = []; });
   await send({ globe: "keys", keys: ["a"] });
   await heard("resumed");
   await framesAbove(frame, at + 3);

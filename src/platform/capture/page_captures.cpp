@@ -49,6 +49,11 @@ class PageCaptures final : public FrameSink {
         if (starts && requests.stop) Recording(false, screen);
     }
 
+    // Held, Save picture gives the screen held; Record waits for the frames after the hold.
+    void WhileHeld(const Framebuffer& screen) override {
+        if (TakeScreenSaves() > 0) JsSavePicture(Packed(screen), screen.width, screen.height);
+    }
+
     // The last frame is recorded too, unless it already was, and the recording ends; one asked
     // for at the end is of the last frame. The page keeps the screen as it was left.
     void End(std::uint64_t framesDrawn, bool lastDone, const Framebuffer& screen) override {

@@ -29,6 +29,11 @@ class ScreenSaves final : public FrameSink {
         if (recorder_.Recording() && !recorder_.Add(screen)) Stop();
     }
 
+    // Held, PrtSc saves the screen held; Shift+PrtSc waits for the frames after the hold.
+    void WhileHeld(const Framebuffer& screen) override {
+        for (int i = 0, saves = TakeScreenSaves(); i < saves; ++i) Save(screen);
+    }
+
     // The last frame is recorded too, unless it already was, and the file finished.
     void End(std::uint64_t framesDrawn, bool lastDone, const Framebuffer& screen) override {
         TakeCaptureRequests();  // graphics is closing: nothing left to save

@@ -31,6 +31,12 @@ CaptureRequests TakeCaptureRequests() {
     return taken;
 }
 
+int TakeScreenSaves() {
+    const int saves = pending.saves;
+    pending.saves = 0;
+    return saves;
+}
+
 void SetRecordingInto(const std::string& name) {
     recordingInto = name;
 }

@@ -20,6 +20,8 @@ struct CaptureRequests {
 };
 // Called by the screen-save sink: the requests noted since it last asked.
 CaptureRequests TakeCaptureRequests();
+// The screen saves alone (while the run is held, with no frame boundary to wait for).
+int TakeScreenSaves();
 
 // Called by the screen-save sink: the file being recorded into, empty when none.
 void SetRecordingInto(const std::string& name);

@@ -21,6 +21,10 @@ class FrameSink {
         (void)frame;
         (void)screen;
     }
+    // The run is held (the Pause key) on the frame in `screen`, which has been through
+    // FrameDone; called again and again while it is. What needs no new frame is served here
+    // (PrtSc saves the held screen); the rest waits for the next frame boundary.
+    virtual void WhileHeld(const Framebuffer& screen) { (void)screen; }
     // Graphics closes or the process ends after `framesDrawn` frames; the last one, if any, is
     // in `screen`. `lastDone`: it has been through FrameDone already (the process ended while
     // the adapter was showing it). Called once per graphics start.

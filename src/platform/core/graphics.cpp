@@ -211,6 +211,9 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     svc.sinksEnded = false;
     TheScreenLoop().Start(
         *adapter, PaceFor(svc.settings.pace == PaceChoice::Paced, svc.settings.fps), HostNow);
+    TheScreenLoop().WhileHeld([] {
+        for (FrameSink* sink : svc.sinks) sink->WhileHeld(svc.screen);
+    });
     for (FrameSink* sink : svc.sinks) sink->Begin(svc.screen);
     GraphDriver = mode->driver;
     GraphMode = mode->mode;

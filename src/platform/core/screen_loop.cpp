@@ -23,7 +23,9 @@ void Adapter::Wait(double deadline) {
 }
 
 void ScreenLoop::Start(Adapter& adapter, const Pace& pace, Clock now) {
+    void (*const whileHeld)() = whileHeld_;
     *this = ScreenLoop{};
+    whileHeld_ = whileHeld;
     if (!adapter.ShowsFrames()) return;
     adapter_ = &adapter;
     now_ = now;
@@ -61,7 +63,10 @@ void ScreenLoop::FrameDone(const Framebuffer& screen) {
 void ScreenLoop::Hold(const Framebuffer& screen) {
     Present(screen, false);  // what came after the frame shown, unpaced, is shown before the hold
     adapter_->Holding(true);
-    while (Held() && !BreakNoted()) adapter_->Wait(now_() + kHoldLook);
+    while (Held() && !BreakNoted()) {
+        adapter_->Wait(now_() + kHoldLook);
+        if (whileHeld_ != nullptr) whileHeld_();
+    }
     adapter_->Holding(false);
     RestartPace();
     lastVblank_ = due_ = now_();

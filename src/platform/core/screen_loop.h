@@ -30,6 +30,8 @@ class ScreenLoop {
     void ShowWholeAgain();
     // The beat starts again from now (the run waited while nobody saw it, or was suspended).
     void RestartPace() { StartPace(pace_, now_()); }
+    // What the service does between looks while the run is held (its sinks' WhileHeld).
+    void WhileHeld(void (*serve)()) { whileHeld_ = serve; }
 
   private:
     void Present(const Framebuffer& screen, bool last);
@@ -37,6 +39,7 @@ class ScreenLoop {
 
     Adapter* adapter_ = nullptr;
     Clock now_ = nullptr;
+    void (*whileHeld_)() = nullptr;
     Pace pace_;
     std::vector<std::uint8_t> shown_;      // the frame on the screen; empty: none of ours
     const Framebuffer* screen_ = nullptr;  // where the frame last shown was drawn

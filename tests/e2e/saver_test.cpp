@@ -308,6 +308,40 @@ TEST(XScreensaver, TheDaemonStartsAndEndsTheHack) {
     fs::remove_all(home);
 }
 
+// xsecurelock, Debian 12's other lock screen, runs the globe as its saver through the two-line
+// script docs/screensaver.md gives: the picture on the locked screen is a frame of the demo in
+// exact colours and moves on, and the lock's end (SIGTERM) ends the hack with it.
+TEST(Xsecurelock, RunsTheGlobeAsItsSaver) {
+    XServer screen("1024x768x24");
+    ASSERT_TRUE(screen.Running());
+    namespace fs = std::filesystem;
+    const std::string home = MakeTempDir("xsecurelock");
+    const std::string saver = home + "/globe-saver";
+    std::ofstream(saver) << "#!/bin/sh\nexec " << GLOBE_BINARY << " --root\n";
+    fs::permissions(saver, fs::perms::owner_all);
+    const int pid =
+        Spawn({"/usr/bin/xsecurelock"}, {"PATH=/usr/bin:/bin", "HOME=" + home,
+                                         "DISPLAY=" + screen.Name(), "XSECURELOCK_SAVER=" + saver});
+    const CaptureScreen root = [&](Screenshot& s) {
+        return screen.Capture(screen.Root(), s.width, s.height, s.rgb);
+    };
+    long first = -1, later = -1;
+    WaitUntil(
+        kPatience, [&] { return (first = StillFrame(root, {.once = true}).frame) >= 0; }, 200ms);
+    if (first >= 0)
+        WaitUntil(
+            kPatience, [&] { return (later = StillFrame(root, {.once = true}).frame) > first; },
+            200ms);
+    EXPECT_GE(first, 0) << "the locked screen never showed a frame of the demo";
+    EXPECT_GT(later, first) << "the picture does not move on";
+    kill(pid, SIGTERM);
+    WaitForExit(pid, kPatience);
+    EXPECT_TRUE(WaitUntil(kPatience, [&] {
+        return OwnProcessesRunning(std::string(GLOBE_BINARY) + " --root").empty();
+    })) << "the hack outlives the lock";
+    fs::remove_all(home);
+}
+
 // The README's steps on a new account, as a user takes them: xscreensaver-settings writes
 // ~/.xscreensaver once a setting is changed (here Blank After's "+"); Globe's line goes into its
 // programs: list; then xscreensaver-settings lists Globe (typed in its list, the dialog is

@@ -45,6 +45,8 @@ bool IsKitty(const TerminalAnswers& identity) {
 
 std::string WayToPixels(const TerminalAnswers& answers) {
     if (answers.passthroughOff) return "for pixels: set -g allow-passthrough on";
+    // kitty answered through tmux: its images are not sent through tmux, whatever tmux allows.
+    if (answers.throughTmux && IsKitty(answers)) return "for pixels: run it outside tmux";
     if (!answers.sixel && std::string_view(answers.version).starts_with("XTerm("))
         return "for pixels: xterm -ti vt340";
     return "";

@@ -47,6 +47,9 @@ std::string DescribeAnswers(const TerminalAnswers& answers) {
     if (answers.kitty)
         return "can start: text (braille); the terminal answers the kitty query but not an "
                "image's edit";
+    if (answers.throughTmux && IsKitty(answers))
+        return "can start: text (braille); kitty is outside tmux, and its images are not sent "
+               "through tmux (run it outside tmux for pixels)";
     const std::string way = WayToPixels(answers);
     if (!way.empty()) return "can start: text (braille); " + way;
     return "can start: text (braille); this terminal shows no pixels that it says";

@@ -96,7 +96,7 @@ TEST(TerminalAnswers, KittyIsTakenOnlyWhereAnEditIsAnswered) {
 
 // Braille where pixels are one flag or setting away says which.
 TEST(TerminalAnswers, TheWayToPixelsWhereOneFlagGivesThem) {
-    TerminalAnswers xterm, vt340, tmuxOff, vte;
+    TerminalAnswers xterm, vt340, tmuxOff, vte, kittyOutside;
     xterm.version = vt340.version = "XTerm(379)";
     vt340.sixel = true;
     tmuxOff.version = "tmux 3.3a";
@@ -106,6 +106,9 @@ TEST(TerminalAnswers, TheWayToPixelsWhereOneFlagGivesThem) {
     EXPECT_EQ(WayToPixels(vt340), "");
     EXPECT_EQ(WayToPixels(tmuxOff), "for pixels: set -g allow-passthrough on");
     EXPECT_EQ(WayToPixels(vte), "");
+    kittyOutside.version = "kitty(0.26.5)";
+    kittyOutside.throughTmux = true;
+    EXPECT_EQ(WayToPixels(kittyOutside), "for pixels: run it outside tmux");
 }
 
 // Who the terminal is and whether it shows frames whole, from the first questions' answers; a

@@ -104,6 +104,10 @@ TEST(TerminalChoice, VideoListSaysTheWayAndWhyText) {
          "can start: text (braille); tmux passes nothing on (set -g allow-passthrough on)"},
         {Said("XTerm(379)", false, false, false),
          "can start: text (braille); for pixels: xterm -ti vt340"},
+        // kitty outside tmux answers through passthrough, but its images do not go through.
+        {Said("kitty(0.26.5)", false, false, false, true),
+         "can start: text (braille); kitty is outside tmux, and its images are not sent through "
+         "tmux (run it outside tmux for pixels)"},
     };
     for (const Case& c : cases) EXPECT_EQ(DescribeAnswers(c.answers), c.line);
     EXPECT_EQ(ColourDepthOf("truecolor"), ColourDepth::Rgb24);

@@ -18,9 +18,8 @@ StatusState PixelStatus(const char* how, const Placement& place, const ScreenMod
     StatusState status;
     status.how = std::string(how) + " " + std::to_string(place.factor) + "×";
     if (place.cropped)
-        status.crop = "top left " + std::to_string(place.width) + "×" +
-                      std::to_string(place.height) + " of " + std::to_string(mode.width) + "×" +
-                      std::to_string(SquareRows(mode));
+        status.crop = "centre " + std::to_string(place.width) + "×" + std::to_string(place.height) +
+                      " of " + std::to_string(mode.width) + "×" + std::to_string(SquareRows(mode));
     if (place.held) status.hint = "held at the largest picture drawn";
     if (place.limited) status.hint = "held by the terminal's largest image";
     return status;
@@ -79,16 +78,19 @@ void KittyDrawing::Encode(const Framebuffer& screen, bool whole, const PixelRect
     if (!whole) {
         const PixelRect part = Union(changed, before_);
         before_ = changed;
+        // In the scaled picture, then in the part of it shown.
         ScaledRowsOf(part.top, part.bottom, screen.height, rows_, place_.factor, top, bottom);
-        bottom = std::min(bottom, place_.height - 1);
-        left = part.left * place_.factor;
-        right = std::min((part.right + 1) * place_.factor - 1, place_.width - 1);
+        top = std::max(top - place_.top, 0);
+        bottom = std::min(bottom - place_.top, place_.height - 1);
+        left = std::max(part.left * place_.factor - place_.left, 0);
+        right = std::min((part.right + 1) * place_.factor - 1 - place_.left, place_.width - 1);
         if (left > right || top > bottom) return;  // the change is outside the part shown
     } else {
         before_ = PixelRect{};
     }
     const int width = right - left + 1, height = bottom - top + 1;
-    ScalePicturePart(screen, rows_, place_.factor, left, top, width, height, image_);
+    ScalePicturePart(screen, rows_, place_.factor, place_.left + left, place_.top + top, width,
+                     height, image_);
     if (!EncodePalettePng(Framebuffer{width, height, width, image_.data()}, png_)) return;
     if (!whole) {
         KittyEdit(png_, shown_, left, top, out);
@@ -107,21 +109,31 @@ StatusState SixelDrawing::Fit(const CellGrid& grid, int usableRows, const Screen
     place_ = grid.cellW > 0 && grid.cellH > 0
                  ? PlacePicture(grid, usableRows, mode, maxWidth_, maxHeight_)
                  : Unplaced(mode);
-    return PixelStatus("sixel", place_, mode);
+    StatusState status = PixelStatus("sixel", place_, mode);
+    // A limit the terminal did not say is xterm's default, a guess: said as one.
+    if (place_.limited && !said_)
+        status.hint = "held at " + std::to_string(maxWidth_) + "×" + std::to_string(maxHeight_) +
+                      ": the terminal's largest image is unknown";
+    return status;
 }
 
 void SixelDrawing::Encode(const Framebuffer& screen, bool whole, const PixelRect& changed,
                           std::string& out) {
     int first = 0, last = place_.height - 1;
     if (!whole && grid_.cellH > 0) {
+        // In the scaled picture, then in the part of it shown.
         ScaledRowsOf(changed.top, changed.bottom, screen.height, rows_, place_.factor, first, last);
+        first = std::max(first - place_.top, 0);
+        last -= place_.top;
+        if (last < 0) return;  // the change is above the part shown
         // Whole cell rows: an image starts at a cell's top, and some terminals (mlterm)
         // replace every cell an image touches whole, blanking the rest of its last row.
         first = first / grid_.cellH * grid_.cellH;
         last = std::min((last / grid_.cellH + 1) * grid_.cellH - 1, place_.height - 1);
     }
     if (first > last) return;
-    ScalePicture(screen, rows_, place_.factor, place_.width, place_.height, image_);
+    ScalePicturePart(screen, rows_, place_.factor, place_.left, place_.top, place_.width,
+                     place_.height, image_);
     const int row = place_.row + (grid_.cellH > 0 ? first / grid_.cellH : 0);
     if (!tmux_) {
         out += seq::CursorTo(row, place_.col);

@@ -69,7 +69,10 @@ class KittyDrawing final : public TerminalDrawing {
 // placed at the pane's cells there, the cursor tmux keeps for that terminal saved and put back.
 class SixelDrawing final : public TerminalDrawing {
   public:
-    SixelDrawing(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {}
+    // `said`: the terminal answered its largest image; else the limit is a guess (xterm's
+    // default), and the status line says so where it holds the picture.
+    SixelDrawing(int maxWidth, int maxHeight, bool said = true)
+        : maxWidth_(maxWidth), maxHeight_(maxHeight), said_(said) {}
     // Through tmux, the pane's top left cell at `origin` on the terminal outside.
     void ThroughTmux(const PaneOrigin& origin) {
         tmux_ = true;
@@ -80,12 +83,14 @@ class SixelDrawing final : public TerminalDrawing {
     void Limit(int width, int height) override {
         maxWidth_ = width;
         maxHeight_ = height;
+        said_ = true;
     }
     void Encode(const Framebuffer& screen, bool whole, const PixelRect& changed,
                 std::string& out) override;
 
   private:
     int maxWidth_, maxHeight_;
+    bool said_;
     bool tmux_ = false;
     PaneOrigin origin_;
     std::string unwrapped_;  // one image through tmux, before it is wrapped

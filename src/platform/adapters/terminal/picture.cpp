@@ -25,8 +25,12 @@ Placement PlacePicture(const CellGrid& grid, int usableRows, const ScreenMode& m
     p.height = picH * p.factor;
     if (p.width > areaW || p.height > areaH) {
         p.cropped = true;
+        const int scaledW = p.width, scaledH = p.height;
         p.width = std::max(1, std::min(p.width, areaW));
         p.height = std::max(1, std::min(p.height, areaH));
+        // The picture's centre: the globe, not the empty rows above it.
+        p.left = (scaledW - p.width) / 2;
+        p.top = (scaledH - p.height) / 2;
     }
     // Centred on whole cells of the text area: a picture can only start at a cell's corner.
     if (grid.cellW > 0) p.col = std::max(0, (textW - p.width) / 2 / grid.cellW);

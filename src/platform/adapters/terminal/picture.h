@@ -1,6 +1,6 @@
 // Where the screen goes on a terminal that shows pixels (kitty, sixel): a whole factor that fits
-// the text area, centred on whole cells, cropped to the top-left part when even 1x does not fit;
-// and the scaled image itself. Unit-tested as a table.
+// the text area, centred on whole cells, cropped to its centre (the globe) when even 1x does not
+// fit; and the scaled image itself. Unit-tested as a table.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,11 @@ struct Placement {
     int factor = 1;
     int col = 0, row = 0;       // the picture's top-left cell, from 0
     int width = 0, height = 0;  // the pixels shown: the scaled picture, or the part that fits
-    bool cropped = false;       // even 1x does not fit: only the top-left part is shown
+    bool cropped = false;       // even 1x does not fit: only the centre part is shown
     bool held = false;          // a larger factor would fit the text area, but not the ceiling
     bool limited = false;       // a larger factor would fit the text area, but not the terminal's
                                 // largest image
+    int left = 0, top = 0;      // where the part shown starts in the scaled picture
 };
 
 // What a terminal's answers may make the picture, however large the sizes it reports: cells of

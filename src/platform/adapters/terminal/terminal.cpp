@@ -148,9 +148,10 @@ class Terminal final : public Adapter {
         if (kitty) {
             drawing_ = std::make_unique<KittyDrawing>();
         } else if (sixel) {
+            const bool said = answers.graphicsWidth > 0 && answers.graphicsHeight > 0;
             auto drawing = std::make_unique<SixelDrawing>(
-                answers.graphicsWidth > 0 ? answers.graphicsWidth : kSixelDefaultLimit,
-                answers.graphicsHeight > 0 ? answers.graphicsHeight : kSixelDefaultLimit);
+                said ? answers.graphicsWidth : kSixelDefaultLimit,
+                said ? answers.graphicsHeight : kSixelDefaultLimit, said);
             if (tmux_) drawing->ThroughTmux(origin);
             sixel_ = drawing.get();
             drawing_ = std::move(drawing);

@@ -260,12 +260,66 @@ TEST(KittyDrawing, EachEditShowsTheFrameAndALostOneIsMadeGoodByTheNext) {
     }
 }
 
+// In a terminal smaller than the picture (kitty's default window), the image and every edit
+// of it show the picture's centre rows, where the globe is.
+TEST(KittyDrawing, ACroppedPictureShowsTheCentreFrameAfterFrame) {
+    KittyDrawing drawing;
+    drawing.Fit(CellGrid{80, 25, 8, 16}, 24, Vga());  // 640x384 of 640x480: rows 48 to 431
+    std::vector<std::uint8_t> shown(640 * 480, 0), before;
+    for (std::uint64_t k = 0; k <= 4; ++k) {
+        std::vector<std::uint8_t> frame = ReferenceFrame(k, 640, 480);
+        const Framebuffer screen{640, 480, 640, frame.data()};
+        std::string out;
+        const bool whole = before.empty();
+        drawing.Encode(screen, whole,
+                       whole ? PixelRect{0, 0, 639, 479}
+                             : ChangedRect(before.data(), frame.data(), 640, 480, 640),
+                       out);
+        before = frame;
+        ApplyKitty(out, shown);
+        EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + 640 * 384, frame.begin() + 640 * 48))
+            << "frame " << k;
+    }
+}
+
+// Held below what the text area fits by a limit the terminal said, or by a guess of it (a
+// terminal that answers the question "not supported", as mlterm does): the status line tells
+// them apart.
+TEST(SixelDrawing, AGuessedLimitIsSaidToBeOne) {
+    const CellGrid large{240, 80, 8, 16};  // 1920x1264 of text area: 2x fits it
+    EXPECT_EQ(SixelDrawing(1000, 1000, true).Fit(large, 79, Vga()).hint,
+              "held by the terminal's largest image");
+    EXPECT_EQ(SixelDrawing(1000, 1000, false).Fit(large, 79, Vga()).hint,
+              "held at 1000×1000: the terminal's largest image is unknown");
+    SixelDrawing told(1000, 1000, false);
+    told.Limit(1000, 1000);  // asked again, and answered
+    EXPECT_EQ(told.Fit(large, 79, Vga()).hint, "held by the terminal's largest image");
+}
+
+// The same in sixel: the image is the picture's centre rows, and a change above them sends
+// nothing.
+TEST(SixelDrawing, ACroppedPictureShowsTheCentre) {
+    SixelDrawing drawing(1000, 1000);
+    drawing.Fit(CellGrid{80, 25, 8, 16}, 24, Vga());
+    const std::vector<std::uint8_t> frame = ReferenceFrame(3, 640, 480);
+    const Framebuffer screen{640, 480, 640, const_cast<std::uint8_t*>(frame.data())};
+    std::string out;
+    drawing.Encode(screen, true, PixelRect{0, 0, 639, 479}, out);
+    const Decoded d = DecodeSixel(out.substr(out.find("\x1bP")));
+    ASSERT_EQ(d.width, 640);
+    ASSERT_EQ(d.height, 384);
+    EXPECT_TRUE(std::equal(d.pixels.begin(), d.pixels.end(), frame.begin() + 640 * 48));
+    out.clear();
+    drawing.Encode(screen, false, PixelRect{0, 10, 639, 20}, out);
+    EXPECT_EQ(out, "") << "rows 10 to 20 are above the part shown";
+}
+
 TEST(Kitty, TheQueryAndTheDeletionAreSingleCommands) {
     EXPECT_EQ(ParseKitty(KittyQuery()).at(0).control, "i=31,s=1,v=1,a=q,t=d,f=24");
     EXPECT_EQ(ParseKitty(KittyDelete(1)).at(0).control, "a=d,d=I,q=2,i=1");
 }
 
-TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
+TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheCentrePart) {
     struct Case {
         CellGrid grid;
         int usable;
@@ -279,15 +333,17 @@ TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
         {{170, 62, 8, 16}, 61, &Vga(), {2, 5, 0, 1280, 960, false}},
         // EGA is shown 4:3 as well.
         {{170, 62, 8, 16}, 61, &Ega(), {2, 5, 0, 1280, 960, false}},
-        // Too small even for 1x: the top-left part, at the corner.
-        {{80, 24, 8, 16}, 23, &Vga(), {1, 0, 0, 640, 368, true}},
-        {{60, 40, 8, 16}, 39, &Vga(), {1, 0, 4, 480, 480, true}},
+        // Too small even for 1x: the centre part (the globe), at the corner.
+        {{80, 24, 8, 16}, 23, &Vga(), {1, 0, 0, 640, 368, true, false, false, 0, 56}},
+        {{60, 40, 8, 16}, 39, &Vga(), {1, 0, 4, 480, 480, true, false, false, 80, 0}},
+        // kitty's default window, 640x400 in cells of 8x16 less the status line.
+        {{80, 25, 8, 16}, 24, &Vga(), {1, 0, 0, 640, 384, true, false, false, 0, 48}},
         // xterm at 240x80 cells of 6x13 (1440x1027 usable) drops sixel images over 1000x1000:
         // 1x, centred in the whole text area; with a 2000x2000 limit, 2x.
         {{240, 80, 6, 13}, 79, &Vga(), {1, 66, 21, 640, 480, false, false, true}, 1000, 1000},
         {{240, 80, 6, 13}, 79, &Vga(), {2, 13, 2, 1280, 960, false}, 2000, 2000},
-        // A limit under 1x: the top-left part that the terminal shows.
-        {{100, 40, 8, 16}, 39, &Vga(), {1, 12, 7, 600, 400, true}, 600, 400},
+        // A limit under 1x: the centre part that the terminal shows.
+        {{100, 40, 8, 16}, 39, &Vga(), {1, 12, 7, 600, 400, true, false, false, 20, 40}, 600, 400},
         // Cells as large as the adapter lets an answer make them, in the largest grid a kernel
         // reports: held at the ceiling, 12x (7680x5760), still centred on cells.
         {{65535, 65535, kMaxCellSide, kMaxCellSide},
@@ -298,9 +354,10 @@ TEST(PlacePicture, LargestWholeFactorCentredOnCellsOrTheTopLeftPart) {
     for (const Case& c : cases) {
         const Placement p = PlacePicture(c.grid, c.usable, *c.mode, c.maxWidth, c.maxHeight);
         EXPECT_EQ(
-            (std::tuple{p.factor, p.col, p.row, p.width, p.height, p.cropped, p.held, p.limited}),
+            (std::tuple{p.factor, p.col, p.row, p.width, p.height, p.cropped, p.held, p.limited,
+                        p.left, p.top}),
             (std::tuple{c.want.factor, c.want.col, c.want.row, c.want.width, c.want.height,
-                        c.want.cropped, c.want.held, c.want.limited}))
+                        c.want.cropped, c.want.held, c.want.limited, c.want.left, c.want.top}))
             << c.grid.cols << "x" << c.grid.rows;
     }
 }

@@ -685,7 +685,7 @@ test("Pause holds the run until a key that is not read, or until resume", async 
   };
   await page.evaluate(() => { window.got = []; });
   await send({ globe: "pause" });
-  await heard("held");
+  await heard("paused");
   assert.match(await frame.$eval("#status", (e) => e.textContent), /Held/);
   assert.equal(await frame.$eval("#pause", (e) => e.textContent), "Resume");
   let at = await stillWhileHeld();
@@ -699,13 +699,13 @@ test("Pause holds the run until a key that is not read, or until resume", async 
   // The key itself, on the page's screen.
   await frame.focus("#screen");
   await page.keyboard.press("Pause");
-  await heard("held");
+  await heard("paused");
   at = await stillWhileHeld();
   await page.keyboard.press("KeyB");
   await heard("resumed");
   await framesAbove(frame, at + 3);
   await send({ globe: "pause" });
-  await heard("held");
+  await heard("paused");
   await send({ globe: "resume" });
   await heard("resumed");
   await send({ globe: "keys", keys: ["Escape"] });

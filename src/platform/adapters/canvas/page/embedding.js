@@ -35,7 +35,7 @@ GlobePage.embedding = (() => {
   const tell = (message) => { for (const to of eventsTo) window.parent.postMessage(message, to); };
   // What this page sends: never taken as a command (a page at its own address hears itself).
   const OWN = new Set(["ready", "ended", "frame-count", "text-screen", "keys-read", "picture",
-                       "recording", "error", "held", "resumed"]);
+                       "recording", "error", "paused", "resumed"]);
 
   const kMaxKeysAMessage = 64;
   // A key of a "keys" command: a key's name as KeyboardEvent.key gives it ("a", "Escape",
@@ -64,7 +64,7 @@ GlobePage.embedding = (() => {
     } else if (m.globe === "break") {
       program.call("globe_break");
     } else if (m.globe === "pause" || m.globe === "resume") {
-      // Answered by "held" or "resumed" once the program is (at its next frame boundary).
+      // Answered by "paused" or "resumed" once the program is (at its next frame boundary).
       program.call(m.globe === "pause" ? "globe_pause" : "globe_resume");
     } else if (m.globe === "save-picture") {
       captures.savePicture((bytes) => answer(bytes === null ? { globe: "error", command: m.globe, message: "no picture" }

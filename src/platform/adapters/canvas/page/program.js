@@ -53,7 +53,7 @@ GlobePage.program = (() => {
       run.held = on;
       document.getElementById("pause").textContent = on ? "Resume" : "Pause";
       GlobePage.status(on ? "Held — press a key or Resume to go on" : GlobePage.runningText());
-      GlobePage.embedding.tell({ globe: on ? "held" : "resumed" });
+      GlobePage.embedding.tell({ globe: on ? "paused" : "resumed" });
     },
     graphicsOff() {
       run.graphicsOn = false;

@@ -211,6 +211,7 @@ class Window final : public Adapter {
                 if (!Fullscreen()) SDL_ShowCursor(SDL_ENABLE);
                 break;
             case SDL_KEYDOWN: {
+                keyDownMod_ = event.key.keysym.mod;
                 MappedKey key = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode,
                                            event.key.keysym.mod);
                 if (key.action == KeyAction::Deliver) key.action = Bound(key);
@@ -232,7 +233,9 @@ class Window final : public Adapter {
                 break;
             }
             case SDL_TEXTINPUT:
-                if (TextInputDelivered(SDL_GetModState()))
+                // By the modifiers of the key that typed it: by the time a queued text event is
+                // handled, Alt may have been let go (Alt+X would then also type an x).
+                if (TextInputDelivered(keyDownMod_))
                     for (char code : Utf8ToCp437(event.text.text)) {
                         const PcKey typed = PcChar(static_cast<unsigned char>(code));
                         switch (Bound(typed)) {
@@ -284,6 +287,7 @@ class Window final : public Adapter {
     int rows_ = 0;
     std::string titled_;  // the title shown
     double lastMotion_ = 0;
+    Uint16 keyDownMod_ = 0;      // the modifiers of the last key pressed
     PcKey saveKey_, recordKey_;  // chosen to save and record besides PrtSc; count 0: none
 };
 

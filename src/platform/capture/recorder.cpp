@@ -136,7 +136,10 @@ void Recorder::WriteReady(std::unique_lock<std::mutex>& lock) {
     while (failure_.empty() && written_ < added_ && ring_[written_ % ring_.size()].encoded) {
         Slot& slot = ring_[written_ % ring_.size()];
         lock.unlock();
+        // A forced end under way: it keeps what was written; this frame waits for the end.
+        while (!HostKeptWriteBegins(keep_)) HostSleep(0.01);
         const bool ok = Write(slot.bytes.data(), slot.bytes.size()) && std::fflush(file_) == 0;
+        HostKeptWriteEnds(keep_);
         const std::string why = ok ? "" : std::strerror(errno);
         lock.lock();
         if (!ok) {

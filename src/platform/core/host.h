@@ -90,6 +90,11 @@ void HostForgetOnForcedEnd(int handle);
 // True once a forced end has begun (on another thread, perhaps): what would put a file in place
 // now waits for the end instead, so that the two never both rename it.
 bool HostEndingAtOnce();
+// Around each write of the file kept (`handle`): a forced end waits for a write under way before
+// it cuts the file, so that no write lands after its ending. False: a forced end has begun, and
+// nothing may be written (the process ends at once).
+bool HostKeptWriteBegins(int handle);
+void HostKeptWriteEnds(int handle);
 
 // How many processors this process may run on (at least 1), for pools of worker threads.
 unsigned HostProcessors();

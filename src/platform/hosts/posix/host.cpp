@@ -86,7 +86,9 @@ struct Kept {
     int fd = -1;
     char partial[4096] = {}, path[4096] = {};
     KeptPart parts[2];
-    std::atomic<int> current{-1};  // the part a forced end uses; -1: nothing whole yet
+    std::atomic<int> current{-1};      // the part a forced end uses; -1: nothing whole yet
+    std::atomic<bool> writing{false};  // a write of it is under way
+    std::atomic<pid_t> writer{0};      // on this thread
 };
 Kept kept[2];
 // Set by the forced end: the encoders go on writing while it works, and must publish no more,
@@ -99,6 +101,12 @@ std::atomic<bool> keepingNow{false};
 void KeepFilesNow() {
     for (Kept& k : kept) {
         if (!k.used.load()) continue;
+        // A write under way on another thread ends first (keepingNow is set, so none begins):
+        // cut before it, it would land after the ending. On this thread it never resumes.
+        for (int i = 0; i < 500 && k.writing.load() && k.writer.load() != gettid(); ++i) {
+            const timespec ms{0, 1000000};
+            nanosleep(&ms, nullptr);
+        }
         const int c = k.current.load();
         if (c < 0) {
             unlink(k.partial);
@@ -407,6 +415,22 @@ void HostPublishForcedEndKeep(int handle, const ForcedEndKeep& keep) {
     std::copy_n(keep.line.begin(), n, part.line);
     part.line[n] = '\0';
     k.current.store(next);
+}
+
+bool HostKeptWriteBegins(int handle) {
+    if (handle < 0) return true;
+    Kept& k = kept[handle];
+    k.writer.store(gettid());
+    k.writing.store(true);
+    // After the flag: either the forced end sees the write under way and waits for it, or the
+    // write sees the forced end and does not happen.
+    if (!keepingNow.load()) return true;
+    k.writing.store(false);
+    return false;
+}
+
+void HostKeptWriteEnds(int handle) {
+    if (handle >= 0) kept[handle].writing.store(false);
 }
 
 void HostForgetOnForcedEnd(int handle) {

@@ -198,6 +198,10 @@ int HostKeepOnForcedEnd(std::FILE*, const std::string&, const std::string&) {
     return -1;
 }
 void HostPublishForcedEndKeep(int, const ForcedEndKeep&) {}
+bool HostKeptWriteBegins(int) {
+    return true;
+}
+void HostKeptWriteEnds(int) {}
 void HostForgetOnForcedEnd(int) {}
 bool HostEndingAtOnce() {
     return false;

@@ -59,10 +59,13 @@ class PixelTerminal : public ::testing::Test {
             argv, {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + server->Name(), "LANG=C.UTF-8"});
         return server->WaitForWindow(title, kPatience, title.empty() ? terminal_ : 0);
     }
-    unsigned long Xterm(const DemoRun& run) {
-        return Start({"/usr/bin/xterm", "-ti", "vt340", "-bg", "black", "-fg", "grey", "-T",
-                      "globe-xterm", "-geometry", "120x45+0+0", "-e", "sh", "-c", run.Command("")},
-                     "globe-xterm");
+    unsigned long Xterm(const DemoRun& run, std::vector<std::string> resources = {}) {
+        std::vector<std::string> argv = {"/usr/bin/xterm", "-ti",       "vt340",     "-bg",
+                                         "black",          "-fg",       "grey",      "-T",
+                                         "globe-xterm",    "-geometry", "120x45+0+0"};
+        for (const std::string& r : resources) argv.insert(argv.end(), {"-xrm", r});
+        argv.insert(argv.end(), {"-e", "sh", "-c", run.Command("")});
+        return Start(argv, "globe-xterm");
     }
     unsigned long Kitty(const DemoRun& run) {
         return Start({"/usr/bin/kitty", "--config", "NONE", "--title", "globe-kitty", "-o",
@@ -110,6 +113,34 @@ void ShowsFramesAndTakesKeys(const DemoRun& run, unsigned long window, int colou
     ASSERT_TRUE(server->Keys(window, "F1 a Escape"));
     EXPECT_EQ(run.Status(), "0");
     EXPECT_EQ(run.Keys(), (std::vector<int>{0, 59, 'a', 27}));
+    EXPECT_TRUE(run.ModesRestored());
+}
+
+// Pause holds the picture until a key that the program never reads; then the frames move on, and
+// the break (`breakKeys`) still ends a held run.
+void PauseHoldsUntilAKeyThatIsNotRead(const DemoRun& run, unsigned long window,
+                                      const std::string& breakKeys) {
+    ASSERT_NE(window, 0u) << "the terminal did not start";
+    const int demo = run.Pid();
+    ASSERT_GT(demo, 0);
+    ASSERT_GE(TerminalFrame(*server, window, demo).frame, 0) << "no picture";
+    ASSERT_TRUE(server->Keys(window, "Pause"));
+    // Held: two looks with the demo left running between them show one frame.
+    const auto look = [&] { return TerminalFrame(*server, window, demo, 1, true).frame; };
+    long held = -1;
+    ASSERT_TRUE(WaitUntil(kPatience, [&] {
+        const long before = look();
+        std::this_thread::sleep_for(500ms);
+        held = look();
+        return held >= 0 && held == before;
+    })) << "the picture moves on while held";
+    ASSERT_TRUE(server->Keys(window, "a"));
+    long after = -1;
+    EXPECT_TRUE(WaitUntil(kPatience, [&] { return (after = look()) > held; }))
+        << "the frames do not go on after the hold: " << after << " after " << held;
+    ASSERT_TRUE(server->Keys(window, "Pause " + breakKeys));
+    EXPECT_EQ(run.Status(), "255") << "the break ends a held run";
+    EXPECT_EQ(run.Keys(), std::vector<int>{}) << "the key that ended the hold is not the program's";
     EXPECT_TRUE(run.ModesRestored());
 }
 
@@ -180,6 +211,16 @@ TEST_F(PixelTerminal, XtermShrunkDuringARunKeepsTheShellsScreen) {
     }
 }
 
+// xterm sends nothing for Pause unless asked: a translation that sends what kitty's keyboard
+// protocol does (docs/terminals.md gives it).
+TEST_F(PixelTerminal, XtermAskedToSendPauseHolds) {
+    DemoRun run;
+    const unsigned long w = Xterm(run, {"XTerm*VT100.translations: #override "
+                                        "Ctrl<Key>Pause: string(0x1b) string(\"[57362;5u\") \\n "
+                                        "<Key>Pause: string(0x1b) string(\"[57362u\")"});
+    PauseHoldsUntilAKeyThatIsNotRead(run, w, "ctrl+Pause");
+}
+
 TEST_F(PixelTerminal, MltermShowsTheHeadlessFramesInSixel) {
     DemoRun run;
     ShowsFramesAndTakesKeys(run, Mlterm(run), 1);
@@ -193,6 +234,12 @@ TEST_F(PixelTerminal, KonsoleTurnsInSixelThoughItAnswersTheKittyQuery) {
 TEST_F(PixelTerminal, KittyShowsTheHeadlessFramesExactly) {
     DemoRun run;
     ShowsFramesAndTakesKeys(run, Kitty(run), 0);
+}
+
+// kitty reports every key by its keyboard protocol once asked, Pause and Ctrl+C among them.
+TEST_F(PixelTerminal, KittyPauseHoldsAndCtrlCStillBreaks) {
+    DemoRun run;
+    PauseHoldsUntilAKeyThatIsNotRead(run, Kitty(run), "ctrl+c");
 }
 
 // ---- terminals that show no pixels: braille, moving, and nothing left afterwards ----

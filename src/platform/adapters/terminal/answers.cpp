@@ -1,5 +1,5 @@
 // Recognises ESC _ G ... ESC \, ESC P > | ... ESC \, CSI ? ... c, CSI 4 ; h ; w t,
-// CSI ? 2 ; 0 ; w ; h S and CSI ? 2026 ; n $ y among the bytes read.
+// CSI ? 2 ; 0 ; w ; h S, CSI ? 2026 ; n $ y and CSI ? flags u among the bytes read.
 #include "platform/adapters/terminal/answers.h"
 
 #include <charconv>
@@ -26,7 +26,8 @@ std::vector<int> Numbers(std::string_view params) {
 }  // namespace
 
 std::string TerminalIdentityQuestions() {
-    return std::string(seq::kAskVersion) + seq::kAskSynchronized + seq::kAskAttributes;
+    return std::string(seq::kAskVersion) + seq::kAskSynchronized + seq::kAskKeyboard +
+           seq::kAskAttributes;
 }
 
 bool IsMultiplexer(const TerminalAnswers& identity, bool tmuxInEnvironment) {
@@ -130,6 +131,11 @@ void ReadAnswers(std::string_view bytes, std::string& pending, TerminalAnswers& 
                     i = end + 1;
                     continue;
                 }
+            }
+            if (final == 'u' && !params.empty() && params[0] == '?') {
+                answers.keyboard = true;
+                i = end + 1;
+                continue;
             }
             if (final == 't') {
                 const std::vector<int> list = Numbers(params);

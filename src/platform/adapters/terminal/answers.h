@@ -1,5 +1,6 @@
 // What a terminal answers to the adapter's start-up questions: who it is (XTVERSION), whether
-// it shows frames whole (synchronized output, mode 2026), the kitty graphics query, the primary
+// it shows frames whole (synchronized output, mode 2026), whether it reports keys by kitty's
+// keyboard protocol, the kitty graphics query, the primary
 // device attributes (sixel is attribute 4), the text area's size in pixels and the largest
 // sixel image. Called by the terminal adapter on the bytes it reads while it waits;
 // unit-tested on byte strings.
@@ -19,6 +20,7 @@ struct TerminalAnswers {
     int graphicsWidth = 0, graphicsHeight = 0;
     std::string version;        // XTVERSION: the terminal's name and version, "kitty(0.26.5)"
     bool synchronized = false;  // mode 2026 is known to it: frames can be shown whole
+    bool keyboard = false;      // it speaks kitty's keyboard protocol (CSI ? flags u answered)
     // Inside tmux: the answers are the terminal's outside, through passthrough; or tmux let
     // nothing through (the pane's allow-passthrough is off), and these are tmux's own.
     bool throughTmux = false, passthroughOff = false;
@@ -26,7 +28,8 @@ struct TerminalAnswers {
 };
 
 // The first questions, asked alone so that the rest can be chosen by the answers: who the
-// terminal is and whether it knows synchronized output, then the device attributes.
+// terminal is, whether it knows synchronized output and kitty's keyboard protocol, then the
+// device attributes.
 std::string TerminalIdentityQuestions();
 
 // Whether the terminal is tmux (or GNU screen), by its name or by the environment it set:

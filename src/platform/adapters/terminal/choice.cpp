@@ -11,6 +11,7 @@ TerminalAnswers OutsideAnswers(TerminalAnswers outside, const TerminalAnswers& i
     outside.throughTmux = true;
     outside.kitty = false;
     outside.synchronized = false;
+    outside.keyboard = inside.keyboard;  // keys come from tmux, whoever is outside
     outside.rest = inside.rest + outside.rest;
     return outside;
 }

@@ -18,8 +18,8 @@ enum class TerminalWay { Kitty, Sixel, Text };
 bool AskOutsideTmux(const TerminalAnswers& identity, bool tmuxInEnvironment, bool graphics);
 
 // The answers of the terminal outside as the run takes them: sixel through tmux, never kitty
-// images, no synchronized frames (they go out in pieces tmux cannot hold back), and the keys
-// typed meanwhile in both, in order.
+// images, no synchronized frames (they go out in pieces tmux cannot hold back), keys as tmux
+// reports them, and the keys typed meanwhile in both, in order.
 TerminalAnswers OutsideAnswers(TerminalAnswers outside, const TerminalAnswers& inside);
 
 // What is asked once the terminal has said who it is, only what is worth asking of it: inside

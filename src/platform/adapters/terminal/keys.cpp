@@ -1,5 +1,5 @@
 // xterm-style sequences: CSI with modifier parameters (1 + Shift 1, Alt 2, Ctrl 4), SS3, the
-// Linux console's function keys, UTF-8 text and the ESC prefix of Alt.
+// Linux console's function keys, kitty's CSI u, UTF-8 text and the ESC prefix of Alt.
 #include "platform/adapters/terminal/keys.h"
 
 #include <charconv>
@@ -71,7 +71,72 @@ std::optional<PcKey> TildeKey(int n, KeyModifier modifier) {
     return std::nullopt;
 }
 
-std::optional<PcKey> Csi(std::string_view params, char final) {
+using Action = TerminalKey::Action;
+
+std::optional<TerminalKey> AsKey(const std::optional<PcKey>& key) {
+    if (!key) return std::nullopt;
+    return TerminalKey{Action::Key, *key};
+}
+
+std::optional<PcKey> Char(char c, KeyModifier modifier) {
+    KeyPress press;
+    press.c = c;
+    press.modifier = modifier;
+    return PcKeyFor(press);
+}
+
+// kitty's functional keys that the PC has, by their numbers in its keyboard protocol.
+constexpr int kKittyScrollLock = 57359, kKittyNumLock = 57360, kKittyPause = 57362;
+constexpr int kKittyKeypadFirst = 57399, kKittyKeypadLast = 57426;
+
+// The keypad, from KP_0 on: its characters (with Num Lock), Enter, then its cursor block.
+std::optional<PcKey> KittyKeypad(int code, KeyModifier modifier) {
+    static constexpr char kText[] = "0123456789./*-+\r=,";
+    const int i = code - kKittyKeypadFirst;
+    if (i < static_cast<int>(sizeof kText) - 1) {
+        const char c = kText[i];
+        // As typed, whatever Shift does; Ctrl and Alt as with the main keys.
+        const bool plain = modifier == KeyModifier::None || modifier == KeyModifier::Shift;
+        return c == '\r' || !plain ? Char(c, modifier) : PcChar(static_cast<unsigned char>(c));
+    }
+    static constexpr CursorKey kCursor[] = {
+        CursorKey::Left,   CursorKey::Right,    CursorKey::Up,   CursorKey::Down,
+        CursorKey::PageUp, CursorKey::PageDown, CursorKey::Home, CursorKey::End,
+        CursorKey::Insert, CursorKey::Delete};
+    return Cursor(kCursor[i - (sizeof kText - 1)], modifier);
+}
+
+// CSI code ; modifiers u, kitty's keyboard protocol: `code` is a character (a letter in lower
+// case) or one of its functional keys. Ctrl+C, Ctrl+\ and Ctrl+Z arrive so too, not as the
+// bytes the line discipline turns into signals, so they do here what those signals do.
+std::optional<TerminalKey> KittyKey(int code, KeyModifier modifier) {
+    const bool ctrl = modifier == KeyModifier::Ctrl;
+    switch (code) {
+        case kKittyPause: return TerminalKey{ctrl ? Action::Break : Action::Hold, {}};
+        case kKittyScrollLock:
+            if (ctrl) return TerminalKey{Action::Break, {}};
+            return std::nullopt;
+        case kKittyNumLock:
+            if (ctrl) return TerminalKey{Action::Hold, {}};
+            return std::nullopt;
+        // Enter, Tab and Backspace are themselves with Alt, as their bytes after an Esc are.
+        case 9: return AsKey(modifier == KeyModifier::Shift ? PcExtended(15) : PcChar(9));
+        case 13:
+        case 127: {
+            const char c = code == 13 ? '\r' : '\b';
+            return AsKey(Char(c, modifier == KeyModifier::Alt ? KeyModifier::None : modifier));
+        }
+        default: break;
+    }
+    if (code >= kKittyKeypadFirst && code <= kKittyKeypadLast)
+        return AsKey(KittyKeypad(code, modifier));
+    if (code != 27 && (code < 0x20 || code >= 0x7F)) return std::nullopt;
+    if (ctrl && (code == 'c' || code == '\\')) return TerminalKey{Action::Break, {}};
+    if (ctrl && code == 'z') return TerminalKey{Action::Suspend, {}};
+    return AsKey(Char(static_cast<char>(code), modifier));
+}
+
+std::optional<TerminalKey> Csi(std::string_view params, char final) {
     if (!params.empty() && (params[0] < '0' || params[0] > ';')) return std::nullopt;  // ? > =
     int numbers[2] = {0, 1};
     int count = 0;
@@ -84,9 +149,10 @@ std::optional<PcKey> Csi(std::string_view params, char final) {
         pos = end + 1;
     }
     const KeyModifier modifier = ModifierOf(count >= 2 ? numbers[1] : 1);
-    if (final == '~') return TildeKey(numbers[0], modifier);
-    if (final == 'Z') return PcExtended(15);  // Shift+Tab
-    return FinalKey(final, modifier);
+    if (final == 'u') return KittyKey(numbers[0], modifier);
+    if (final == '~') return AsKey(TildeKey(numbers[0], modifier));
+    if (final == 'Z') return AsKey(PcExtended(15));  // Shift+Tab
+    return AsKey(FinalKey(final, modifier));
 }
 
 // A plain byte: text, Enter, Tab, Backspace and the control characters the window delivers.
@@ -117,13 +183,16 @@ std::optional<PcKey> AltOf(unsigned char b) {
     return PcKeyFor(press);
 }
 
-void Add(const std::optional<PcKey>& key, std::vector<PcKey>& keys) {
+void Add(const std::optional<TerminalKey>& key, std::vector<TerminalKey>& keys) {
     if (key) keys.push_back(*key);
+}
+void Add(const std::optional<PcKey>& key, std::vector<TerminalKey>& keys) {
+    Add(AsKey(key), keys);
 }
 
 }  // namespace
 
-void KeyDecoder::Feed(std::string_view bytes, double now, std::vector<PcKey>& keys) {
+void KeyDecoder::Feed(std::string_view bytes, double now, std::vector<TerminalKey>& keys) {
     if (bytes.empty()) return;
     if (skipping_ && now - lastBytes_ >= kAnswerStringWait) skipping_ = false;
     lastBytes_ = now;
@@ -137,7 +206,7 @@ void KeyDecoder::Feed(std::string_view bytes, double now, std::vector<PcKey>& ke
     }
 }
 
-void KeyDecoder::Expire(double now, std::vector<PcKey>& keys) {
+void KeyDecoder::Expire(double now, std::vector<TerminalKey>& keys) {
     while (!pending_.empty() && now >= Deadline()) {
         const std::size_t used = DecodeOne(true, keys);
         pending_.erase(0, used);
@@ -150,7 +219,7 @@ void KeyDecoder::Expire(double now, std::vector<PcKey>& keys) {
     }
 }
 
-std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
+std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<TerminalKey>& keys) {
     const std::string_view s = pending_;
     if (skipping_) {
         const std::size_t esc = s.find('\033');
@@ -167,12 +236,12 @@ std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
         const std::size_t len = Utf8SequenceLength(b);
         if (len == 0) return 1;  // a stray byte
         if (s.size() < len) return expired ? s.size() : 0;
-        if (auto code = Utf8CharToCp437(s.substr(0, len))) keys.push_back(PcChar(*code));
+        if (auto code = Utf8CharToCp437(s.substr(0, len))) Add(PcChar(*code), keys);
         return len;
     }
     if (s.size() == 1) {
         if (!expired) return 0;
-        keys.push_back(PcChar(27));
+        Add(PcChar(27), keys);
         return 1;
     }
     const char second = s[1];
@@ -196,7 +265,7 @@ std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
         }
         if (end >= s.size()) return expired ? altThenRest() : 0;
         if (second == 'O') {
-            if (s[2] == 'M') keys.push_back(PcChar(13));  // keypad Enter
+            if (s[2] == 'M') Add(PcChar(13), keys);  // keypad Enter
             Add(FinalKey(s[2], KeyModifier::None), keys);
             return 3;
         }
@@ -222,7 +291,7 @@ std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
     }
     if (static_cast<unsigned char>(second) >= 0x80) {
         // Alt with a character beyond ASCII types nothing in the window either.
-        keys.push_back(PcChar(27));
+        Add(PcChar(27), keys);
         return 1;
     }
     if (second == kEsc) {
@@ -230,10 +299,10 @@ std::size_t KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
         // key of its own (Alt with a cursor key, in some terminals), after a plain Esc.
         if (s.size() == 2 && !expired) return 0;
         if (s.size() > 2 && (s[2] == '[' || s[2] == 'O')) {
-            keys.push_back(PcChar(27));
+            Add(PcChar(27), keys);
             return 1;
         }
-        keys.push_back(PcExtended(1));
+        Add(PcExtended(1), keys);
         return 2;
     }
     Add(AltOf(static_cast<unsigned char>(second)), keys);

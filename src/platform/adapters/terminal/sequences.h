@@ -27,10 +27,14 @@ inline constexpr char kGrey[] = "\033[37m";  // the status line: the default may
 inline constexpr char kBlackCells[] = "\033[0;40m", kBlackCellsRgb[] = "\033[0;48;2;0;0;0m";
 // Synchronized output (mode 2026): a frame shown whole, where the terminal knows it.
 inline constexpr char kBeginFrame[] = "\033[?2026h", kEndFrame[] = "\033[?2026l";
+// kitty's keyboard protocol, its first level (disambiguate): every key a sequence of its own,
+// Pause among them. Pushed on the alternate screen and popped before it is left.
+inline constexpr char kKeysPush[] = "\033[>1u", kKeysPop[] = "\033[<u";
 
 // The questions, each answered in order by a terminal that knows it.
 inline constexpr char kAskVersion[] = "\033[>0q";           // XTVERSION: DCS >| name ST
 inline constexpr char kAskSynchronized[] = "\033[?2026$p";  // DECRQM for mode 2026
+inline constexpr char kAskKeyboard[] = "\033[?u";           // kitty's keyboard protocol flags
 inline constexpr char kAskAttributes[] = "\033[c";          // DA1: every terminal answers
 inline constexpr char kAskPixels[] = "\033[14t";            // the text area in pixels
 inline constexpr char kAskSixelMax[] = "\033[?2;1;0S";      // XTSMGRAPHICS: the largest sixel

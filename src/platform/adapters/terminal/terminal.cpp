@@ -163,6 +163,7 @@ class Terminal final : public Adapter {
         askedWidth_ = answers.width;
         askedHeight_ = answers.height;
         synchronized_ = answers.synchronized;
+        keyboard_ = answers.keyboard;
         TtyWatchSignals(LeaveBytes());
         Enter();
         // Keys typed while the terminal answered are the first keys.
@@ -245,6 +246,14 @@ class Terminal final : public Adapter {
         Deliver(TtyRead(0), HostNow());
     }
 
+    // The status line says so while Pause holds the run (the frame on the screen stays).
+    void Holding(bool on) override {
+        status_.held = on;
+        if (!on_ || layoutPending_) return;  // the next layout writes it
+        out_ += drawing_->Background() + StatusBytes();
+        Flush();
+    }
+
     void Restore() override { Leave(); }
 
     void Close() override {
@@ -261,10 +270,14 @@ class Terminal final : public Adapter {
         alternate_ = true;
     }
 
-    // The alternate screen, cursor hidden, no line wrap, black everywhere; then the layout.
+    // The alternate screen, cursor hidden, no line wrap, black everywhere, keys reported by
+    // kitty's protocol where the terminal knows it (Pause among them); then the layout.
     void Enter() {
         EnterAlternate();
-        WriteWithin(std::string(seq::kCursorHide) + seq::kWrapOff, kDrainWait);
+        std::string modes = std::string(seq::kCursorHide) + seq::kWrapOff;
+        if (keyboard_ && !keysPushed_) modes += seq::kKeysPush;
+        keysPushed_ = keyboard_;
+        WriteWithin(modes, kDrainWait);
         on_ = true;
         Layout();
     }
@@ -273,8 +286,8 @@ class Terminal final : public Adapter {
     // alternate screen is cleared before it is left: tmux 3.3 lets what is on it into the
     // shell's screen when the pane grew meanwhile (seen with any program that draws there).
     std::string LeaveBytes() const {
-        return drawing_->LeaveBytes() + seq::kColoursOff + seq::kClear + seq::kWrapOn +
-               seq::kCursorShow + seq::kAlternateOff;
+        return (keyboard_ ? seq::kKeysPop : "") + drawing_->LeaveBytes() + seq::kColoursOff +
+               seq::kClear + seq::kWrapOn + seq::kCursorShow + seq::kAlternateOff;
     }
 
     // Back to the terminal as it was: the frame being sent is finished first (a sequence cut in
@@ -285,7 +298,7 @@ class Terminal final : public Adapter {
         Drain();
         layout_.clear();
         WriteWithin(LeaveBytes(), kDrainWait);
-        alternate_ = false;
+        alternate_ = keysPushed_ = false;
         drawing_->Left();
         TtyCooked();
         TtyStopWatching();
@@ -308,11 +321,20 @@ class Terminal final : public Adapter {
     // how to leave (grey: the default may be black). Only with no frame on its way.
     void Layout() {
         const CellGrid grid = GridOf(TtyGetSize(), askedWidth_, askedHeight_);
-        StatusState status = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
-        if (!hint_.empty()) status.hint = hint_;
-        layout_ = drawing_->Background() + drawing_->Clear(grid.rows) +
-                  seq::CursorTo(grid.rows - 1, 0) + seq::kGrey + StatusLine(status, grid.cols - 1);
+        const bool held = status_.held;
+        status_ = drawing_->Fit(grid, std::max(1, grid.rows - 1), *mode_);
+        status_.held = held;
+        if (!hint_.empty()) status_.hint = hint_;
+        rows_ = grid.rows;
+        columns_ = grid.cols;
+        layout_ = drawing_->Background() + drawing_->Clear(grid.rows) + StatusBytes();
         layoutPending_ = true;
+    }
+
+    // The status line written over the last row (grey: the default may be black).
+    std::string StatusBytes() const {
+        return seq::CursorTo(rows_ - 1, 0) + seq::kGrey + seq::kEraseLine +
+               StatusLine(status_, columns_ - 1) + seq::kHome;
     }
 
     // Writes what the terminal takes now of the bytes waiting.
@@ -328,7 +350,14 @@ class Terminal final : public Adapter {
         keys_.clear();
         decoder_.Feed(bytes, now, keys_);
         decoder_.Expire(now, keys_);
-        for (const PcKey& key : keys_) QueueKey(key);
+        for (const TerminalKey& key : keys_) {
+            switch (key.action) {
+                case TerminalKey::Action::Key: QueueKey(key.key); break;
+                case TerminalKey::Action::Hold: NoteHold(); break;
+                case TerminalKey::Action::Break: NoteBreak(); break;
+                case TerminalKey::Action::Suspend: TtyNoteSuspend(); break;
+            }
+        }
     }
 
     // Resizes, suspends and resumes, noted by the signal handlers.
@@ -395,6 +424,10 @@ class Terminal final : public Adapter {
     bool tmux_ = false;                         // pictures through tmux to the terminal outside
     std::string hint_;                          // for the status line: how to get more
     bool synchronized_ = false;   // frames are sent inside a synchronized update (mode 2026)
+    bool keyboard_ = false;       // keys by kitty's protocol, which reports Pause
+    bool keysPushed_ = false;     // and its level is pushed on the alternate screen
+    StatusState status_;          // what the status line says
+    int rows_ = 0, columns_ = 0;  // the grid the layout was made for
     bool refit_ = false;          // resized: asked again and laid out with the next frame
     bool reenter_ = false;        // resumed: the screen set up again with the next frame
     std::string layout_;          // the clearing and status line the next frame goes out with
@@ -402,7 +435,7 @@ class Terminal final : public Adapter {
     int askedWidth_ = 0, askedHeight_ = 0;  // the text area in pixels, as answered at start
     std::string out_;                       // bytes encoded and not yet taken by the terminal
     KeyDecoder decoder_;
-    std::vector<PcKey> keys_;
+    std::vector<TerminalKey> keys_;
 };
 
 }  // namespace

@@ -205,6 +205,10 @@ void TtyStopWatching() {
     crashRestoreLength = 0;
 }
 
+void TtyNoteSuspend() {
+    events = events | kTtySuspend;
+}
+
 int TtyTakeEvents() {
     const int taken = events;
     events = 0;

@@ -43,6 +43,9 @@ void TtyStopWatching();
 enum TtyEvent : int { kTtyResized = 1, kTtySuspend = 2, kTtyResumed = 4 };
 // The events noted since the last call, as a set of TtyEvent bits.
 int TtyTakeEvents();
+// Notes a suspend as SIGTSTP would: Ctrl+Z reported as a key (kitty's keyboard protocol) raises
+// no signal.
+void TtyNoteSuspend();
 // Stops the process group as Ctrl+Z would have (the caller has put the terminal back first);
 // returns once the shell continues it.
 void TtySuspend();

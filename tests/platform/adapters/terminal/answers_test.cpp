@@ -111,24 +111,26 @@ TEST(TerminalAnswers, TheWayToPixelsWhereOneFlagGivesThem) {
     EXPECT_EQ(WayToPixels(kittyOutside), "for pixels: run it outside tmux");
 }
 
-// Who the terminal is and whether it shows frames whole, from the first questions' answers; a
-// key typed meanwhile (Alt+P is ESC P) stays a key.
-TEST(TerminalAnswers, TheTerminalsNameAndSynchronizedOutput) {
+// Who the terminal is, whether it shows frames whole and reports keys by kitty's protocol, from
+// the first questions' answers; a key typed meanwhile (Alt+P is ESC P) stays a key.
+TEST(TerminalAnswers, TheTerminalsNameSynchronizedOutputAndKeyboard) {
     const struct {
         const char* name;
         std::string bytes;
         std::string version;
-        bool synchronized, multiplexer, kitty;
+        bool synchronized, multiplexer, kitty, keyboard;
         std::string rest;
     } cases[] = {
-        {"kitty", "\x1BP>|kitty(0.26.5)\x1B\\\x1B[?2026;2$y\x1B[?62;c", "kitty(0.26.5)", true,
-         false, true, ""},
+        {"kitty", "\x1BP>|kitty(0.26.5)\x1B\\\x1B[?2026;2$y\x1B[?0u\x1B[?62;c", "kitty(0.26.5)",
+         true, false, true, true, ""},
         {"tmux", "\x1BP>|tmux 3.3a\x1B\\\x1B[?2026;0$y\x1B[?1;2c", "tmux 3.3a", false, true, false,
-         ""},
-        {"screen", "\x1BP>|screen\x1B\\\x1B[?1;2c", "screen", false, true, false, ""},
+         false, ""},
+        {"screen", "\x1BP>|screen\x1B\\\x1B[?1;2c", "screen", false, true, false, false, ""},
         {"xterm, set", "\x1BP>|XTerm(379)\x1B\\\x1B[?2026;1$y\x1B[?63;4c", "XTerm(379)", true,
-         false, false, ""},
-        {"no name, a key", "a\x1B[?2026;4$y\x1B[?1;2c", "", false, false, false, "a"},
+         false, false, false, ""},
+        {"no name, a key", "a\x1B[?2026;4$y\x1B[?1;2c", "", false, false, false, false, "a"},
+        {"foot, a key typed in kitty's protocol", "\x1B[?1u\x1B[97;5u\x1B[?62;4c", "", false, false,
+         false, true, "\x1B[97;5u"},
     };
     for (const auto& c : cases) {
         TerminalAnswers answers;
@@ -139,6 +141,7 @@ TEST(TerminalAnswers, TheTerminalsNameAndSynchronizedOutput) {
         EXPECT_EQ(answers.synchronized, c.synchronized) << c.name;
         EXPECT_EQ(IsMultiplexer(answers, false), c.multiplexer) << c.name;
         EXPECT_EQ(IsKitty(answers), c.kitty) << c.name;
+        EXPECT_EQ(answers.keyboard, c.keyboard) << c.name;
         EXPECT_EQ(answers.rest, c.rest) << c.name;
     }
     EXPECT_TRUE(IsMultiplexer(TerminalAnswers{}, true)) << "TMUX in the environment";

@@ -81,10 +81,12 @@ TEST(TerminalChoice, OutsideTmuxTheAnswersDrawSixelWithoutSynchronizedFrames) {
     inside.rest = "a";
     TerminalAnswers outside = Said("kitty", true, true, true);
     outside.synchronized = true;
+    outside.keyboard = true;
     outside.rest = "b";
     const TerminalAnswers taken = OutsideAnswers(outside, inside);
     EXPECT_TRUE(taken.throughTmux && taken.sixel);
     EXPECT_FALSE(taken.kitty || taken.synchronized);
+    EXPECT_FALSE(taken.keyboard) << "the keys come from tmux";
     EXPECT_EQ(taken.rest, "ab") << "keys typed meanwhile, in order";
 }
 

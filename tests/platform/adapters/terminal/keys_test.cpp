@@ -10,17 +10,27 @@
 
 namespace {
 
+// What the platform keeps, among the codes: the hold, the break and the suspend.
+constexpr int kHold = -1, kBreak = -2, kSuspend = -3;
+
 // Every code delivered, in order, as the demo's ReadKey would see them.
-std::vector<int> Codes(const std::vector<PcKey>& keys) {
+std::vector<int> Codes(const std::vector<TerminalKey>& keys) {
     std::vector<int> codes;
-    for (const PcKey& k : keys)
-        for (int i = 0; i < k.count; ++i) codes.push_back(k.codes[i]);
+    for (const TerminalKey& k : keys) {
+        switch (k.action) {
+            case TerminalKey::Action::Hold: codes.push_back(kHold); continue;
+            case TerminalKey::Action::Break: codes.push_back(kBreak); continue;
+            case TerminalKey::Action::Suspend: codes.push_back(kSuspend); continue;
+            case TerminalKey::Action::Key: break;
+        }
+        for (int i = 0; i < k.key.count; ++i) codes.push_back(k.key.codes[i]);
+    }
     return codes;
 }
 
 std::vector<int> Decode(const std::string& bytes) {
     KeyDecoder decoder;
-    std::vector<PcKey> keys;
+    std::vector<TerminalKey> keys;
     decoder.Feed(bytes, 0.0, keys);
     decoder.Expire(1.0, keys);
     return Codes(keys);
@@ -69,6 +79,25 @@ TEST(TerminalKeys, SequencesBecomeThePcCodesTheWindowGives) {
         {"Esc, then Up", "\x1B\x1B[A", {27, 0, 72}},
         {"mouse, focus and unknown sequences type nothing", "\x1B[I\x1B[O\x1B[?1;2c\x1B[200~", {}},
         {"a late kitty answer is not a key", "\x1B_Gi=31;OK\x1B\\x", {'x'}},
+        // kitty's keyboard protocol, asked for where the terminal knows it.
+        {"kitty: Esc, Alt+Esc, Alt+x, Ctrl+a, Ctrl+Shift+a",
+         "\x1B[27u\x1B[27;3u\x1B[120;3u\x1B[97;5u\x1B[97;6u",
+         {27, 0, 1, 0, 45, 1, 1}},
+        {"kitty: Shift+Tab, Enter, Ctrl+Enter, Alt+Enter, Ctrl+Backspace",
+         "\x1B[9;2u\r\x1B[13;5u\x1B[13;3u\x1B[127;5u",
+         {0, 15, 13, 10, 13, 127}},
+        {"kitty: Num Lock's bit is no modifier", "\x1B[99;133u\x1B[57414;129u", {kBreak, 13}},
+        {"kitty: the keypad",
+         "\x1B[57400u\x1B[57411u\x1B[57419u\x1B[57426;5u",
+         {'1', '*', 0, 72, 0, 147}},
+        {"kitty: Pause holds; Ctrl+Pause and Ctrl+Scroll Lock break",
+         "\x1B[57362u\x1B[57362;5u\x1B[57359;5u\x1B[57359u",
+         {kHold, kBreak, kBreak}},
+        {"kitty: Ctrl+C and Ctrl+\\ break, Ctrl+Z suspends, Ctrl+S is a key",
+         "\x1B[99;5u\x1B[92;5u\x1B[122;5u\x1B[115;5u",
+         {kBreak, kBreak, kSuspend, 19}},
+        {"kitty: keys the PC lacks type nothing", "\x1B[57376u\x1B[57441u\x1B[233;3u", {}},
+        {"kitty: a late answer to its question is no key", "\x1B[?1ua", {'a'}},
         {"Esc, then text after the wait",
          "\x1B"
          "\xC3\xA9",
@@ -81,7 +110,7 @@ TEST(TerminalKeys, ASequenceSplitAcrossReadsIsOneKey) {
     const std::string all = "\x1B[15;5~\x1BOPx\xC3\xA9";
     for (std::size_t cut = 1; cut < all.size(); ++cut) {
         KeyDecoder decoder;
-        std::vector<PcKey> keys;
+        std::vector<TerminalKey> keys;
         decoder.Feed(all.substr(0, cut), 0.0, keys);
         decoder.Feed(all.substr(cut), 0.01, keys);  // well inside the wait
         EXPECT_EQ(Codes(keys), (std::vector<int>{0, 98, 0, 59, 'x', 130})) << "cut at " << cut;
@@ -91,7 +120,7 @@ TEST(TerminalKeys, ASequenceSplitAcrossReadsIsOneKey) {
 
 TEST(TerminalKeys, AnEscWaitsForTheRestOfASequenceThenCountsAlone) {
     KeyDecoder decoder;
-    std::vector<PcKey> keys;
+    std::vector<TerminalKey> keys;
     decoder.Feed("\x1B", 10.0, keys);
     EXPECT_TRUE(keys.empty());
     EXPECT_TRUE(decoder.Waiting());
@@ -160,7 +189,7 @@ TEST(TerminalKeys, ALateAnswerIsNoKeyEndedOrNot) {
     };
     for (const auto& c : cases) {
         KeyDecoder decoder;
-        std::vector<PcKey> keys;
+        std::vector<TerminalKey> keys;
         for (const Read& r : c.reads) {
             decoder.Expire(r.at, keys);
             decoder.Feed(r.bytes, r.at, keys);

@@ -12,6 +12,7 @@ TEST(StatusLine, SaysHowItDrawsAndHowToLeaveInEveryWidth) {
     const StatusState text{"text", "", ""};
     // Inside tmux with passthrough off: how to get pixels, given up before the rest.
     const StatusState hinted{"text", "", "for pixels: set -g allow-passthrough on"};
+    const StatusState held{"kitty 2×", "", "", true};
     const struct {
         StatusState state;
         int columns;
@@ -42,6 +43,12 @@ TEST(StatusLine, SaysHowItDrawsAndHowToLeaveInEveryWidth) {
         {hinted, 57, "text · for pixels: set -g allow-passthrough on · Esc ends"},
         {hinted, 56, "globe: text · Esc ends · Ctrl+C breaks"},
         {hinted, 30, "text · Esc ends"},
+        {held, 49, "globe: held: press a key to go on · Ctrl+C breaks"},
+        {held, 48, "held: press a key to go on · Ctrl+C breaks"},
+        {held, 41, "held: press a key to go on"},
+        {held, 26, "held: press a key to go on"},
+        {held, 25, "held"},
+        {held, 3, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(StatusLine(c.state, c.columns), c.line) << c.columns;
 }

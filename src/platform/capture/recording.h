@@ -4,7 +4,7 @@
 
 #include "platform/capture/recorder.h"
 #include "platform/core/frame_sink.h"
-#include "platform/core/settings.h"
+#include "platform/core/run_settings.h"
 
 // The sink, or nullptr without GLOBE_RECORD. A file that cannot be created ends the process
 // with a `globe:` line and status 2; a failed write while running, with status 3.

@@ -11,6 +11,7 @@
 #include "platform/core/host.h"
 #include "platform/core/printable.h"
 #include "platform/core/setting_table.h"
+#include "platform/core/settings.h"
 #include "platform/core/whole_file.h"
 
 namespace {

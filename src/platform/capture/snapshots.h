@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/core/frame_sink.h"
-#include "platform/core/settings.h"
+#include "platform/core/run_settings.h"
 
 // The sink, or nullptr without GLOBE_SNAPSHOT_DIR. A folder that cannot be made or written
 // ends the process with a `globe:` line and status 2.

@@ -10,7 +10,7 @@
 #include "changes.h"
 #include "framebuffer.h"
 #include "modes.h"
-#include "settings.h"
+#include "run_settings.h"
 
 class Adapter {
   public:

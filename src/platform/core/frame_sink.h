@@ -7,7 +7,7 @@
 #include <span>
 
 #include "framebuffer.h"
-#include "settings.h"
+#include "run_settings.h"
 
 class FrameSink {
   public:

@@ -16,6 +16,7 @@
 #include "modes.h"
 #include "screen_loop.h"
 #include "setting_table.h"
+#include "settings.h"
 #include "whole_file.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "framebuffer.h"
-#include "settings.h"
+#include "run_settings.h"
 
 // StartGraphics without reading the environment.
 void StartGraphicsWith(const RunSettings& settings);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host.h"
+#include "settings.h"
 
 std::vector<const Setting*> AllSettings(std::span<const AdapterEntry> adapters,
                                         std::span<const SinkEntry> sinks) {

@@ -8,7 +8,7 @@
 
 #include "adapter.h"
 #include "frame_sink.h"
-#include "settings.h"
+#include "run_settings.h"
 
 // Every row once, in table order.
 std::vector<const Setting*> AllSettings(std::span<const AdapterEntry> adapters,

@@ -183,21 +183,6 @@ SettingRows CoreSettings() {
 
 namespace {
 
-// The edit distance between two words: letters inserted, removed or changed, or two swapped.
-std::size_t Distance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i)
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
-
 // "--record-frames" as a variable's name: "GLOBE_RECORD_FRAMES"; "" for no option.
 std::string VariableOf(const char* option) {
     if (option == nullptr || std::string_view(option).rfind("--", 0) != 0) return "";
@@ -208,22 +193,6 @@ std::string VariableOf(const char* option) {
 }
 
 }  // namespace
-
-std::string NearestWord(std::string_view word, const std::vector<std::string>& known,
-                        std::size_t within) {
-    // The distance takes a table of both lengths: a name from outside (a variable's, an option
-    // typed) may be as long as the command line can be, and none that long is near a setting.
-    constexpr std::size_t kLongest = 64;
-    if (word.size() > kLongest) return "";
-    std::string nearest;
-    std::size_t best = within;
-    for (const std::string& k : known)
-        if (const std::size_t d = Distance(word, k); d < best) {
-            best = d;
-            nearest = k;
-        }
-    return nearest;
-}
 
 std::vector<std::string> UnknownSettings(const std::vector<std::string>& given,
                                          const std::vector<const Setting*>& table) {

@@ -5,99 +5,15 @@
 // pass their own), and kept typed.
 #pragma once
 
-#include <any>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
-#include "key_script.h"
-
-// Paced: `fps` frames a second (60 unless a number is given); free: as fast as it goes.
-enum class PaceChoice { Paced, Free };
-
-struct FrameRange {
-    std::uint64_t first = 0, last = 0;
-};
-
-inline constexpr int kMaxScreenSide = 4096;
-
-struct Setting;
-
-// A setting of an adapter's or sink's own as read: whether it was given, its text as given (for
-// messages that quote it) and what its row's parser made of it.
-template <typename T>
-struct Given {
-    bool set = false;
-    std::string text;
-    T value{};
-};
-
-// The settings this run was started with: the core's own members, and each adapter's and sink's
-// own struct in `rooms`.
-struct RunSettings {
-    std::string video;         // an adapter's name; empty: detect
-    std::string card = "vga";  // which card detection finds: vga, ega or none
-    bool customSize = false;   // GLOBE_SIZE given: the headless screen is width x height
-    int width = 640, height = 480;
-    PaceChoice pace = PaceChoice::Paced;
-    int fps = 60;                 // frames a second when paced (GLOBE_PACE=N; otherwise 60)
-    std::vector<ScriptKey> keys;  // GLOBE_KEYS, ordered by frame
-    std::string keyLog;           // empty: no key log
-    // Each adapter's and sink's own settings, a struct of that room's (OwnSettings).
-    std::map<std::type_index, std::any> rooms;
-};
-
-// A room's own settings: its struct of typed members, as its rows filled them in (a struct
-// with its defaults when none of them was given). Rows write through the first, rooms read
-// through the second.
-template <typename Room>
-Room& OwnSettings(RunSettings& settings) {
-    std::any& room = settings.rooms[std::type_index(typeid(Room))];
-    if (!room.has_value()) room = Room{};
-    return std::any_cast<Room&>(room);
-}
-template <typename Room>
-const Room& OwnSettings(const RunSettings& settings) {
-    static const Room defaults{};
-    const auto it = settings.rooms.find(std::type_index(typeid(Room)));
-    return it == settings.rooms.end() ? defaults : std::any_cast<const Room&>(it->second);
-}
-
-// What is wrong with a setting: which one, its value as given, and why. Turned into the line
-// users see by SettingErrorText.
-struct SettingError {
-    const Setting* setting = nullptr;  // nullptr: settings that do not go together
-    std::string value;
-    std::string why;
-    bool showValue = true;           // "NAME=VALUE why"; otherwise "NAME: why"
-    const Setting* needs = nullptr;  // "NAME needs OTHER, why": named as NAME was given
-    // "NAME why OTHER=VALUE": a setting that cannot go with this one, each named as given.
-    const Setting* with = nullptr;
-    std::string withValue{};
-};
-
-struct Setting {
-    const char* name;     // the environment variable
-    const char* option;   // the command-line option that stands for it
-    bool flag;            // the option takes no value and means "1"
-    const char* value;    // what a value looks like; for a word setting, the words "a|b|c"
-    const char* meaning;  // one line
-    // Sets the value (non-empty) into settings; on a bad one returns false with the reason.
-    bool (*parse)(const Setting& self, std::string_view value, RunSettings& settings,
-                  SettingError& error);
-    const Setting* needs = nullptr;   // another setting this one is meaningless without
-    const char* needsWhat = nullptr;  // what that other one is, for the message
-    const char* alias = nullptr;      // a second option for it, as a different word for it
-};
-
-// A table of settings: rows that live elsewhere, as named constants.
-using SettingRows = std::span<const Setting* const>;
+#include "run_settings.h"
+#include "setting_row.h"
 
 // The core's rows, for messages that name them.
 extern const Setting kVideoSetting, kCardSetting, kSizeSetting, kPaceSetting, kKeysSetting,
@@ -181,11 +97,6 @@ std::string SettingErrorText(const SettingError& error, const std::vector<const 
 // row's option and its alias count as names of it too).
 std::vector<std::string> UnknownSettings(const std::vector<std::string>& given,
                                          const std::vector<const Setting*>& table);
-
-// The word of `known` nearest `word` (letters inserted, removed, changed or two swapped), if it
-// is fewer than `within` edits away; "" otherwise, and for a word of more than 64 letters.
-std::string NearestWord(std::string_view word, const std::vector<std::string>& known,
-                        std::size_t within);
 
 std::optional<std::vector<FrameRange>> ParseFrameList(std::string_view text, std::string& error);
 bool FrameListed(const std::vector<FrameRange>& frames, std::uint64_t frame);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/adapter.h"
-#include "platform/core/settings.h"
+#include "platform/core/run_settings.h"
 
 // The saver if --root or --window-id asks for it, else nullptr.
 Adapter* ProbeSaver(const RunSettings& settings);

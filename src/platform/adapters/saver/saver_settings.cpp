@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/adapters/saver/saver.h"
+#include "platform/core/settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/core/settings.h"
+#include "platform/core/run_settings.h"
 
 struct SaverValues {
     Given<bool> root;               // fill the screen

@@ -23,6 +23,7 @@
 #include "platform/core/host.h"
 #include "platform/core/screen_loop.h"
 #include "platform/core/setting_table.h"
+#include "platform/core/settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/adapter.h"
-#include "platform/core/settings.h"
+#include "platform/core/run_settings.h"
 
 // The terminal adapter; only ever named (GLOBE_VIDEO=terminal), never detected. Without a
 // controlling terminal it ends the process with a `globe:` line and status 2.

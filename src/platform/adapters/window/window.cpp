@@ -28,6 +28,7 @@
 #include "platform/core/host.h"
 #include "platform/core/screen_loop.h"
 #include "platform/core/setting_table.h"
+#include "platform/core/settings.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/queries.h"
 

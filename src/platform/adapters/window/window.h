@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/adapter.h"
-#include "platform/core/settings.h"
+#include "platform/core/run_settings.h"
 
 // The window adapter if SDL reaches a real display (x11, wayland, kmsdrm, ...), else nullptr.
 Adapter* ProbeWindow(const RunSettings& settings);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/setting_table.h"
+#include "platform/core/settings.h"
 
 namespace {
 

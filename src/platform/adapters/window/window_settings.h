@@ -4,7 +4,7 @@
 
 #include "platform/adapters/window/present_choice.h"
 #include "platform/core/pc_keys.h"
-#include "platform/core/settings.h"
+#include "platform/core/run_settings.h"
 
 struct WindowValues {
     Given<bool> fullscreen;

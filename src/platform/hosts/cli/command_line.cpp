@@ -16,7 +16,7 @@
 
 #include "platform/core/host.h"
 #include "platform/core/printable.h"
-#include "platform/core/settings.h"
+#include "platform/core/setting_row.h"
 #include "platform/hosts/cli/version.h"
 
 namespace {

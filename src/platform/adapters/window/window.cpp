@@ -34,6 +34,9 @@
 
 namespace {
 
+// The longest wait that is one sleep (a frame at 60 a second is 1/60 s).
+constexpr double kOneSleep = 1.0 / 30;
+
 class Window final : public Adapter {
   public:
     std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
@@ -181,6 +184,13 @@ class Window final : public Adapter {
 
     // Sleeps until `deadline`, handling window and key events as they come; never spins.
     void Wait(double deadline) override {
+        // A frame's wait at the pace is one sleep: the console pumps the window's events at
+        // every frame, and waking for each as it comes costs more than it gives. A longer wait
+        // (a slower pace, a hold) wakes for events as they come.
+        if (deadline - HostNow() <= kOneSleep) {
+            HostSleep(deadline - HostNow());
+            return;
+        }
         while (true) {
             const double left = deadline - HostNow();
             if (left <= 0) break;

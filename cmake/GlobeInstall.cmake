@@ -121,11 +121,15 @@ install(FILES ${GLOBE_SHARE}/xscreensaver-hack DESTINATION ${CMAKE_INSTALL_LIBEX
 install(FILES data/globe.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES ${GLOBE_SHARE}/screensaver.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers RENAME globe.desktop)
-install(FILES README.md LICENSE data/copyright ${GLOBE_SHARE}/changelog.gz
+# The README and every page under docs/ it links, with their pictures; the README's picture is
+# the still frame there (the animation is 1.7 MB). The licence is in the copyright file.
+file(READ README.md readme)
+string(REPLACE "](docs/globe.gif)" "](docs/globe.png)" readme "${readme}")
+file(CONFIGURE OUTPUT ${GLOBE_SHARE}/README.md CONTENT "${readme}" @ONLY)
+install(FILES ${GLOBE_SHARE}/README.md debian/copyright ${GLOBE_SHARE}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe)
-# The pages a user of the installed program reads (the README links them under docs/).
-install(FILES docs/window.md docs/terminals.md docs/settings.md docs/recording.md
-              docs/screensaver.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe/docs)
+file(GLOB doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${doc_pages} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME globe)
@@ -151,10 +155,23 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)  # where its menu entry is: Graphics
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${GLOBE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classic PC graphics demo: a globe of dots, turning")
-set(CPACK_PACKAGE_DESCRIPTION "A rebuild of a classic full-screen PC graphics demo: ten meridian and
-ten parallel rings of 180 dots each on a 640x480 16-colour screen, redrawn and
-turned one degree further every frame until Esc, exactly as the original.
-It opens a window scaled by whole factors, runs without a display for
-scripts, and records its frames as animated GIFs.")
+# The description is the source package's (debian/control): one text for both packages.
+file(STRINGS debian/control control_lines ENCODING UTF-8)
+set(in_description OFF)
+set(description "")
+foreach(line IN LISTS control_lines)
+  if(line MATCHES "^Description: (.+)$")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+    set(in_description ON)
+  elseif(in_description AND line MATCHES "^ (.*)$")
+    set(text "${CMAKE_MATCH_1}")
+    if(text STREQUAL ".")
+      set(text "")
+    endif()
+    string(APPEND description "${text}\n")
+  else()
+    set(in_description OFF)
+  endif()
+endforeach()
+string(STRIP "${description}" CPACK_PACKAGE_DESCRIPTION)
 include(CPack)

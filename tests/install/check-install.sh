@@ -84,6 +84,28 @@ for size in 192 512; do
         fail "page/icon-$size.png is stale: copy it from the build's share/icons"
 done
 
+# Every link in the installed README and pages resolves inside what was installed.
+python3 -c "
+import pathlib, re, sys
+bad = []
+for page in pathlib.Path(sys.argv[1]).rglob('*.md'):
+    for target in re.findall(r'\]\(([^)\s]+)\)', page.read_text()):
+        if re.match(r'[a-z]+:|#', target):
+            continue
+        if not (page.parent / target.split('#')[0]).exists():
+            bad.append(f'{page.name} -> {target}')
+assert not bad, bad
+" "$share/doc/globe" || fail "installed docs link to what is not installed"
+
+# The source package's changelog and its autopkgtest's reference frames are what this build makes.
+cmp -s "$build/share/changelog" "$src/debian/changelog" ||
+    fail "debian/changelog is stale: copy it from the build's share/changelog"
+"$globe" --video headless --keys 360:esc --snapshots "$work/turn" --frames 0,90,180,270,359
+for reference in "$src"/debian/tests/frames/frame-*.png; do
+    cmp -s "$reference" "$work/turn/$(basename "$reference")" ||
+        fail "debian/tests/frames/$(basename "$reference") is not the frame drawn"
+done
+
 # The man page names every setting and option that --help names, and groff reads it cleanly.
 man="$work/globe.6"
 gzip -dc "$share/man/man6/globe.6.gz" > "$man"

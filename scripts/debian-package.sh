@@ -1,0 +1,59 @@
+#!/bin/sh
+# The Debian source package, built as Debian's build daemons build one: dpkg-source from the last
+# commit; a clean Debian 12 chroot made by mmdebstrap from Debian's archive (the machine's own
+# sources), with the build dependencies; dpkg-buildpackage inside it with no network; then
+# lintian --pedantic, blhc on the build log, hardening-check on the program, and the
+# autopkgtest in the chroot. Leaves the source and binary packages and the log in OUT.
+# Usage (as root): scripts/debian-package.sh [OUT]   (default build/debian)
+set -eu
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-build/debian}")
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+arch=$(dpkg --print-architecture)
+root="$out/chroot"
+rm -rf "$out"
+mkdir -p "$out"
+fail() { echo "debian-package: $*" >&2; exit 1; }
+
+# What is committed is what is built.
+git archive --format=tar --prefix="globe-$version/" HEAD | tar -x -C "$out"
+(cd "$out" && dpkg-source -b "globe-$version" >/dev/null && rm -rf "globe-$version")
+
+# In the chroot, with its own /proc in a mount namespace of its own (gone with the command),
+# `inside [--net-off] COMMAND`.
+inside() {
+    net=""
+    if [ "$1" = "--net-off" ]; then net="--net"; shift; fi
+    # shellcheck disable=SC2086
+    unshare --mount --pid --fork $net chroot "$root" sh -c "mount -t proc proc /proc && $1"
+}
+
+sources=/etc/apt/sources.list.d/debian.sources
+[ -f "$sources" ] || sources=/etc/apt/sources.list
+mmdebstrap --quiet --variant=buildd --include=debhelper,autopkgtest bookworm "$root" "$sources"
+mkdir -p "$root/build"
+cp "$out/globe_$version.dsc" "$out/globe_$version.tar.xz" "$root/build/"
+inside "cd /build && dpkg-source -x globe_$version.dsc >/dev/null &&
+        DEBIAN_FRONTEND=noninteractive apt-get -q -y build-dep ./globe-$version >/dev/null"
+
+inside --net-off "cd /build/globe-$version && dpkg-buildpackage -b -us -uc" >"$out/build.log" 2>&1 ||
+    { tail -40 "$out/build.log"; fail "the build failed (its log: $out/build.log)"; }
+cp "$root/build/globe_${version}_$arch.deb" "$root/build/globe_${version}_$arch.changes" \
+    "$root/build/globe_${version}_$arch.buildinfo" "$out/"
+cp "$root"/build/globe-dbgsym_* "$out/" 2>/dev/null || true
+
+# Nothing said, not even a hint or a pedantic note.
+tags=$(cd "$out" && lintian --pedantic --display-info --tag-display-limit 0 \
+    "globe_$version.dsc" "globe_${version}_$arch.deb" 2>/dev/null || true)
+[ -z "$tags" ] || fail "lintian: $tags"
+blhc --all "$out/build.log" || fail "blhc found build flags missing in the log"
+mkdir "$out/unpacked"
+dpkg-deb -x "$out/globe_${version}_$arch.deb" "$out/unpacked"
+# Control-flow protection cannot be had on Debian 12 (its C start files lack the mark).
+hardening-check --nocfprotection "$out/unpacked/usr/bin/globe" || fail "hardening-check"
+
+inside --net-off "cd /build && autopkgtest --quiet globe_${version}_$arch.deb globe-$version -- null" \
+    >"$out/autopkgtest.log" 2>&1 || { cat "$out/autopkgtest.log"; fail "the autopkgtest failed"; }
+rm -rf "$root" "$out/unpacked"
+echo "debian-package: built in a clean chroot without network, lintian, blhc and hardening-check" \
+     "clean, the autopkgtest passes: $out/globe_${version}_$arch.deb"

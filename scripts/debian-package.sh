@@ -34,6 +34,7 @@ mmdebstrap --quiet --variant=buildd --include=debhelper,autopkgtest bookworm "$r
 mkdir -p "$root/build"
 cp "$out/globe_$version.dsc" "$out/globe_$version.tar.xz" "$root/build/"
 inside "cd /build && dpkg-source -x globe_$version.dsc >/dev/null &&
+        apt-get -q update >/dev/null &&
         DEBIAN_FRONTEND=noninteractive apt-get -q -y build-dep ./globe-$version >/dev/null"
 
 inside --net-off "cd /build/globe-$version && dpkg-buildpackage -b -us -uc" >"$out/build.log" 2>&1 ||

@@ -27,6 +27,10 @@ list(JOIN parts "." GLOBE_DEVELOPER_ID)
 string(TOLOWER "${GLOBE_DEVELOPER_ID}" GLOBE_DEVELOPER_ID)
 set(GLOBE_APP_ID "${GLOBE_DEVELOPER_ID}.globe")
 
+# The Debian revision of each release's package: the packaging's own version, after the
+# program's (0.1.0-1), in both the source package's changelog and the binary package.
+set(GLOBE_DEBIAN_REVISION 1)
+
 # The releases in CHANGELOG.md, as the metainfo's <releases> and the Debian changelog.
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines ENCODING UTF-8)
 set(GLOBE_RELEASES_XML "")
@@ -54,7 +58,8 @@ foreach(line IN LISTS changelog_lines)
     string(APPEND GLOBE_RELEASES_XML
            "    <release version=\"${version}\" date=\"${date}\">\n"
            "      <description>\n        <ul>\n")
-    string(APPEND debian_changelog "globe (${version}) unstable; urgency=low\n\n")
+    string(APPEND debian_changelog
+           "globe (${version}-${GLOBE_DEBIAN_REVISION}) unstable; urgency=low\n\n")
   elseif(open_release AND line MATCHES "^- (.+)$")
     set(item ${CMAKE_MATCH_1})
     string(APPEND debian_changelog "  * ${item}\n")
@@ -65,6 +70,7 @@ foreach(line IN LISTS changelog_lines)
   endif()
 endforeach()
 globe_close_release()
+string(REGEX REPLACE "\n+$" "\n" debian_changelog "${debian_changelog}")
 if(NOT latest STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "CHANGELOG.md's latest release (${latest}) is not the project's version (${PROJECT_VERSION})")
 endif()
@@ -134,6 +140,7 @@ install(FILES ${doc_pages} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe/docs)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME globe)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${GLOBE_DEBIAN_REVISION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

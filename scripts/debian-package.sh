@@ -9,15 +9,18 @@ set -eu
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build/debian}")
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+upstream=${version%-*}
 arch=$(dpkg --print-architecture)
 root="$out/chroot"
 rm -rf "$out"
 mkdir -p "$out"
 fail() { echo "debian-package: $*" >&2; exit 1; }
 
-# What is committed is what is built.
-git archive --format=tar --prefix="globe-$version/" HEAD | tar -x -C "$out"
-(cd "$out" && dpkg-source -b "globe-$version" >/dev/null && rm -rf "globe-$version")
+# What is committed is what is built: the last commit is the upstream tarball, its debian/ the
+# packaging.
+git archive --format=tar --prefix="globe-$upstream/" HEAD | xz -6 >"$out/globe_$upstream.orig.tar.xz"
+tar -xf "$out/globe_$upstream.orig.tar.xz" -C "$out"
+(cd "$out" && dpkg-source -b "globe-$upstream" >/dev/null && rm -rf "globe-$upstream")
 
 # In the chroot, with its own /proc in a mount namespace of its own (gone with the command),
 # `inside [--net-off] COMMAND`.
@@ -32,12 +35,14 @@ sources=/etc/apt/sources.list.d/debian.sources
 [ -f "$sources" ] || sources=/etc/apt/sources.list
 mmdebstrap --quiet --variant=buildd --include=debhelper,autopkgtest bookworm "$root" "$sources"
 mkdir -p "$root/build"
-cp "$out/globe_$version.dsc" "$out/globe_$version.tar.xz" "$root/build/"
-inside "cd /build && dpkg-source -x globe_$version.dsc >/dev/null &&
+cp "$out/globe_$version.dsc" "$out/globe_$upstream.orig.tar.xz" "$out/globe_$version.debian.tar.xz" \
+    "$root/build/"
+inside "cd /build && dpkg-source -x globe_$version.dsc >/dev/null 2>&1 &&
         apt-get -q update >/dev/null &&
-        DEBIAN_FRONTEND=noninteractive apt-get -q -y build-dep ./globe-$version >/dev/null"
+        DEBIAN_FRONTEND=noninteractive apt-get -q -y build-dep ./globe-$upstream" \
+    >"$out/chroot.log" 2>&1 || { tail -20 "$out/chroot.log"; fail "the build dependencies"; }
 
-inside --net-off "cd /build/globe-$version && dpkg-buildpackage -b -us -uc" >"$out/build.log" 2>&1 ||
+inside --net-off "cd /build/globe-$upstream && dpkg-buildpackage -b -us -uc" >"$out/build.log" 2>&1 ||
     { tail -40 "$out/build.log"; fail "the build failed (its log: $out/build.log)"; }
 cp "$root/build/globe_${version}_$arch.deb" "$root/build/globe_${version}_$arch.changes" \
     "$root/build/globe_${version}_$arch.buildinfo" "$out/"
@@ -53,7 +58,7 @@ dpkg-deb -x "$out/globe_${version}_$arch.deb" "$out/unpacked"
 # Control-flow protection cannot be had on Debian 12 (its C start files lack the mark).
 hardening-check --nocfprotection "$out/unpacked/usr/bin/globe" || fail "hardening-check"
 
-inside --net-off "cd /build && autopkgtest --quiet globe_${version}_$arch.deb globe-$version -- null" \
+inside --net-off "cd /build && autopkgtest --quiet globe_${version}_$arch.deb globe-$upstream -- null" \
     >"$out/autopkgtest.log" 2>&1 || { cat "$out/autopkgtest.log"; fail "the autopkgtest failed"; }
 rm -rf "$root" "$out/unpacked"
 echo "debian-package: built in a clean chroot without network, lintian, blhc and hardening-check" \

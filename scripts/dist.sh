@@ -30,14 +30,14 @@ cmake --preset package >/dev/null
 cmake --build --preset package
 rm -f build/package/globe_*.deb
 (cd build/package && cpack -G DEB >/dev/null)
-cp build/package/globe_"$version"_amd64.deb "$out/"
+cp build/package/globe_"$version"-1_amd64.deb "$out/"
 
 echo "== dist: the arm64 package"
 cmake --preset arm64 >/dev/null
 cmake --build --preset arm64 --target globe globe_share
 rm -f build/arm64/globe_*.deb
 (cd build/arm64 && cpack -G DEB >/dev/null)
-cp build/arm64/globe_"$version"_arm64.deb "$out/"
+cp build/arm64/globe_"$version"-1_arm64.deb "$out/"
 
 echo "== dist: the Windows zip"
 cmake --preset windows >/dev/null

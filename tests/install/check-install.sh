@@ -101,9 +101,9 @@ assert not bad, bad
 cmp -s "$build/share/changelog" "$src/debian/changelog" ||
     fail "debian/changelog is stale: copy it from the build's share/changelog"
 "$globe" --video headless --keys 360:esc --snapshots "$work/turn" --frames 0,90,180,270,359
-for reference in "$src"/debian/tests/frames/frame-*.png; do
+for reference in "$src"/tests/package/frames/frame-*.png; do
     cmp -s "$reference" "$work/turn/$(basename "$reference")" ||
-        fail "debian/tests/frames/$(basename "$reference") is not the frame drawn"
+        fail "tests/package/frames/$(basename "$reference") is not the frame drawn"
 done
 
 # The man page names every setting and option that --help names, and groff reads it cleanly.

@@ -102,19 +102,25 @@ file(CONFIGURE OUTPUT ${GLOBE_SHARE}/changelog CONTENT "${debian_changelog}")
 configure_file(data/app.desktop.in ${GLOBE_SHARE}/${GLOBE_APP_ID}.desktop @ONLY)
 configure_file(data/app.metainfo.xml.in ${GLOBE_SHARE}/${GLOBE_APP_ID}.metainfo.xml @ONLY)
 configure_file(data/screensaver.desktop.in ${GLOBE_SHARE}/screensaver.desktop @ONLY)
+# The package's changelog as Debian names it, beside the program's own (CHANGELOG.md).
 add_custom_command(
-  OUTPUT ${GLOBE_SHARE}/changelog.gz
-  COMMAND gzip -9nkf ${GLOBE_SHARE}/changelog
-  DEPENDS ${GLOBE_SHARE}/changelog
+  OUTPUT ${GLOBE_SHARE}/changelog.Debian.gz ${GLOBE_SHARE}/changelog.gz
+  COMMAND gzip -9nc ${GLOBE_SHARE}/changelog > ${GLOBE_SHARE}/changelog.Debian.gz
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/CHANGELOG.md > ${GLOBE_SHARE}/changelog.gz
+  DEPENDS ${GLOBE_SHARE}/changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   VERBATIM)
 add_custom_target(globe_share ALL
   DEPENDS ${GLOBE_SHARE}/globe.6.gz ${GLOBE_SHARE}/icons/256x256/apps/${GLOBE_APP_ID}.png
-          ${GLOBE_SHARE}/changelog.gz)
+          ${GLOBE_SHARE}/changelog.Debian.gz ${GLOBE_SHARE}/changelog.gz)
 
 # Folders made by the install as files are, whatever the umask: the same package everywhere.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS globe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Without the compilers' notes (a .comment section), as Debian's dh_strip leaves a program.
+install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/globe\"
+                COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${GLOBE_SHARE}/globe.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${GLOBE_SHARE}/${GLOBE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${GLOBE_SHARE}/${GLOBE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -133,7 +139,10 @@ file(READ README.md readme)
 string(REPLACE "](docs/globe.gif)" "](docs/globe.png)" readme "${readme}")
 file(CONFIGURE OUTPUT ${GLOBE_SHARE}/README.md CONTENT "${readme}" @ONLY)
 install(FILES ${GLOBE_SHARE}/README.md debian/copyright ${GLOBE_SHARE}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe)
+              ${GLOBE_SHARE}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe)
+# What lintian is told of this package, each with its reason.
+install(FILES debian/globe.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME globe)
 file(GLOB doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${doc_pages} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/globe/docs)
 

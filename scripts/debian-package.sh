@@ -52,7 +52,9 @@ cp "$root"/build/globe-dbgsym_* "$out/" 2>/dev/null || true
 tags=$(cd "$out" && lintian --pedantic --display-info --tag-display-limit 0 \
     "globe_$version.dsc" "globe_${version}_$arch.deb" 2>/dev/null || true)
 [ -z "$tags" ] || fail "lintian: $tags"
-blhc --all "$out/build.log" || fail "blhc found build flags missing in the log"
+# Immediate binding asked for too (hardening=+all); PIE is the compiler's default in Debian 12.
+blhc --bindnow "$out/build.log" >"$out/blhc.log" 2>&1 ||
+    { tail -5 "$out/blhc.log"; fail "blhc found build flags missing in the log"; }
 mkdir "$out/unpacked"
 dpkg-deb -x "$out/globe_${version}_$arch.deb" "$out/unpacked"
 # Control-flow protection cannot be had on Debian 12 (its C start files lack the mark).

@@ -60,7 +60,7 @@ dpkg-deb -x "$out/globe_${version}_$arch.deb" "$out/unpacked"
 # Control-flow protection cannot be had on Debian 12 (its C start files lack the mark).
 hardening-check --nocfprotection "$out/unpacked/usr/bin/globe" || fail "hardening-check"
 
-inside --net-off "cd /build && autopkgtest --quiet globe_${version}_$arch.deb globe-$upstream -- null" \
+inside --net-off "cd /build && autopkgtest --quiet globe_${version}_$arch.deb globe-$upstream/ -- null" \
     >"$out/autopkgtest.log" 2>&1 || { cat "$out/autopkgtest.log"; fail "the autopkgtest failed"; }
 rm -rf "$root" "$out/unpacked"
 echo "debian-package: built in a clean chroot without network, lintian, blhc and hardening-check" \

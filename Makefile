@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets; see README for what each target does.
-.PHONY: all build run test check bench uninstall format clean install package web serve-web windows arm64 run-arm64 dist deps-run deps-test deps-bench deps-package deps-web deps-windows deps-arm64 deps-dist
+.PHONY: all build run test check bench uninstall format clean install package debian web serve-web windows arm64 run-arm64 dist deps-run deps-test deps-bench deps-package deps-web deps-windows deps-arm64 deps-dist deps-debian
 
 PREFIX ?= /usr/local
 
@@ -69,17 +69,19 @@ dist: deps-dist
 install:
 	cmake --preset package >/dev/null
 	cmake --build --preset package --target globe globe_share
-	cmake --install build/package --prefix $(PREFIX)
+	scripts/install.sh build/package $(PREFIX)
 
-# What the last `make install` put there, by the list cmake --install keeps.
+# What the last `make install` put there, and the folders it made, by the lists it kept.
 uninstall:
-	@[ -f build/package/install_manifest.txt ] || { echo "nothing installed from this tree"; exit 1; }
-	xargs -d '\n' rm -fv < build/package/install_manifest.txt
+	scripts/install.sh --uninstall build/package
 
 package: deps-package
-	cmake --preset package >/dev/null
-	cmake --build --preset package
-	cd build/package && cpack -G DEB
+	scripts/package.sh
+
+# The Debian source package, built in a clean Debian 12 chroot without network and checked
+# (lintian, blhc, hardening-check, its autopkgtest): build/debian. As root.
+debian: deps-debian deps-package
+	scripts/debian-package.sh build/debian
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
@@ -91,7 +93,7 @@ deps-run:
 	@scripts/deps.sh build
 
 deps-test:
-	@scripts/deps.sh build test web windows arm64 dist
+	@scripts/deps.sh build test web windows arm64 dist debian
 
 deps-bench:
 	@scripts/deps.sh build bench web test
@@ -101,6 +103,9 @@ deps-web:
 
 deps-windows:
 	@scripts/deps.sh windows
+
+deps-debian:
+	@scripts/deps.sh debian
 
 deps-package:
 	@scripts/deps.sh build package

@@ -171,6 +171,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)  # where its menu entry is: Graphics
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${GLOBE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${GLOBE_HOMEPAGE})
 # The description is the source package's (debian/control): one text for both packages.
 file(STRINGS debian/control control_lines ENCODING UTF-8)
 set(in_description OFF)

@@ -58,10 +58,26 @@ blhc --bindnow "$out/build.log" >"$out/blhc.log" 2>&1 ||
 mkdir "$out/unpacked"
 dpkg-deb -x "$out/globe_${version}_$arch.deb" "$out/unpacked"
 # Control-flow protection cannot be had on Debian 12 (its C start files lack the mark).
-hardening-check --nocfprotection "$out/unpacked/usr/bin/globe" || fail "hardening-check"
+hardening-check --nocfprotection "$out/unpacked/usr/bin/globe" >"$out/hardening.log" ||
+    { cat "$out/hardening.log"; fail "hardening-check"; }
 
 inside --net-off "cd /build && autopkgtest --quiet globe_${version}_$arch.deb globe-$upstream/ -- null" \
     >"$out/autopkgtest.log" 2>&1 || { cat "$out/autopkgtest.log"; fail "the autopkgtest failed"; }
+# The package `make package` builds (CPack, which also cross-builds the arm64 one against a
+# sysroot that dpkg-buildpackage could not use) holds the same files and says the same of
+# itself, and is as clean.
+deb=$(scripts/package.sh | tail -1)
+tags=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>/dev/null || true)
+[ -z "$tags" ] || fail "lintian on $deb: $tags"
+files() { dpkg-deb -c "$1" | awk '{print $6}' | grep -v '^\./$' | sort; }
+files "$out/globe_${version}_$arch.deb" >"$out/files.dh"
+files "$deb" >"$out/files.cpack"
+diff "$out/files.dh" "$out/files.cpack" >&2 || fail "the two packages hold other files"
+for field in Package Version Architecture Maintainer Depends Recommends Section Priority \
+    Homepage Description; do
+    [ "$(dpkg-deb -f "$out/globe_${version}_$arch.deb" "$field")" = "$(dpkg-deb -f "$deb" "$field")" ] ||
+        fail "the two packages' $field differ"
+done
 rm -rf "$root" "$out/unpacked"
 echo "debian-package: built in a clean chroot without network, lintian, blhc and hardening-check" \
      "clean, the autopkgtest passes: $out/globe_${version}_$arch.deb"

@@ -16,6 +16,8 @@ pkgs_for() {
         # The arm64 build's libraries are Debian's arm64 packages, unpacked into the build folder.
         arm64) echo "cmake ninja-build pkg-config g++-aarch64-linux-gnu qemu-user-static libcli11-dev googletest dpkg-dev lintian" ;;
         dist) echo "git zip diffoscope" ;;
+        # The source package's build in a clean chroot and its checks.
+        debian) echo "git xz-utils dpkg-dev mmdebstrap debhelper autopkgtest blhc devscripts lintian util-linux" ;;
         *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }

@@ -26,10 +26,7 @@ tarball() {  # tarball FOLDER PREFIX OUT.tar.gz
 }
 
 echo "== dist: the amd64 package"
-cmake --preset package >/dev/null
-cmake --build --preset package
-rm -f build/package/globe_*.deb
-(cd build/package && cpack -G DEB >/dev/null)
+scripts/package.sh >/dev/null
 cp build/package/globe_"$version"-1_amd64.deb "$out/"
 
 echo "== dist: the arm64 package"

@@ -119,6 +119,18 @@ for option in $(grep -o '^  --[a-z-]*' "$work/help"); do
     grep -q "$(echo "$option" | sed 's/-/\\\\-/g')" "$man" || fail "man page lacks $option"
 done
 
+# make install and make uninstall: what was in the prefix before is all that is left after,
+# a folder that was there and empty included.
+prefix="$work/prefix"
+mkdir -p "$prefix/share/applications" "$prefix/share/doc/other"
+echo keep >"$prefix/share/doc/other/file"
+(cd "$prefix" && find . | sort) >"$work/before"
+sh "$src/scripts/install.sh" "$build" "$prefix" >/dev/null
+[ -x "$prefix/bin/globe" ] || fail "make install put no program in the prefix"
+sh "$src/scripts/install.sh" --uninstall "$build" >/dev/null
+(cd "$prefix" && find . | sort) >"$work/after"
+diff "$work/before" "$work/after" >&2 || fail "make uninstall left or took more than make install put"
+
 # The package.
 cd "$build"
 rm -f globe_*.deb

@@ -294,9 +294,11 @@ test("on every screen the picture is 4:3 with square pixels, inside the viewport
       const r = document.getElementById("screen").getBoundingClientRect();
       const shown = (id) => getComputedStyle(document.getElementById(id)).display !== "none";
       const root = document.scrollingElement;
+      const status = document.getElementById("status");
       return { left: r.left, top: r.top, width: r.width, height: r.height, viewW: innerWidth, viewH: innerHeight,
                scrollW: root.scrollWidth, scrollH: root.scrollHeight, esc: shown("esc"), keys: shown("keys"),
-               bar: document.getElementById("bar").getBoundingClientRect().bottom };
+               bar: document.getElementById("bar").getBoundingClientRect().bottom,
+               statusCut: status.scrollWidth > status.clientWidth + 1 || status.scrollHeight > status.clientHeight + 1 };
     });
     const at = s.name + ": " + JSON.stringify(g);
     assert.ok(Math.abs(g.width * 3 - g.height * 4) * s.dpr <= 1, "4:3, " + at);
@@ -304,6 +306,7 @@ test("on every screen the picture is 4:3 with square pixels, inside the viewport
               "inside the viewport, " + at);
     assert.ok(g.scrollW <= g.viewW && g.scrollH <= g.viewH && g.bar <= g.viewH + 0.01, "nothing scrolls, " + at);
     assert.equal(g.esc && g.keys, !!s.touch, "Esc and Keys on touch screens only, " + at);
+    assert.equal(g.statusCut, false, "the status line is whole, " + at);
     if (s.fills) assert.ok(g.width >= s.fills * g.viewW, "fills the width, " + at);
     if (s.whole) {
       assert.equal(Math.round(g.width * s.dpr), 640 * s.whole, "a whole factor, " + at);
@@ -354,6 +357,50 @@ test("on a touch phone, typing through Keys reaches the key log and the on-scree
   await page.tap("#esc");
   assert.equal(await ended(page), 0);
   assert.deepEqual(await keyLog(page), [97, 130, 13, 8, 27]);
+  await page.close();
+});
+
+// What a screen reader and a keyboard meet: the picture an image with a text alternative, the
+// screen a named application that takes keys, the status line a live region (its changes are
+// announced), and every control reached by Tab with its focus shown; on a phone held sideways,
+// the running status line is whole.
+test("the screen is an image with a text alternative, the status a live region, every control tabbable", async (browser, base) => {
+  const page = await listening(browser);
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(base + "/index.html?GLOBE_KEYS=3000:esc");
+  await framesAbove(page, 3);
+  const tree = await page.accessibility.snapshot({ interestingOnly: false });
+  const nodes = [];
+  (function walk(n) { nodes.push(n); (n.children || []).forEach(walk); })(tree);
+  const image = nodes.find((n) => n.role === "image" || n.role === "img");
+  assert.ok(image && /globe/i.test(image.name), "the picture is an image named for what it shows: " +
+            JSON.stringify(image));
+  assert.ok(nodes.some((n) => n.role === "application" && /screen/i.test(n.name)), "the screen is named");
+  const status = nodes.find((n) => n.role === "status");
+  assert.ok(status, "the status line is a status region");
+  assert.equal(await page.evaluate(() => {
+    const s = document.getElementById("status");
+    return s.getAttribute("role") === "status" && s.scrollWidth <= s.clientWidth + 1 &&
+           s.scrollHeight <= s.clientHeight + 1 && s.getBoundingClientRect().bottom <= innerHeight;
+  }), true, "the running status line is whole on a phone held sideways");
+  // Tab from the top of the page: every control that can be used now, in order, each focused
+  // visibly; the hidden typing field (the phone keyboard's) is not among them.
+  const usable = await page.evaluate(() => [...document.querySelectorAll("#screen, #bar button, #bar select")]
+    .filter((e) => !e.disabled && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden")
+    .map((e) => e.id));
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  const reached = [];
+  for (let i = 0; i < usable.length + 2; i++) {
+    await page.keyboard.press("Tab");
+    const f = await page.evaluate(() => {
+      const e = document.activeElement;
+      return { id: e.id, visible: e.matches(":focus-visible") && getComputedStyle(e).outlineStyle !== "none" };
+    });
+    if (!reached.includes(f.id)) reached.push(f.id);
+    assert.ok(f.visible || f.id === "", "the focus is shown on " + f.id);
+  }
+  for (const id of usable) assert.ok(reached.includes(id), id + " is reached by Tab: " + reached.join(", "));
+  assert.ok(!reached.includes("typing"), "the hidden typing field is not in the Tab order");
   await page.close();
 });
 

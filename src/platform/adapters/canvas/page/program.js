@@ -162,8 +162,7 @@ GlobePage.program = (() => {
   if (location.protocol === "file:" && inline === null) {
     GlobePage.status("Opened from disk, this page cannot load the program: open globe.html beside it " +
                      "(one file that runs from disk), or serve this folder", true);
-    // Where the line is too long for the bar: wrapped, and the file to open one click away.
-    statusLine.classList.add("long");
+    // The file to open one click away.
     const link = document.createElement("a");
     link.href = "globe.html";
     link.textContent = "Open globe.html";

@@ -759,6 +759,17 @@ test("Pause holds the run until a key that is not read, or until resume", async 
   assert.equal((await got(page, "ended")).status, 0);
   assert.deepEqual(await keyLog(frame), [27], "the keys that ended the holds are not read");
   await page.close();
+  // ?pause in the frame's address: the first frame is shown held, until a click on the screen.
+  const paused = await listening(browser);
+  await paused.setViewport({ width: 1000, height: 800 });
+  const held = await host.load(paused, "pause");
+  await got(paused, "paused");
+  assert.equal(await stillWhileHeld(held), 1, "the first frame, held");
+  assert.match(await held.$eval("#status", (e) => e.textContent), /Held/);
+  await held.click("#screen");
+  await got(paused, "resumed");
+  await framesAbove(held, 4);
+  await paused.close();
   // The page's own Pause button, which then resumes.
   const own = await open(browser, base);
   await framesAbove(own, 3);

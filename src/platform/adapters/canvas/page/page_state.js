@@ -16,6 +16,8 @@ const GlobePage = {
   touch: (navigator.maxTouchPoints || 0) > 0 || matchMedia("(pointer: coarse)").matches,
   // ?embed (a page's <iframe>): the screen alone, no bar until the end.
   embed: [...new URLSearchParams(location.search).keys()].some((name) => name.toLowerCase() === "embed"),
+  // ?pause: the first frame is shown held, until a key, a click on the screen or a resume.
+  startHeld: [...new URLSearchParams(location.search).keys()].some((name) => name.toLowerCase() === "pause"),
   // The run: its exit status once ended, whether graphics is on (and ever was), the screen it
   // left ({pixels, w, h}), the frames shown and when the first was, whether it is held.
   run: { ended: null, graphicsOn: false, graphicsStarted: false, last: null, frames: 0,

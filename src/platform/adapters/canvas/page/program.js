@@ -38,6 +38,8 @@ GlobePage.program = (() => {
       GlobePage.status(line, true);
     },
     graphicsOn() {
+      // Asked before the first frame ends: that frame is the one shown held.
+      if (GlobePage.startHeld && !run.graphicsStarted) program.call("globe_pause");
       run.graphicsOn = run.graphicsStarted = true;
       canvas.style.visibility = "visible";
       GlobePage.status(GlobePage.runningText());
@@ -142,6 +144,10 @@ GlobePage.program = (() => {
   document.getElementById("break").addEventListener("click", () => {
     if (run.ended === null) program.call("globe_break");
     screenBox.focus();
+  });
+  // A click on a held screen goes on, as a key would.
+  screenBox.addEventListener("click", () => {
+    if (run.held && run.ended === null) program.call("globe_resume");
   });
   document.getElementById("pause").addEventListener("click", () => {
     if (run.ended === null) program.call(run.held ? "globe_resume" : "globe_pause");

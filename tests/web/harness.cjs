@@ -62,11 +62,12 @@ async function embedding(base) {
     const url = new URL(req.url, "http://x");
     const query = url.searchParams.get("q");
     const [above, below] = ["above", "below"].map((n) => Number(url.searchParams.get(n) || 0));
+    const sandbox = url.searchParams.get("sandbox");
     res.writeHead(200, { "Content-Type": "text/html" });
     res.end(`<!DOCTYPE html><body style="margin:0;background:#345"><p>A museum page</p>` +
             `<div style="height:${above}px"></div>` +
             `<iframe src="${base}/index.html?embed&${query}" width="800" height="600" ` +
-            `style="border:0" allow="fullscreen"></iframe><div style="height:${below}px"></div><script>` +
+            `style="border:0" allow="fullscreen"${sandbox === null ? "" : ` sandbox="${sandbox}"`}></iframe><div style="height:${below}px"></div><script>` +
             `window.got = []; const frame = document.querySelector("iframe");` +
             `addEventListener("message", (e) => { if (e.source === frame.contentWindow) got.push(e.data); });` +
             `window.send = (m) => frame.contentWindow.postMessage(m, "*");</script></body>`);
@@ -76,8 +77,9 @@ async function embedding(base) {
   return {
     // The frame of a fresh load, once it is ready (and has shown a frame, unless `drawn` is
     // false).
-    async load(page, query, { above = 0, below = 0, drawn = true } = {}) {
-      await page.goto(outer + "/?q=" + encodeURIComponent(query) + "&above=" + above + "&below=" + below);
+    async load(page, query, { above = 0, below = 0, drawn = true, sandbox = null } = {}) {
+      await page.goto(outer + "/?q=" + encodeURIComponent(query) + "&above=" + above + "&below=" + below +
+                      (sandbox === null ? "" : "&sandbox=" + encodeURIComponent(sandbox)));
       const frame = await (await page.waitForSelector("iframe")).contentFrame();
       await frame.waitForFunction(() => document.readyState === "complete");
       if (drawn) await page.waitForFunction(() => window.got.some((g) => g.globe === "ready"), { timeout: 30000 });

@@ -622,6 +622,29 @@ test("?embed in a cross-origin iframe shows the screen alone, takes keys and end
 // Scrolled out of sight in the page that holds it, the run stops drawing and waits at its frame;
 // scrolled back, it goes on from that frame: every frame is shown once, the break at 150 ends it
 // on the native frame, and no frame was drawn while nobody saw it.
+// What blogs and wikis put around an embed: a frame sandboxed to scripts alone, whose origin is
+// "null". index.html goes on as globe.html there (no worker starts from its folder); it runs,
+// takes keys and commands, saves a picture, and its console stays clean.
+test("in a frame sandboxed to scripts alone it runs, takes commands and saves a picture", async (browser, base) => {
+  const host = await embedding(base);
+  const page = await listening(browser);
+  await page.setViewport({ width: 1000, height: 800 });
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  const frame = await host.load(page, "GLOBE_KEYLOG=keys", { sandbox: "allow-scripts" });
+  await framesAbove(frame, 3);
+  await page.evaluate(() => window.send({ globe: "save-picture" }));
+  const picture = await got(page, "picture");
+  assert.equal(picture.type, "image/png");
+  assert.ok(readPng(Buffer.from(picture.bytes)).width === 640, "a whole picture of the screen");
+  await page.evaluate(() => window.send({ globe: "keys", keys: ["a", "Escape"] }));
+  assert.equal((await got(page, "ended")).status, 0);
+  assert.deepEqual(await keyLog(frame), [97, 27]);
+  assert.deepEqual(errors, [], "nothing in the console");
+  await page.close();
+});
+
 test("an embedded page scrolled away stops drawing and goes on from the same frame", async (browser, base) => {
   const host = await embedding(base);
   const page = await listening(browser);

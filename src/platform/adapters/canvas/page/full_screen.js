@@ -25,8 +25,12 @@ GlobePage.fullScreen = (() => {
   });
 
   let wakeLock = null;
+  // A frame whose holder does not allow the wake lock is not asked for one (the browser would
+  // log the refusal as an error).
+  const policy = document.permissionsPolicy || document.featurePolicy;
+  const mayKeepAwake = !policy || policy.allowsFeature("screen-wake-lock");
   function keepAwake() {
-    if (!navigator.wakeLock || wakeLock !== null || run.ended !== null || document.hidden) return;
+    if (!navigator.wakeLock || !mayKeepAwake || wakeLock !== null || run.ended !== null || document.hidden) return;
     wakeLock = navigator.wakeLock.request("screen").then((lock) => {
       lock.addEventListener("release", () => { wakeLock = null; });
       if (run.ended !== null) lock.release();

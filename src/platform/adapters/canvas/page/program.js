@@ -103,20 +103,37 @@ GlobePage.program = (() => {
     },
   };
 
+  // The run cannot start: the status line says why in one line, and the holder hears it.
+  function failed(message) {
+    GlobePage.status(message, true);
+    GlobePage.embedding.tell({ globe: "error", message });
+  }
+
   // The one-file page carries the worker's source (with the program inside) in the page.
   const inline = document.getElementById("program-worker");
   function start() {
     started = true;
     if (inWorker) {
-      worker = new Worker(inline === null ? "program_worker.js" :
-        URL.createObjectURL(new Blob([inline.textContent], { type: "text/javascript" })));
+      try {
+        worker = new Worker(inline === null ? "program_worker.js" :
+          URL.createObjectURL(new Blob([inline.textContent], { type: "text/javascript" })));
+      } catch (e) {
+        // In a sandbox (the origin "null") no worker starts from the page's folder; the
+        // one-file page beside it carries its workers and programs inside and runs there.
+        if (inline === null && window.origin === "null") {
+          location.replace("globe.html" + location.search + location.hash);
+          return;
+        }
+        failed("The program could not be started: " + e.message);
+        return;
+      }
       worker.onmessage = (event) => {
         const { what, args } = event.data;
         page[what](...args);
       };
       worker.onerror = (e) => {
         e.preventDefault();
-        GlobePage.status("The program could not be started", true);
+        failed("The program could not be started");
       };
       const offscreen = canvas.transferControlToOffscreen();
       const port = GlobePage.captures.channelEnd;
@@ -132,7 +149,7 @@ GlobePage.program = (() => {
         canvas,
         print: (text) => console.log(text),
         printErr: (text) => console.error(text),
-        onAbort: (what) => GlobePage.status("The program failed: " + what, true),
+        onAbort: (what) => failed("The program failed: " + what),
       };
       const script = document.createElement("script");
       script.src = "globe.js";
@@ -166,15 +183,15 @@ GlobePage.program = (() => {
   // index.html opened from disk: the browser fetches nothing for a file:// page, so the
   // program cannot load; the one-file page beside it can run.
   if (location.protocol === "file:" && inline === null) {
-    GlobePage.status("Opened from disk, this page cannot load the program: open globe.html beside it " +
-                     "(one file that runs from disk), or serve this folder", true);
+    failed("Opened from disk, this page cannot load the program: open globe.html beside it " +
+           "(one file that runs from disk), or serve this folder");
     // The file to open one click away.
     const link = document.createElement("a");
     link.href = "globe.html";
     link.textContent = "Open globe.html";
     statusLine.append(" — ", link);
   } else if (!inWorker && inline !== null) {
-    GlobePage.status("This browser cannot run the one-file page: serve the folder and open index.html", true);
+    failed("This browser cannot run the one-file page: serve the folder and open index.html");
   } else if (embed && matchMedia("(prefers-reduced-motion: reduce)").matches) {
     // Inside another page, for a reader who asked for less motion: nothing moves until they
     // start it (the page's own address starts at once, as it was opened to be seen).
@@ -192,7 +209,9 @@ GlobePage.program = (() => {
 
   // Served, the page is an app that installs and runs offline: its service worker (sw.js,
   // written by the build) caches the folder.
-  if ("serviceWorker" in navigator && location.protocol !== "file:" && document.getElementById("capture-worker") === null)
+  // A sandboxed frame (the origin "null") has none, and may not even ask.
+  if (window.origin !== "null" && "serviceWorker" in navigator && location.protocol !== "file:" &&
+      document.getElementById("capture-worker") === null)
     navigator.serviceWorker.register("sw.js").catch(() => {});
   // The keys go to the screen from the start; inside another page, not until it is clicked: a
   // frame that took the focus would take its holder's keys, and scroll the holder to itself.

@@ -805,6 +805,52 @@ test("Pause holds the run until a key that is not read, or until resume", async 
   await own.close();
 });
 
+// A holder that watches the screen gets it as Save picture's PNG, at most as often as it asked,
+// until it stops watching; an ended run starts again by "restart" or a click on its screen,
+// the frame never reloaded by the holder.
+test("the holder watches the screen, and restarts an ended run by a message or a click", async (browser, base) => {
+  const host = await embedding(base);
+  const page = await listening(browser);
+  await page.setViewport({ width: 1000, height: 800 });
+  const frame = await host.load(page, "");
+  await framesAbove(frame, 3);
+  const send = (m) => page.evaluate((m) => window.send(m), m);
+  const screens = () => page.evaluate(() => window.got.filter((g) => g.globe === "screen").length);
+  await send({ globe: "watch", every: 50 });
+  assert.match((await got(page, "error")).message, /every is a number/);
+  await page.evaluate(() => { window.got = []; window.gotAt = []; addEventListener("message", (e) => {
+    if (e.data && e.data.globe === "screen") window.gotAt.push(performance.now()); }); });
+  await send({ globe: "watch", every: 250 });
+  await page.waitForFunction(() => window.got.filter((g) => g.globe === "screen").length >= 4, { timeout: 30000 });
+  const first = await got(page, "screen");
+  const at = await page.evaluate(() => window.gotAt);
+  assert.equal(first.type, "image/png");
+  assert.equal(readPng(first.bytes).width, 640, "the screen as Save picture gives it");
+  for (let i = 1; i < at.length; i++)
+    assert.ok(at[i] - at[i - 1] >= 200, "at most every 250 ms: " + at.join(", "));
+  await send({ globe: "unwatch" });
+  // One may have been on its way; after that, none for the time four would take.
+  await new Promise((r) => setTimeout(r, 300));
+  const afterStop = await screens();
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.equal(await screens(), afterStop, "no screen after unwatch");
+  // Ended, it runs again by a message, and by a click on its screen.
+  await send({ globe: "keys", keys: ["Escape"] });
+  assert.equal((await got(page, "ended")).status, 0);
+  assert.match(await frame.$eval("#status", (e) => e.textContent), /click to run again/);
+  await page.evaluate(() => { window.got = []; });
+  await send({ globe: "restart" });
+  await got(page, "ready");
+  await framesAbove(frame, 3);
+  await send({ globe: "keys", keys: ["Escape"] });
+  assert.equal((await got(page, "ended")).status, 0);
+  await page.evaluate(() => { window.got = []; });
+  await frame.click("#screen");
+  await got(page, "ready");
+  await framesAbove(frame, 3);
+  await page.close();
+});
+
 // Every record and stop-recording is answered exactly once, by the recording or an error: a
 // stop with none under way, two stops in one frame (each gets the recording), a record and a
 // break in one frame, and 300 record/stop pairs sent at once.

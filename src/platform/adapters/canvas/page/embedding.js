@@ -35,7 +35,35 @@ GlobePage.embedding = (() => {
   const tell = (message) => { for (const to of eventsTo) window.parent.postMessage(message, to); };
   // What this page sends: never taken as a command (a page at its own address hears itself).
   const OWN = new Set(["ready", "ended", "frame-count", "text-screen", "keys-read", "picture",
-                       "recording", "error", "paused", "resumed"]);
+                       "recording", "error", "paused", "resumed", "screen"]);
+
+  // The screen for a holder that watches it: the PNG that Save picture gives, sent at most every
+  // `every` ms, the next asked for only once the last is sent (a screen not seen, which draws
+  // nothing, sends none), until unwatched or the run ends.
+  const kLeastWatchMs = 100;
+  let watching = null;  // {timer, answer, last}
+  function unwatch() {
+    if (watching !== null) clearTimeout(watching.timer);
+    watching = null;
+  }
+  function watch(every, answer) {
+    unwatch();
+    const w = { answer, timer: 0, last: -Infinity };
+    const ask = () => {
+      if (watching !== w) return;
+      if (run.ended !== null) return unwatch();
+      GlobePage.captures.savePicture((bytes) => {
+        if (watching !== w) return;
+        if (bytes !== null) {
+          w.last = performance.now();
+          w.answer({ globe: "screen", type: "image/png", bytes });
+        }
+        w.timer = setTimeout(ask, Math.max(0, w.last + every - performance.now()));
+      });
+    };
+    watching = w;
+    ask();
+  }
 
   const kMaxKeysAMessage = 64;
   // A key of a "keys" command: a key's name as KeyboardEvent.key gives it ("a", "Escape",
@@ -54,6 +82,10 @@ GlobePage.embedding = (() => {
       return answer({ globe: "frame-count", frames: run.frames, firstFrameMs: run.firstFrameAt });
     if (m.globe === "text") return answer({ globe: "text-screen", text: GlobePage.textScreen.text() });
     if (m.globe === "key-log") return answer({ globe: "keys-read", keys: program.keyLog.slice() });
+    // Run again, ended or not: the page starts afresh at its own address (the holder keeps its
+    // frame, which says "ready" again).
+    if (m.globe === "restart") return location.reload();
+    if (m.globe === "unwatch") return watching === null ? refuse("not watching") : unwatch();
     if (run.ended !== null && m.globe !== "save-picture") return refuse("the run has ended");
     if (!program.started) return refuse("the run has not started");
     if (m.globe === "keys") {
@@ -61,6 +93,10 @@ GlobePage.embedding = (() => {
       if (list === null || list.includes(null))
         return refuse("keys is a list of at most " + kMaxKeysAMessage + " key names or {key, code, shift, ctrl, alt}");
       for (const key of list) program.queueKey(key);
+    } else if (m.globe === "watch") {
+      if (typeof m.every !== "number" || !(m.every >= kLeastWatchMs) || m.every > 3600000)
+        return refuse("every is a number of milliseconds from " + kLeastWatchMs + " to 3600000");
+      watch(m.every, answer);
     } else if (m.globe === "break") {
       program.call("globe_break");
     } else if (m.globe === "pause" || m.globe === "resume") {

@@ -78,6 +78,8 @@ GlobePage.program = (() => {
       else if (code === 0 && !run.graphicsStarted && headless) status("Ran without a screen (status 0)");
       else if (code === 0 && !run.graphicsStarted) status("Graphics could not start (status 0)");
       else status("Ended with status " + code);
+      // Inside another page there is no Run again button: a click on the screen is it.
+      if (embed) statusLine.append(" · click to run again");
       GlobePage.embedding.tell({ globe: "ended", status: code });
     },
     ...GlobePage.captures.calls,
@@ -162,9 +164,11 @@ GlobePage.program = (() => {
     if (run.ended === null) program.call("globe_break");
     screenBox.focus();
   });
-  // A click on a held screen goes on, as a key would.
+  // A click on a held screen goes on, as a key would; on an ended one inside another page
+  // (which has no Run again button), it runs again.
   screenBox.addEventListener("click", () => {
     if (run.held && run.ended === null) program.call("globe_resume");
+    else if (run.ended !== null && embed) location.reload();
   });
   document.getElementById("pause").addEventListener("click", () => {
     if (run.ended === null) program.call(run.held ? "globe_resume" : "globe_pause");

@@ -13,12 +13,21 @@ const path = require("node:path");
 
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png",
                 ".css": "text/css", ".webmanifest": "application/manifest+json" };
+// Under /csp/ the folder is served with the strict policy docs/web.md's host recipe gives, under
+// /no-wasm/ with the same but for WebAssembly.
+const STRICT_CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self' blob:; " +
+                   "connect-src 'self'; img-src 'self' blob: data:; style-src 'self'; manifest-src 'self'";
 function serve(webDir) {
   const server = http.createServer((req, res) => {
-    const name = path.basename(new URL(req.url, "http://x").pathname) || "index.html";
+    const at = new URL(req.url, "http://x").pathname;
+    const name = path.basename(at) || "index.html";
     const file = path.join(webDir, name);
     if (!fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+    const headers = { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" };
+    if (at.startsWith("/csp/")) headers["Content-Security-Policy"] = STRICT_CSP;
+    // And without WebAssembly: a host whose policy lets no program run.
+    if (at.startsWith("/no-wasm/")) headers["Content-Security-Policy"] = STRICT_CSP.replace(" 'wasm-unsafe-eval'", "");
+    res.writeHead(200, headers);
     res.end(fs.readFileSync(file));
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));

@@ -645,6 +645,42 @@ test("in a frame sandboxed to scripts alone it runs, takes commands and saves a 
   await page.close();
 });
 
+// Under the strict policy of the host recipe (docs/web.md: scripts and workers from the page's
+// origin, WebAssembly allowed, nothing inline) the page runs, keeps the keys the key table takes
+// (the key rule's WebAssembly is in key_rule.js, not fetched from a data: address), saves a
+// picture and records, and nothing is logged to the console.
+test("under a strict content security policy it runs, keeps keys, saves and records, the console clean", async (browser, base) => {
+  const page = await listening(browser);
+  await page.setViewport({ width: 1000, height: 800 });
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error" || m.type() === "warning") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(base + "/csp/index.html?GLOBE_KEYLOG=keys");
+  await framesAbove(page, 3);
+  await page.focus("#screen");
+  const kept = await page.evaluate(() => {
+    const e = new KeyboardEvent("keydown", { key: "F1", code: "F1", bubbles: true, cancelable: true });
+    document.getElementById("screen").dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  assert.equal(kept, true, "F1 is kept from the browser by the key rule");
+  await page.evaluate(() => window.send({ globe: "save-picture" }));
+  assert.equal((await got(page, "picture")).type, "image/png");
+  await page.evaluate(() => { window.send({ globe: "record" }); window.send({ globe: "stop-recording" }); });
+  assert.equal((await got(page, "recording")).type, "image/gif");
+  await page.evaluate(() => window.send({ globe: "keys", keys: ["Escape"] }));
+  assert.equal(await ended(page), 0);
+  assert.deepEqual(errors, [], "nothing in the console");
+  await page.close();
+  // A policy that lets no WebAssembly run: the page says so in one line and tells its holder.
+  const none = await listening(browser);
+  await none.goto(base + "/no-wasm/index.html");
+  const error = await got(none, "error");
+  assert.match(error.message, /allows no WebAssembly/);
+  assert.equal(await none.$eval("#status", (e) => e.textContent), error.message);
+  await none.close();
+});
+
 test("an embedded page scrolled away stops drawing and goes on from the same frame", async (browser, base) => {
   const host = await embedding(base);
   const page = await listening(browser);

@@ -1,18 +1,32 @@
 // The keyboard: keys pressed while the screen has focus go to the program, and those it takes
-// are kept from the browser, by the one key rule (dom_keys.cpp, built for this thread as
-// key_rule.js; the program maps the same keys by the same table). A phone's keyboard, opened
-// by Keys, and the on-screen Esc.
+// are kept from the browser, by the one key rule (dom_keys.cpp, built for this thread as a
+// small WebAssembly module that key_rule.js carries; the program maps the same keys by the same
+// table). A phone's keyboard, opened by Keys, and the on-screen Esc.
 "use strict";
 
 GlobePage.keyboard = (() => {
   const { screenBox, run, embed, touch } = GlobePage;
   const typing = document.getElementById("typing");
-  // Until the key rule has loaded, no key is kept.
+  // Until the key rule has loaded (or where WebAssembly may not run), no key is kept. Its names
+  // go into the module's buffer as UTF-8, each ended by a NUL; any import it has is a no-op.
   let keyTaken = () => false;
-  if (typeof globeKeyRule === "function")
-    globeKeyRule().then((m) => {
-      const taken = m.cwrap("globe_key_taken", "number", ["string", "string", "number"]);
-      keyTaken = (key) => taken(key.key, key.code, key.modifiers) === 1;
+  if (typeof globeKeyRuleWasm === "string" && window.WebAssembly)
+    WebAssembly.compile(Uint8Array.from(atob(globeKeyRuleWasm), (c) => c.charCodeAt(0))).then((module) => {
+      const imports = {};
+      for (const i of WebAssembly.Module.imports(module))
+        (imports[i.module] = imports[i.module] || {})[i.name] = () => 0;
+      return WebAssembly.instantiate(module, imports);
+    }).then(({ exports }) => {
+      const names = exports.globe_key_names();
+      const encoder = new TextEncoder();
+      keyTaken = (key) => {
+        const memory = new Uint8Array(exports.memory.buffer, names, 128);
+        const k = encoder.encodeInto(key.key, memory).written;
+        memory[k] = 0;
+        const c = encoder.encodeInto(key.code, memory.subarray(k + 1)).written;
+        memory[k + 1 + c] = 0;
+        return exports.globe_key_taken(names, names + k + 1, key.modifiers) === 1;
+      };
     }, () => {});
   // A key event's names, short as a keyboard's are: longer ones (made up by a script) are no
   // key at all.

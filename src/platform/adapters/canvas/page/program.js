@@ -111,6 +111,17 @@ GlobePage.program = (() => {
     GlobePage.embedding.tell({ globe: "error", message });
   }
 
+  // Whether WebAssembly may be compiled here: a content security policy without
+  // 'wasm-unsafe-eval' refuses even the smallest module.
+  function wasmAllowed() {
+    try {
+      return window.WebAssembly !== undefined &&
+             new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])) !== null;
+    } catch {
+      return false;
+    }
+  }
+
   // The one-file page carries the worker's source (with the program inside) in the page.
   const inline = document.getElementById("program-worker");
   function start() {
@@ -194,6 +205,9 @@ GlobePage.program = (() => {
     link.href = "globe.html";
     link.textContent = "Open globe.html";
     statusLine.append(" — ", link);
+  } else if (!wasmAllowed()) {
+    failed("The page around this one allows no WebAssembly (its content security policy lacks " +
+           "'wasm-unsafe-eval'): the demo cannot run here");
   } else if (!inWorker && inline !== null) {
     failed("This browser cannot run the one-file page: serve the folder and open index.html");
   } else if (embed && matchMedia("(prefers-reduced-motion: reduce)").matches) {

@@ -23,12 +23,20 @@ const firstFrameMs = async (page) => {
 };
 
 (async () => {
-  const { browser, base, close } = await startBrowser(webDir, puppeteer);
+  const { browser, base, close, served } = await startBrowser(webDir, puppeteer);
 
+  // What the first visit fetches before its first frame, the service worker's fetches
+  // included (the icons the browser fetches for itself are not the page's).
   const firstFrame = [];
+  const firstFetched = [];
   for (let i = 0; i < 7; i++) {
     const page = await open(browser, base);
     firstFrame.push(await firstFrameMs(page));
+    if (i === 0) {
+      const shownAt = (await page.evaluate(() => performance.timeOrigin)) + firstFrame[0];
+      firstFetched.push(...served.filter((f) => f.at <= shownAt && !/^(favicon|icon-)/.test(f.name))
+                                .map((f) => f.name));
+    }
     await page.close();
   }
 
@@ -118,16 +126,17 @@ const firstFrameMs = async (page) => {
 
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
   const size = gz("globe.wasm") + gz("globe.js");
-  const scripts = ["page.js", "key_rule.js", "program_worker.js"];
-  const firstLoad = size + gz("index.html") + scripts.reduce((sum, f) => sum + gz(f), 0) + gz("page.css") +
-                    gz("manifest.webmanifest");
+  const fetched = [...new Set(firstFetched)];
+  const firstLoad = fetched.reduce((sum, f) => sum + gz(f), 0);
   const capture = gz("capture_worker.js") + gz("capture.js") + gz("capture.wasm");
 
   console.log(`navigation to the first frame: ${median(firstFrame).toFixed(0)} ms median of 7`);
   console.log(`unpaced: ${(frames / webSeconds).toFixed(0)} frames/s in the page, ` +
               `${(frames / nativeSeconds).toFixed(0)} native headless (${(nativeSeconds / webSeconds).toFixed(2)}x)`);
+  console.log(`the first load, what the first visit fetched before its first frame, gzipped: ` +
+              fetched.map((f) => `${f} ${gz(f)} B (${(100 * gz(f) / firstLoad).toFixed(0)} %)`).join(", "));
   console.log(`globe.wasm + globe.js gzipped: ${(size / 1024).toFixed(1)} KB; the whole first load ` +
-              `(with the page and its manifest, not the icon) ${(firstLoad / 1024).toFixed(1)} KB; the ` +
+              `${(firstLoad / 1024).toFixed(1)} KB; the ` +
               `capture module, fetched on the first Save picture or Record, ${(capture / 1024).toFixed(1)} KB; ` +
               `the one-file page ${(gz("globe.html") / 1024).toFixed(1)} KB`);
   const ms = (v) => v.map((x) => x.toFixed(2)).join(", ");

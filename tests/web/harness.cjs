@@ -17,10 +17,14 @@ const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
 // /no-wasm/ with the same but for WebAssembly.
 const STRICT_CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self' blob:; " +
                    "connect-src 'self'; img-src 'self' blob: data:; style-src 'self'; manifest-src 'self'";
+// The server keeps the files it served, in order, each with when ({name, at}: ms since the
+// epoch), for the benchmark's count of what a first load fetches.
 function serve(webDir) {
+  const served = [];
   const server = http.createServer((req, res) => {
     const at = new URL(req.url, "http://x").pathname;
     const name = path.basename(at) || "index.html";
+    served.push({ name, at: Date.now() });
     const file = path.join(webDir, name);
     if (!fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
     const headers = { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" };
@@ -30,6 +34,7 @@ function serve(webDir) {
     res.writeHead(200, headers);
     res.end(fs.readFileSync(file));
   });
+  server.served = served;
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
@@ -153,7 +158,7 @@ async function startBrowser(webDir, puppeteer) {
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
   };
-  return { browser, base, close };
+  return { browser, base, close, served: server.served };
 }
 
 module.exports = { startBrowser, open, listening, embedding, ask, framesShown, framesAbove, ended,

@@ -13,6 +13,18 @@
 
 namespace {
 
+// One frame as the screen loop and the X11 presenter take it: the change found, drawn, and the
+// frame shown caught up.
+void FillsStep(std::vector<std::uint8_t>& shown, std::vector<std::uint8_t>& now, const Fit& fit,
+               WindowFills& fills) {
+    const Framebuffer screen{640, 480, 640, now.data()};
+    const PixelRect changed = ChangedRect(shown.data(), now.data(), 640, 480, 640);
+    ChangedFills(shown.data(), screen, changed, 480, fit, fills);
+    for (int y = changed.top; y <= changed.bottom; ++y)
+        std::copy_n(now.begin() + y * 640 + changed.left, changed.right - changed.left + 1,
+                    shown.begin() + y * 640 + changed.left);
+}
+
 void ChangedFillsOfATurn(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
     std::vector<std::vector<std::uint8_t>> frames;
@@ -22,14 +34,7 @@ void ChangedFillsOfATurn(benchmark::State& state) {
     WindowFills fills;
     std::size_t frame = 0, points = 0;
     for (auto _ : state) {
-        auto& now = frames[frame++ % frames.size()];
-        const Framebuffer screen{640, 480, 640, now.data()};
-        // As the screen loop and the X11 presenter do it: the change found, drawn, caught up.
-        const PixelRect changed = ChangedRect(shown.data(), now.data(), 640, 480, 640);
-        ChangedFills(shown.data(), screen, changed, 480, fit, fills);
-        for (int y = changed.top; y <= changed.bottom; ++y)
-            std::copy_n(now.begin() + y * 640 + changed.left, changed.right - changed.left + 1,
-                        shown.begin() + y * 640 + changed.left);
+        FillsStep(shown, frames[frame++ % frames.size()], fit, fills);
         for (int c = 0; c < 16; ++c) points += fills.Points(c).size();
         benchmark::DoNotOptimize(fills);
     }
@@ -49,13 +54,7 @@ void ChangedFillsInTheCache(benchmark::State& state) {
     WindowFills fills;
     std::size_t frame = 1;
     for (auto _ : state) {
-        auto& now = frames[frame++ % 2];
-        const Framebuffer screen{640, 480, 640, now.data()};
-        const PixelRect changed = ChangedRect(shown.data(), now.data(), 640, 480, 640);
-        ChangedFills(shown.data(), screen, changed, 480, fit, fills);
-        for (int y = changed.top; y <= changed.bottom; ++y)
-            std::copy_n(now.begin() + y * 640 + changed.left, changed.right - changed.left + 1,
-                        shown.begin() + y * 640 + changed.left);
+        FillsStep(shown, frames[frame++ % 2], fit, fills);
         benchmark::DoNotOptimize(fills);
     }
 }

@@ -865,8 +865,9 @@ test("the holder watches the screen, and restarts an ended run by a message or a
   for (let i = 1; i < at.length; i++)
     assert.ok(at[i] - at[i - 1] >= 200, "at most every 250 ms: " + at.join(", "));
   await send({ globe: "unwatch" });
-  // One may have been on its way; after that, none for the time four would take.
-  await new Promise((r) => setTimeout(r, 300));
+  // Messages keep their order: once a command sent after the unwatch is answered, any screen
+  // sent before it has arrived. After that, none for the time four would take.
+  await framesShown(frame);
   const afterStop = await screens();
   await new Promise((r) => setTimeout(r, 1000));
   assert.equal(await screens(), afterStop, "no screen after unwatch");

@@ -233,6 +233,21 @@ void ApplyKitty(const std::string& bytes, std::vector<std::uint8_t>& shown) {
     }
 }
 
+// What the drawing sends for `frame` after `before` (nothing yet: the whole of it), as the
+// terminal adapter asks for it; `before` becomes the frame.
+std::string EncodeNext(KittyDrawing& drawing, std::vector<std::uint8_t>& frame,
+                       std::vector<std::uint8_t>& before) {
+    const Framebuffer screen{640, 480, 640, frame.data()};
+    const bool whole = before.empty();
+    std::string out;
+    drawing.Encode(
+        screen, whole,
+        whole ? PixelRect{0, 0, 639, 479} : ChangedRect(before.data(), frame.data(), 640, 480, 640),
+        out);
+    before = frame;
+    return out;
+}
+
 // Frames after the first are edits of the image shown; one that kitty loses (as kitty 0.26 does
 // on a busy machine) is made good by the next, never leaving its dots behind.
 // Frames 0 to 6 turn the globe's top dot away from the top row: a lost edit there is what
@@ -245,14 +260,7 @@ TEST(KittyDrawing, EachEditShowsTheFrameAndALostOneIsMadeGoodByTheNext) {
         for (long k = 0; k <= 6; ++k) {
             std::vector<std::uint8_t> frame =
                 ReferenceFrame(static_cast<std::uint64_t>(k), 640, 480);
-            const Framebuffer screen{640, 480, 640, frame.data()};
-            std::string out;
-            const bool whole = before.empty();
-            drawing.Encode(screen, whole,
-                           whole ? PixelRect{0, 0, 639, 479}
-                                 : ChangedRect(before.data(), frame.data(), 640, 480, 640),
-                           out);
-            before = frame;
+            const std::string out = EncodeNext(drawing, frame, before);
             if (k == lost && k > 0) continue;
             ApplyKitty(out, shown);
             EXPECT_EQ(shown, frame) << "frame " << k << ", the edit of frame " << lost << " lost";
@@ -268,15 +276,7 @@ TEST(KittyDrawing, ACroppedPictureShowsTheCentreFrameAfterFrame) {
     std::vector<std::uint8_t> shown(640 * 480, 0), before;
     for (std::uint64_t k = 0; k <= 4; ++k) {
         std::vector<std::uint8_t> frame = ReferenceFrame(k, 640, 480);
-        const Framebuffer screen{640, 480, 640, frame.data()};
-        std::string out;
-        const bool whole = before.empty();
-        drawing.Encode(screen, whole,
-                       whole ? PixelRect{0, 0, 639, 479}
-                             : ChangedRect(before.data(), frame.data(), 640, 480, 640),
-                       out);
-        before = frame;
-        ApplyKitty(out, shown);
+        ApplyKitty(EncodeNext(drawing, frame, before), shown);
         EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + 640 * 384, frame.begin() + 640 * 48))
             << "frame " << k;
     }

@@ -8,7 +8,9 @@ GlobePage.keyboard = (() => {
   const { screenBox, run, embed, touch } = GlobePage;
   const typing = document.getElementById("typing");
   // Until the key rule has loaded (or where WebAssembly may not run), no key is kept. Its names
-  // go into the module's buffer as UTF-8, each ended by a NUL; any import it has is a no-op.
+  // go into the module's 128-byte buffer as UTF-8, each ended by a NUL; names that do not fit
+  // whole (a script's key event may carry any characters) are no key the rule knows, so it is
+  // not asked. Any import the module has is a no-op.
   let keyTaken = () => false;
   if (typeof globeKeyRuleWasm === "string" && window.WebAssembly)
     WebAssembly.compile(Uint8Array.from(atob(globeKeyRuleWasm), (c) => c.charCodeAt(0))).then((module) => {
@@ -21,11 +23,13 @@ GlobePage.keyboard = (() => {
       const encoder = new TextEncoder();
       keyTaken = (key) => {
         const memory = new Uint8Array(exports.memory.buffer, names, 128);
-        const k = encoder.encodeInto(key.key, memory).written;
-        memory[k] = 0;
-        const c = encoder.encodeInto(key.code, memory.subarray(k + 1)).written;
-        memory[k + 1 + c] = 0;
-        return exports.globe_key_taken(names, names + k + 1, key.modifiers) === 1;
+        const k = encoder.encodeInto(key.key, memory.subarray(0, 126));
+        if (k.read < key.key.length) return false;
+        memory[k.written] = 0;
+        const c = encoder.encodeInto(key.code, memory.subarray(k.written + 1, 127));
+        if (c.read < key.code.length) return false;
+        memory[k.written + 1 + c.written] = 0;
+        return exports.globe_key_taken(names, names + k.written + 1, key.modifiers) === 1;
       };
     }, () => {});
   // A key event's names, short as a keyboard's are: longer ones (made up by a script) are no

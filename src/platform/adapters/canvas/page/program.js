@@ -20,10 +20,22 @@ GlobePage.program = (() => {
   function noteUnknownSettings() {
     if (unknownSettings !== "") note.textContent = unknownSettings;
   }
+  // Served, the page is an app that installs and runs offline: its service worker (sw.js,
+  // written by the build) caches the folder. Registered once the first frame is up (or the run
+  // is over), so that its fetches never compete with the first load. A sandboxed frame (the
+  // origin "null") has none, and may not even ask.
+  let offlineAsked = false;
+  function registerOffline() {
+    if (offlineAsked) return;
+    offlineAsked = true;
+    if (window.origin !== "null" && "serviceWorker" in navigator && location.protocol !== "file:" &&
+        document.getElementById("capture-worker") === null)
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
   function shown() {
     if (++run.frames !== 1) return;
     run.firstFrameAt = performance.now();
-    GlobePage.registerOffline();
+    registerOffline();
   }
 
   // What the program tells the page (from its worker as messages, or on this thread).
@@ -83,7 +95,7 @@ GlobePage.program = (() => {
       // Inside another page there is no Run again button: a click on the screen is it.
       if (embed) statusLine.append(" · click to run again");
       GlobePage.embedding.tell({ globe: "ended", status: code });
-      GlobePage.registerOffline();
+      registerOffline();
     },
     ...GlobePage.captures.calls,
   };
@@ -228,19 +240,7 @@ GlobePage.program = (() => {
     start();
   }
 
-  // Served, the page is an app that installs and runs offline: its service worker (sw.js,
-  // written by the build) caches the folder. Registered once the first frame is up (or the run
-  // is over), so that its fetches never compete with the first load. A sandboxed frame (the
-  // origin "null") has none, and may not even ask.
-  let registered = false;
-  GlobePage.registerOffline = () => {
-    if (registered) return;
-    registered = true;
-    if (window.origin !== "null" && "serviceWorker" in navigator && location.protocol !== "file:" &&
-        document.getElementById("capture-worker") === null)
-      navigator.serviceWorker.register("sw.js").catch(() => {});
-  };
-  if (headless) GlobePage.registerOffline();
+  if (headless) registerOffline();
   // The keys go to the screen from the start; inside another page, not until it is clicked: a
   // frame that took the focus would take its holder's keys, and scroll the holder to itself.
   if (window.parent === window) screenBox.focus();

@@ -1,10 +1,11 @@
-// Makes the web folder's one-file page, globe.html: index.html with the style sheet, the icon
-// and every script it loads written into it (the key rule, key_rule.js, carries its WebAssembly
-// already), with the program's worker (program_worker.js with globe.js and its WebAssembly, as
-// base64 for Module.wasmBinary) and the capture worker (capture_worker.js with the capture module
-// and its WebAssembly) as text the page starts them from; so it runs opened from disk (file://),
-// where nothing can be fetched. The capture worker is only started, and its module only
-// compiled, when first used, as served. Run at build time: node one_file_page.cjs WEB_DIR
+// Makes the web folder's one-file page, globe.html: index.html with the style sheet, the icon,
+// every script it loads and the key rule (key_rule.js, which carries its WebAssembly and which
+// the served page loads after its first frame) written into it, with the program's worker
+// (program_worker.js with globe.js and its WebAssembly, as base64 for Module.wasmBinary) and the
+// capture worker (capture_worker.js with the capture module and its WebAssembly) as text the
+// page starts them from; so it runs opened from disk (file://), where nothing can be fetched.
+// The capture worker is only started, and its module only compiled, when first used, as served.
+// Run at build time: node one_file_page.cjs WEB_DIR
 "use strict";
 
 const fs = require("node:fs");
@@ -37,14 +38,14 @@ page = replaceOnce(page, '<link rel="stylesheet" href="page.css">', `<style>\n${
 // starts it, as importScripts would.
 const program = read("program_worker.js") + `\nself.globeWasm = ${decode("globe.wasm")};\n` +
                 `self.globeProgram = () => (0, eval)(${JSON.stringify(read("globe.js"))});\n`;
-// The workers' sources go first, as text the page starts them from; then every script the page
-// loads (the key rule's module carries its WebAssembly already), inline, in its order.
+// The workers' sources go first, as text the page starts them from, and the key rule; then every
+// script the page loads, inline, in its order.
 const scripts = [...page.matchAll(/<script src="([^"]+)"><\/script>\n/g)];
 if (scripts.length === 0) throw new Error("one_file_page: index.html loads no script");
 page = replaceOnce(page, scripts[0][0],
                    `<script type="text/plain" id="capture-worker">${script(worker)}</script>\n` +
                    `<script type="text/plain" id="program-worker">${script(program)}</script>\n` +
-                   scripts[0][0]);
+                   `<script>\n${script(read("key_rule.js"))}</script>\n` + scripts[0][0]);
 for (const [tag, name] of scripts)
   page = replaceOnce(page, tag, `<script>\n${script(read(name))}</script>\n`);
 fs.writeFileSync(path.join(dir, "globe.html"), page);

@@ -133,6 +133,8 @@ async function framesAbove(x, n, seconds = 30) {
     await new Promise((r) => setTimeout(r, 50));
   }
 }
+// Waits until the page's key rule, loaded after its first frame, keeps keys from the browser.
+const keyRuleLoaded = (page) => page.waitForFunction(() => GlobePage.keyboard.ruleLoaded(), { timeout: 30000 });
 const textScreen = async (x) => (await ask(x, { globe: "text" }, "text-screen")).text;
 const keyLog = async (x) => (await ask(x, { globe: "key-log" }, "keys-read")).keys;
 // The run's exit status, once it has ended.
@@ -162,4 +164,4 @@ async function startBrowser(webDir, puppeteer) {
 }
 
 module.exports = { startBrowser, open, listening, embedding, ask, framesShown, framesAbove, ended,
-                   stillRunning, textScreen, keyLog };
+                   stillRunning, keyRuleLoaded, textScreen, keyLog };

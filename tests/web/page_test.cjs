@@ -21,7 +21,7 @@ if (!fs.existsSync(nativeGlobe)) {
 }
 const puppeteer = require(path.resolve(nodeModules, "puppeteer-core"));
 const { startBrowser, open, listening, embedding, ask, framesShown, framesAbove, ended, stillRunning,
-        textScreen, keyLog } = require("./harness.cjs");
+        keyRuleLoaded, textScreen, keyLog } = require("./harness.cjs");
 const { readPng, gifFrames, apngFrames } = require("./decoders.cjs");
 
 const PALETTE = [
@@ -141,11 +141,11 @@ test("F1, a letter and Esc arrive as PC codes; Esc ends with 0 and shows the tex
 });
 
 // The keys the page keeps from the browser are the ones the program takes, by the one table
-// (dom_keys.cpp, built for the page as key_rule.js): five on which a hand-written rule had
-// differed. Pause is the program's (it holds the run; F1 after it ends the hold).
+// (dom_keys.cpp, built for the page as key_rule.js, loaded after the first frame): five on which
+// a hand-written rule had differed. Pause is the program's (it holds the run; F1 after it ends the hold).
 test("the page keeps from the browser exactly the keys the key table takes", async (browser, base) => {
   const page = await open(browser, base);
-  await framesAbove(page, 3);
+  await keyRuleLoaded(page);
   await page.focus("#screen");
   await page.evaluate(() => {
     window.kept = [];
@@ -657,6 +657,7 @@ test("under a strict content security policy it runs, keeps keys, saves and reco
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(base + "/csp/index.html?GLOBE_KEYLOG=keys");
   await framesAbove(page, 3);
+  await keyRuleLoaded(page);
   await page.focus("#screen");
   const kept = await page.evaluate(() => {
     const e = new KeyboardEvent("keydown", { key: "F1", code: "F1", bubbles: true, cancelable: true });

@@ -2,17 +2,20 @@
 #include "printable.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "cp437.h"
 
 namespace {
 
+// Written by hand rather than with snprintf, which would bring the C library's whole formatter
+// (about 10 KB) into the page's program for this one use.
 void Escape(std::string& out, std::string_view bytes) {
+    constexpr char kHex[] = "0123456789ABCDEF";
     for (char c : bytes) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-        out += hex;
+        const auto byte = static_cast<unsigned char>(c);
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
     }
 }
 

@@ -7,12 +7,15 @@
 GlobePage.keyboard = (() => {
   const { screenBox, run, embed, touch } = GlobePage;
   const typing = document.getElementById("typing");
-  // Until the key rule has loaded (or where WebAssembly may not run), no key is kept. Its names
-  // go into the module's 128-byte buffer as UTF-8, each ended by a NUL; names that do not fit
-  // whole (a script's key event may carry any characters) are no key the rule knows, so it is
-  // not asked. Any import the module has is a no-op.
+  // The key rule is no part of the first frame: it is loaded once that frame is up (loadRule;
+  // the one-file page carries it inline), and until it has loaded, or where WebAssembly may not
+  // run, no key is kept. Its names go into the module's 128-byte buffer as UTF-8, each ended by
+  // a NUL; names that do not fit whole (a script's key event may carry any characters) are no
+  // key the rule knows, so it is not asked. Any import the module has is a no-op.
   let keyTaken = () => false;
-  if (typeof globeKeyRuleWasm === "string" && window.WebAssembly)
+  let ruleAsked = false, ruleLoaded = false;
+  function useRule() {
+    if (typeof globeKeyRuleWasm !== "string" || !window.WebAssembly) return;
     WebAssembly.compile(Uint8Array.from(atob(globeKeyRuleWasm), (c) => c.charCodeAt(0))).then((module) => {
       const imports = {};
       for (const i of WebAssembly.Module.imports(module))
@@ -31,7 +34,18 @@ GlobePage.keyboard = (() => {
         memory[k.written + 1 + c.written] = 0;
         return exports.globe_key_taken(names, names + k.written + 1, key.modifiers) === 1;
       };
+      ruleLoaded = true;
     }, () => {});
+  }
+  function loadRule() {
+    if (ruleAsked) return;
+    ruleAsked = true;
+    if (typeof globeKeyRuleWasm === "string") return useRule();
+    const script = document.createElement("script");
+    script.src = "key_rule.js";
+    script.addEventListener("load", useRule);
+    document.body.appendChild(script);
+  }
   // A key event's names, short as a keyboard's are: longer ones (made up by a script) are no
   // key at all.
   const keyOf = (key, code, modifiers) =>
@@ -71,5 +85,5 @@ GlobePage.keyboard = (() => {
   });
   document.getElementById("keys").addEventListener("click", () => typing.focus());
   document.getElementById("esc").addEventListener("click", () => type("Escape"));
-  return { keyOf };
+  return { keyOf, loadRule, ruleLoaded: () => ruleLoaded };
 })();

@@ -20,14 +20,15 @@ GlobePage.program = (() => {
   function noteUnknownSettings() {
     if (unknownSettings !== "") note.textContent = unknownSettings;
   }
-  // Served, the page is an app that installs and runs offline: its service worker (sw.js,
-  // written by the build) caches the folder. Registered once the first frame is up (or the run
-  // is over), so that its fetches never compete with the first load. A sandboxed frame (the
-  // origin "null") has none, and may not even ask.
-  let offlineAsked = false;
-  function registerOffline() {
-    if (offlineAsked) return;
-    offlineAsked = true;
+  // Once the first frame is up (or the run is over), what it did not need: the key rule, and,
+  // served, the service worker (sw.js, written by the build) that caches the folder so the page
+  // installs and runs offline; so that their fetches never compete with the first load. A
+  // sandboxed frame (the origin "null") has no service worker, and may not even ask.
+  let restAsked = false;
+  function loadTheRest() {
+    if (restAsked) return;
+    restAsked = true;
+    GlobePage.keyboard.loadRule();
     if (window.origin !== "null" && "serviceWorker" in navigator && location.protocol !== "file:" &&
         document.getElementById("capture-worker") === null)
       navigator.serviceWorker.register("sw.js").catch(() => {});
@@ -35,7 +36,7 @@ GlobePage.program = (() => {
   function shown() {
     if (++run.frames !== 1) return;
     run.firstFrameAt = performance.now();
-    registerOffline();
+    loadTheRest();
   }
 
   // What the program tells the page (from its worker as messages, or on this thread).
@@ -95,7 +96,7 @@ GlobePage.program = (() => {
       // Inside another page there is no Run again button: a click on the screen is it.
       if (embed) statusLine.append(" · click to run again");
       GlobePage.embedding.tell({ globe: "ended", status: code });
-      registerOffline();
+      loadTheRest();
     },
     ...GlobePage.captures.calls,
   };
@@ -174,7 +175,6 @@ GlobePage.program = (() => {
       screen.setSeen(GlobePage.embedding.seen());
       window.Module = {
         globe: screen.calls,
-        canvas,
         print: (text) => console.log(text),
         printErr: (text) => console.error(text),
         onAbort: (what) => failed("The program failed: " + what),
@@ -240,7 +240,7 @@ GlobePage.program = (() => {
     start();
   }
 
-  if (headless) registerOffline();
+  if (headless) loadTheRest();
   // The keys go to the screen from the start; inside another page, not until it is clicked: a
   // frame that took the focus would take its holder's keys, and scroll the holder to itself.
   if (window.parent === window) screenBox.focus();

@@ -1,5 +1,6 @@
 // The desktop binary's composition: its adapters, in the order detection tries them, and its
 // frame sinks. The graphics service reads these tables; each row brings its own settings.
+#include "platform/adapters/background/background.h"
 #include "platform/adapters/saver/saver.h"
 #include "platform/adapters/terminal/terminal.h"
 #include "platform/adapters/window/window.h"
@@ -17,6 +18,8 @@ constexpr AdapterEntry kAdapters[] = {
     {"window", true, ProbeWindow, WindowSettings, DescribeWindow},
     {"headless", false, ProbeHeadless, nullptr, DescribeHeadless},
     {"terminal", false, ProbeTerminal, TerminalSettings, DescribeTerminal},
+    // Wayland desktops' background, under every window: only when named.
+    {"background", false, ProbeBackground, BackgroundSettings, DescribeBackground},
 };
 
 constexpr SinkEntry kSinks[] = {

@@ -26,6 +26,7 @@
 #include "platform/core/fit.h"
 #include "platform/core/graphics.h"
 #include "platform/core/host.h"
+#include "platform/core/monitor_setting.h"
 #include "platform/core/screen_loop.h"
 #include "platform/core/setting_table.h"
 #include "platform/core/settings.h"
@@ -48,9 +49,10 @@ class Window final : public Adapter {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
         // The monitor asked for, counted from 1; one that is not there is a bad setting.
         const int monitors = SDL_GetNumVideoDisplays();
-        const int display = static_cast<int>(own.monitor.value) - 1;
+        const Given<long>& monitor = OwnSettings<MonitorValues>(settings).monitor;
+        const int display = static_cast<int>(monitor.value) - 1;
         if (display >= std::max(monitors, 1)) {
-            HostDiagnostic(SettingAsGiven(kMonitor, own.monitor.text) + ": there " +
+            HostDiagnostic(SettingAsGiven(kMonitor, monitor.text) + ": there " +
                            (monitors == 1 ? std::string("is 1 monitor")
                                           : "are " + std::to_string(monitors) + " monitors") +
                            " (globe --video list names them)");

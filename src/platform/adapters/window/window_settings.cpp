@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/monitor_setting.h"
 #include "platform/core/setting_table.h"
 #include "platform/core/settings.h"
 
@@ -53,15 +54,6 @@ const Setting kRecordKey{"GLOBE_RECORD_KEY",
                          [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
                              return ParseKey(v, Own(s).recordKey, e);
                          }};
-const Setting kMonitor{"GLOBE_MONITOR",
-                       "--monitor",
-                       false,
-                       "N",
-                       "open the window, fullscreen or not, on monitor N (the first is 1; "
-                       "--video list lists them)",
-                       [](const Setting&, std::string_view v, RunSettings& s, SettingError& e) {
-                           return ParseNumber(v, "a monitor number", 1, 64, Own(s).monitor, e);
-                       }};
 const Setting kPresent{"GLOBE_PRESENT",
                        "--present",
                        false,

@@ -32,6 +32,7 @@ bench: deps-bench web
 	./build/bench/bench/globe_bench --benchmark_min_time=0.5
 	./build/bench/bench/process_bench
 	./build/bench/bench/window_bench
+	./build/bench/bench/background_bench
 	./build/bench/bench/window_fills_bench --benchmark_min_time=0.5
 	./build/bench/bench/record_bench
 	./build/bench/bench/terminal_bench --benchmark_min_time=0.5

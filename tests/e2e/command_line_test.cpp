@@ -59,12 +59,14 @@ TEST(CommandLine, VideoListSaysWhatCanStartHere) {
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "saver     cannot start: not asked for (--root or --window-id, as a screensaver "
+              "saver      cannot start: not asked for (--root or --window-id, as a screensaver "
               "runs it)\n"
-              "window    cannot start: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
-              "headless  can start: draws into memory only (snapshots, recordings) (only when "
+              "window     cannot start: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
+              "headless   can start: draws into memory only (snapshots, recordings) (only when "
               "named)\n"
-              "terminal  cannot start: no terminal to draw on (No such device or address) (only "
+              "terminal   cannot start: no terminal to draw on (No such device or address) (only "
+              "when named)\n"
+              "background cannot start: no Wayland compositor (WAYLAND_DISPLAY is not set) (only "
               "when named)\n");
     EXPECT_EQ(RunWith({}).err,
               "Grafikus hiba: Graphics hardware not detected\r\nprogram kil\xC3\xA9p\r\n");

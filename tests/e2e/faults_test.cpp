@@ -219,7 +219,7 @@ TEST(DisplayDepths, EightBitsWithAColourMapSayWhy) {
     options.args = {"--video", "list"};
     r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_NE(r.out.find("window    cannot start: " + why + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("window     cannot start: " + why + "\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
 }
 

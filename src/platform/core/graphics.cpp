@@ -139,10 +139,13 @@ void StartGraphicsWith(const RunSettings& settings) {
 // --video list: each adapter of the binary, whether it can start here and how it would draw.
 [[noreturn]] void ListAdapters(const RunSettings& settings) {
     std::string text;
+    std::size_t column = 10;  // where what each can do starts: after the longest name
+    for (const AdapterEntry& a : Adapters())
+        column = std::max(column, std::string_view(a.name).size() + 1);
     HostQuietLibraries(true);
     for (const AdapterEntry& a : Adapters()) {
         std::string line = a.name;
-        line.resize(std::max<std::size_t>(line.size() + 1, 10), ' ');
+        line.resize(column, ' ');
         line += a.describe != nullptr ? a.describe(settings) : "can start";
         if (!a.detectable) line += " (only when named)";
         text += line + "\n";

@@ -15,6 +15,7 @@ class Sway {
     explicit Sway(const std::vector<std::string>& outputs);
     ~Sway();
     bool Ready() const { return ready_; }
+    int Pid() const { return pid_; }
     // A Wayland client's environment on this compositor: no X display, only Wayland.
     std::map<std::string, std::string> Env() const;
     // swaymsg COMMAND (one word each); what it printed.

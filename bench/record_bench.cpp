@@ -1,8 +1,9 @@
 // The recordings: one turn as a GIF against what gifsicle -O3 makes of it, and as an animated PNG
 // against apngasm -kp (the program's palette kept) at -z1 and -z0; encode time and bytes a frame
 // over two turns on one encoder and on the pool; a recording's throughput and the kernel's share
-// of its time on two processors and on all; a window paced at 60 frames a second on two
-// processors while recording, against not recording. Run by `make bench`.
+// of its time on two processors and on all; a window paced at 60 frames a second on one
+// processor while recording, against not recording, and how soon a signal ends it. Run by `make
+// bench`.
 #include <signal.h>
 #include <unistd.h>
 
@@ -177,36 +178,51 @@ int main() {
 
     XServer server;
     if (server.Running()) {
-        // A window paced at 60 frames a second on two processors, recording, ended by SIGTERM
-        // after 10 s: the frames in the file are the frames drawn (what the encoders had not
-        // got to is written as packed), against the GIF's, whose encoding takes little.
-        auto paced = [&](const std::string& record) {
-            const int pid = Spawn({"/usr/bin/taskset", "-c", "0,1", GLOBE_BINARY},
-                                  {"DISPLAY=" + server.Name(), "PATH=/usr/bin:/bin",
-                                   "GLOBE_PACE=60", "GLOBE_RECORD=" + record});
-            std::this_thread::sleep_for(std::chrono::seconds(10));
-            kill(pid, SIGTERM);
-            return WaitForExit(pid, 30).cpuSeconds;
+        // A window paced at 60 frames a second on one processor (taskset -c 0), 600 frames and
+        // Esc: the time it takes not recording, recording a GIF and an animated PNG (which keeps
+        // pace by writing frames as packed while its encoder is behind), and the frames in the
+        // file; then SIGTERM 5 s into a recording, and how long the run takes to end after it.
+        auto frames = [&](const std::string& path) {
+            const std::string png = ReadAll(path);
+            int count = 0;
+            for (std::size_t at = 8; at + 12 <= png.size();) {
+                const auto* b = reinterpret_cast<const unsigned char*>(png.data() + at);
+                const std::size_t length = std::size_t{b[0]} << 24 | std::size_t{b[1]} << 16 |
+                                           std::size_t{b[2]} << 8 | b[3];
+                if (png.compare(at + 4, 4, "fcTL") == 0) ++count;
+                at += 12 + length;
+            }
+            return count;
         };
-        const double gifCpu = paced(dir + "/window.gif"), pngCpu = paced(dir + "/window.png");
-        const std::string count = "gifsicle --info '" + dir + "/window.gif' | grep -c '+ image'";
-        FILE* pipe = popen(count.c_str(), "r");
-        int gifFrames = 0;
-        if (pipe != nullptr && std::fscanf(pipe, "%d", &gifFrames) != 1) gifFrames = 0;
-        if (pipe != nullptr) pclose(pipe);
-        const std::string png = ReadAll(dir + "/window.png");
-        int pngFrames = 0;
-        for (std::size_t at = 8; at + 12 <= png.size();) {
-            const auto* b = reinterpret_cast<const unsigned char*>(png.data() + at);
-            const std::size_t length =
-                std::size_t{b[0]} << 24 | std::size_t{b[1]} << 16 | std::size_t{b[2]} << 8 | b[3];
-            if (png.compare(at + 4, 4, "fcTL") == 0) ++pngFrames;
-            at += 12 + length;
-        }
+        auto paced = [&](const std::string& record, bool signal) {
+            std::vector<std::string> env = {"DISPLAY=" + server.Name(), "PATH=/usr/bin:/bin",
+                                            "GLOBE_PACE=60"};
+            if (!record.empty()) env.push_back("GLOBE_RECORD=" + record);
+            if (!signal) env.push_back("GLOBE_KEYS=599:esc");
+            const auto t0 = std::chrono::steady_clock::now();
+            const int pid = Spawn({"/usr/bin/taskset", "-c", "0", GLOBE_BINARY}, env);
+            auto t1 = t0;
+            if (signal) {
+                std::this_thread::sleep_for(std::chrono::seconds(5));
+                t1 = std::chrono::steady_clock::now();
+                kill(pid, SIGTERM);
+            }
+            WaitForExit(pid, 60);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+        };
+        const double plain = paced("", false), gif = paced(dir + "/window.gif", false),
+                     png = paced(dir + "/window.png", false);
         std::printf(
-            "window paced at 60 on 2 processors for 10 s: %d frames recording APNG (CPU %.1f s), "
-            "%d recording GIF (CPU %.1f s) (target: as many)\n",
-            pngFrames, pngCpu, gifFrames, gifCpu);
+            "window paced at 60 on 1 processor, 600 frames and Esc: %.2f s not recording, %.2f s "
+            "recording GIF, %.2f s recording APNG with %d frames, %ju bytes (target: as long, 600 "
+            "frames)\n",
+            plain, gif, png, frames(dir + "/window.png"),
+            static_cast<std::uintmax_t>(std::filesystem::file_size(dir + "/window.png")));
+        const double after = paced(dir + "/signal.png", true);
+        std::printf(
+            "window paced at 60 on 1 processor recording APNG, SIGTERM after 5 s: ended %.2f s "
+            "later, %d frames in the file (target: within 1 s)\n",
+            after, frames(dir + "/signal.png"));
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -1,7 +1,7 @@
 // The page in chromium: navigation to the first frame on the canvas, frames a second unpaced
 // against the native headless build in the same run, the loader and .wasm gzipped, the main
-// thread's time per paced frame (also while recording), and the CPU an embedded page costs in
-// sight and out of it. Run by `make bench`:
+// thread's time per paced frame (also while recording), the CPU an embedded page costs in sight
+// and out of it, and a minute recorded as an animated PNG (on all processors and on one). Run by `make bench`:
 //   node web_bench.cjs WEB_DIR NATIVE_GLOBE NODE_MODULES
 "use strict";
 
@@ -81,6 +81,58 @@ const firstFrameMs = async (page) => {
     await paced.close();
   }
 
+  // A minute recorded as an animated PNG at 60 frames a second, then Stop: how long the file
+  // takes to come, its frames against the frames drawn meanwhile, and how much chromium grew.
+  // Then the same with chromium on one processor (taskset on every process it has): DevTools'
+  // CPU throttle does not reach workers, so this is the slow machine. The browser's processes
+  // are it and all it started.
+  const chromium = () => {
+    const ps = spawnSync("ps", ["-e", "-o", "pid=,ppid="]).stdout.toString().trim().split("\n")
+      .map((l) => l.trim().split(/\s+/).map(Number));
+    const mine = new Set([browser.process().pid]);
+    for (let grew = true; grew;) {
+      grew = false;
+      for (const [p, parent] of ps) if (mine.has(parent) && !mine.has(p)) { mine.add(p); grew = true; }
+    }
+    return [...mine];
+  };
+  // Its proportional share of memory (shared pages split among the processes that map them).
+  const pssOf = (p) => {
+    let m = null;
+    try { m = /Pss:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${p}/smaps_rollup`, "utf8")); } catch { /* gone */ }
+    return m ? Number(m[1]) * 1024 : 0;
+  };
+  const memory = () => chromium().reduce((sum, p) => sum + pssOf(p), 0);
+  const recordMinute = async () => {
+    const rec = await open(browser, base);
+    await framesAbove(rec, 10);
+    const f0 = await framesShown(rec), m0 = memory();
+    await rec.evaluate(() => window.send({ globe: "record", format: "apng" }));
+    await new Promise((r) => setTimeout(r, 60000));
+    const f1 = await framesShown(rec);
+    const grew = memory() - m0;
+    const t0 = Date.now();
+    await rec.evaluate(() => window.send({ globe: "stop-recording" }));
+    await rec.waitForFunction(() => window.got.some((m) => m.globe === "recording"), { timeout: 300000 });
+    const wait = (Date.now() - t0) / 1000;
+    // Its size and frame controls, counted where it is (17 MB would be slow to bring over).
+    const { size, frames } = await rec.evaluate(() => {
+      const b = window.got.find((m) => m.globe === "recording").bytes;
+      const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+      let n = 0;
+      for (let at = 8; at + 12 <= b.length; at += 12 + v.getUint32(at))
+        if (String.fromCharCode(b[at + 4], b[at + 5], b[at + 6], b[at + 7]) === "fcTL") n++;
+      return { size: b.length, frames: n };
+    });
+    await rec.close();
+    return { wait, frames, drawn: f1 - f0, size, grew };
+  };
+  const minute = await recordMinute();
+  const pin = (cpus) => { for (const p of chromium()) spawnSync("taskset", ["-a", "-cp", cpus, String(p)]); };
+  pin("0");
+  const pinned = await recordMinute();
+  pin("0-" + (require("node:os").cpus().length - 1));
+
   // The browser's CPU time (all its processes) over 4 s: no frame; an embedded page in sight; one
   // 6,000 px below the fold, never scrolled to. Interleaved, twice each; as a share of one core.
   // Each process's ticks, by pid: one that ends between two readings (a closed page's) counts
@@ -145,5 +197,9 @@ const firstFrameMs = async (page) => {
   const pc = (v) => v.map((x) => (x * 100).toFixed(1) + " %").join(", ");
   console.log(`browser CPU, a share of one core: no frame ${pc(share.none)}; an embedded page in sight ` +
               `${pc(share.shown)}; out of sight ${pc(share.unseen)}`);
+  for (const [how, m] of [["", minute], [", chromium on one processor", pinned]])
+    console.log(`a minute recorded as APNG${how}: Stop waited ${m.wait.toFixed(2)} s for the file ` +
+                `(${(m.size / 1e6).toFixed(1)} MB, ${m.frames} frames; about ${m.drawn} drawn meanwhile), ` +
+                `chromium's memory grew ${(m.grew / 1e6).toFixed(0)} MB over the minute (target: within 1 s, every frame)`);
   await close();
 })();

@@ -48,8 +48,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int capture_record_start(int width, int height, 
     return 1;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int capture_record_frame(std::uint8_t* pixels) {
-    return recorder.Add(Framebuffer{recordWidth, recordHeight, recordWidth, pixels}) ? 1 : 0;
+// `late`: the frame waited in the worker's queue (it fell behind the run), so it is written as
+// packed rather than compressed for size, and the worker catches up.
+extern "C" EMSCRIPTEN_KEEPALIVE int capture_record_frame(std::uint8_t* pixels, int late) {
+    return recorder.Add(Framebuffer{recordWidth, recordHeight, recordWidth, pixels}, late != 0) ? 1
+                                                                                                : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int capture_record_finish() {

@@ -172,7 +172,7 @@ TEST_F(Window, VideoListNamesTheDisplay) {
     options.args = {"--video", "list"};
     const RunResult r = RunGlobe(options);
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_NE(r.out.find("\nwindow    can start: a window on x11 display " + server->Name()),
+    EXPECT_NE(r.out.find("\nwindow     can start: a window on x11 display " + server->Name()),
               std::string::npos)
         << r.out;
     EXPECT_EQ(server->WaitForWindow("globe", 0), 0u) << "nothing is shown";

@@ -1,5 +1,5 @@
-// The browser suite's readers of what the page hands over: a PNG's pixels, and the frames of a
-// GIF and of an animated PNG, counted from their blocks. Node's zlib and nothing else, so that
+// The browser suite's readers of what the page hands over: a PNG's pixels, the frames of a GIF
+// and of an animated PNG, counted from their blocks, and an animated PNG's frames decoded. Node's zlib and nothing else, so that
 // a fault in a decoder library cannot hide one in the page.
 "use strict";
 
@@ -66,4 +66,48 @@ function apngFrames(png) {
   return frames;
 }
 
-module.exports = { readPng, gifFrames, apngFrames };
+// The frames of the program's animated PNGs (4-bit palette, unfiltered rows, every frame's
+// rectangle replacing what was there): each frame whole, as palette indices, row after row.
+function apngDecode(png) {
+  let width = 0, height = 0, rect = null, data = [];
+  const frames = [];
+  let screen = null;
+  const flush = () => {
+    if (rect === null) return;
+    const raw = zlib.inflateSync(Buffer.concat(data));
+    const rowBytes = 1 + ((rect.w + 1) >> 1);
+    for (let y = 0; y < rect.h; y++) {
+      assert.equal(raw[y * rowBytes], 0, "unfiltered rows");
+      for (let x = 0; x < rect.w; x++) {
+        const byte = raw[y * rowBytes + 1 + (x >> 1)];
+        screen[(rect.y + y) * width + rect.x + x] = x % 2 === 0 ? byte >> 4 : byte & 15;
+      }
+    }
+    frames.push(Uint8Array.from(screen));
+    rect = null;
+    data = [];
+  };
+  for (let at = 8; at + 12 <= png.length; at += 12 + png.readUInt32BE(at)) {
+    const length = png.readUInt32BE(at), type = png.toString("latin1", at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 4, "4 bits a pixel");
+      screen = new Uint8Array(width * height);
+    } else if (type === "fcTL") {
+      flush();
+      rect = { w: body.readUInt32BE(4), h: body.readUInt32BE(8), x: body.readUInt32BE(12), y: body.readUInt32BE(16) };
+      assert.equal(body[24], 0, "dispose none");
+      assert.equal(body[25], 0, "blend source");
+    } else if (type === "IDAT") {
+      data.push(body);
+    } else if (type === "fdAT") {
+      data.push(body.subarray(4));
+    }
+  }
+  flush();
+  return frames;
+}
+
+module.exports = { readPng, gifFrames, apngFrames, apngDecode };

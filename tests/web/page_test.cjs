@@ -22,7 +22,7 @@ if (!fs.existsSync(nativeGlobe)) {
 const puppeteer = require(path.resolve(nodeModules, "puppeteer-core"));
 const { startBrowser, open, listening, embedding, ask, framesShown, framesAbove, ended, stillRunning,
         keyRuleLoaded, textScreen, keyLog } = require("./harness.cjs");
-const { readPng, gifFrames, apngFrames } = require("./decoders.cjs");
+const { readPng, gifFrames, apngFrames, apngDecode } = require("./decoders.cjs");
 
 const PALETTE = [
   [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0],
@@ -471,7 +471,9 @@ test("Record gives the native GIF of the frames it covered byte for byte", async
   await page.close();
 });
 
-test("Record as an animated PNG gives the native one of the frames it covered byte for byte", async (browser, base) => {
+// Its frames, not its bytes: a frame that waited in the capture worker (the module still
+// loading, a busy machine) is written as packed rather than compressed for size.
+test("Record as an animated PNG gives the native one's frames of the frames it covered", async (browser, base) => {
   const page = await openCountingFrames(browser, base, "?GLOBE_KEYS=150:break");
   const files = await downloads(page);
   await framesAbove(page, 20);
@@ -482,7 +484,38 @@ test("Record as an animated PNG gives the native one of the frames it covered by
   const png = await files.next("globe-animation.png");
   const frames = apngFrames(png);
   assert.ok(frames > 10 && frames < 130, frames + " frames");
-  assert.deepEqual(png, nativeRecording(150 - frames + 1, 150, ".png"), "frames " + (150 - frames + 1) + "-150");
+  const native = apngDecode(nativeRecording(150 - frames + 1, 150, ".png"));
+  const got = apngDecode(png);
+  assert.equal(got.length, native.length);
+  got.forEach((f, k) => assert.ok(Buffer.from(f).equals(Buffer.from(native[k])), "frame " + (150 - frames + 1 + k)));
+  // Chromium's own decoder (ImageDecoder) shows every frame exactly too: each frame's pixels as
+  // palette indices, hashed where they are decoded.
+  const hash = (indices) => { let h = 2166136261; for (const v of indices) h = Math.imul(h ^ v, 16777619) >>> 0; return h; };
+  const palette = [[0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0],
+                   [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255], [255, 85, 85],
+                   [255, 85, 255], [255, 255, 85], [255, 255, 255]];
+  const decoded = await page.evaluate(async (bytes, palette) => {
+    const d = new ImageDecoder({ data: new Uint8Array(bytes), type: "image/png" });
+    await d.tracks.ready;
+    const index = new Map(palette.map(([r, g, b], i) => [(r << 16) | (g << 8) | b, i]));
+    const hashes = [];
+    for (let k = 0; k < d.tracks.selectedTrack.frameCount; k++) {
+      const { image } = await d.decode({ frameIndex: k });
+      const canvas = new OffscreenCanvas(image.displayWidth, image.displayHeight);
+      const g = canvas.getContext("2d");
+      g.drawImage(image, 0, 0);
+      const rgba = g.getImageData(0, 0, canvas.width, canvas.height).data;
+      let h = 2166136261;
+      for (let i = 0; i < rgba.length; i += 4) {
+        const v = index.get((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
+        h = Math.imul(h ^ (v === undefined ? 255 : v), 16777619) >>> 0;
+      }
+      hashes.push(h);
+      image.close();
+    }
+    return hashes;
+  }, Array.from(png), palette);
+  assert.deepEqual(decoded, got.map(hash), "Chromium's ImageDecoder shows other frames");
   assert.equal(await page.evaluate(() => window.framesThrough), 0, "no frame passed the main thread");
   files.done();
   await page.close();

@@ -40,7 +40,7 @@ bool Recorder::Open(const std::string& path, std::string& error) {
     return true;
 }
 
-void Recorder::Start(int width, int height, unsigned threads) {
+void Recorder::Start(int width, int height, unsigned threads, bool keepPace) {
     if (Recording() || file_ == nullptr) return;  // already recording, or nothing open
     width_ = width;
     height_ = height;
@@ -48,6 +48,7 @@ void Recorder::Start(int width, int height, unsigned threads) {
     goodSize_ = 0;
     added_ = claimed_ = written_ = 0;
     finishing_ = writing_ = hurry_ = false;
+    keepPace_ = keepPace;
     recording_ = true;
     threads = std::min(threads, 16u);
     queuedBytes_ = 0;
@@ -66,7 +67,7 @@ void Recorder::Start(int width, int height, unsigned threads) {
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&Recorder::Work, this);
 }
 
-bool Recorder::Add(const Framebuffer& screen) {
+bool Recorder::Add(const Framebuffer& screen, bool late) {
     std::unique_lock lock(mutex_);
     // Frame n goes where frame n - size was, which frame n - size + 1 is encoded against.
     space_.wait(lock, [&] {
@@ -88,6 +89,7 @@ bool Recorder::Add(const Framebuffer& screen) {
         return false;
     }
     slot.encoded = false;
+    slot.late = late;
     slot.held = held;
     queuedBytes_ += held;
     ++added_;
@@ -111,7 +113,9 @@ void Recorder::Work() {
 bool Recorder::EncodeNext(std::unique_lock<std::mutex>& lock, Encoder& encoder) {
     const std::uint64_t n = claimed_++;
     Slot& slot = ring_[n % ring_.size()];
-    const bool dense = !hurry_;
+    // Compressed for size unless the run must end now, or the frame came late, or it keeps
+    // pace and the encoders are behind it.
+    const bool dense = !hurry_ && !slot.late && !(keepPace_ && added_ - n > kBehind);
     lock.unlock();
     std::string error;
     const bool ok = codec_->Encode(n, dense, *encoder.codec, encoder.bytes, error);

@@ -30,14 +30,20 @@ class Recorder {
     // the format: .gif, or .png and .apng (RecordingCodecFor). False with the reason.
     bool Open(const std::string& path, std::string& error);
     // Writes the file's start for frames of this size and starts `threads` encoders (at most 16;
-    // none where threads cannot be had: Add encodes); once per Open.
-    void Start(int width, int height, unsigned threads);
+    // none where threads cannot be had: Add encodes); once per Open. A recording that keeps
+    // pace (a run shown as it goes) has a frame written as packed, not compressed for size,
+    // whenever the encoders are more than kBehind frames behind, so that the run never waits
+    // for them; one that does not (headless) is the same bytes every time.
+    void Start(int width, int height, unsigned threads, bool keepPace = false);
+    static constexpr std::uint64_t kBehind = 8;
     bool Recording() const { return recording_; }
     // Opened and not yet finished.
     bool Opened() const { return out_.IsOpen(); }
 
     // Queues a copy of the frame, waiting while the ring is full. False once a write failed.
-    bool Add(const Framebuffer& screen);
+    // `late`: whoever hands the frame over knows it is behind (the page's capture worker, which
+    // encodes as frames come): it is written as packed.
+    bool Add(const Framebuffer& screen, bool late = false);
     // Writes every queued frame and the trailer, closes the file and puts it in place of the
     // name. After a failed write the file is cut back to the last whole frame and ended there,
     // so it is a valid recording of what was written. False (with the reason) if any write
@@ -60,6 +66,7 @@ class Recorder {
         std::vector<std::uint8_t> bytes;  // its encoding
         std::size_t held = 0;             // the bytes the codec holds of it
         bool encoded = false;
+        bool late = false;  // to be written as packed
     };
     // What one encoding thread keeps from frame to frame: the codec's state, and the buffer the
     // next frame's bytes go into (swapped with the slot's, so buffers go round the ring).
@@ -95,6 +102,7 @@ class Recorder {
     bool writing_ = false;       // an encoder is writing frames out (outside the lock)
     bool finishing_ = false;
     bool hurry_ = false;
+    bool keepPace_ = false;
     std::string failure_;  // why recording stopped; set under the mutex
     std::vector<std::thread> workers_;
     Encoder inline_;               // Add's own, with no threads

@@ -49,6 +49,9 @@ class Recording final : public FrameSink {
     void Reset(const RunSettings& settings) {
         const RecordingValues& own = OwnSettings<RecordingValues>(settings);
         every_ = !own.frames.set;
+        // Shown as it goes, the run never waits for the encoders; headless, the file is the same
+        // bytes every time.
+        keepPace_ = settings.video != "headless" && settings.pace == PaceChoice::Paced;
         frames_ = own.frames.value;
         frameList_ = own.frames.text;
         const std::string& path = own.file.value;
@@ -67,7 +70,7 @@ class Recording final : public FrameSink {
         hooked = true;
     }
     void Begin(const Framebuffer& screen) override {
-        recorder_.Start(screen.width, screen.height, HostProcessors());
+        recorder_.Start(screen.width, screen.height, HostProcessors(), keepPace_);
     }
     void FrameDone(std::uint64_t frame, const Framebuffer& screen) override {
         if (Listed(frame) && !recorder_.Add(screen)) Stop();
@@ -100,6 +103,7 @@ class Recording final : public FrameSink {
     }
 
     bool every_ = true;
+    bool keepPace_ = false;
     std::vector<FrameRange> frames_;
     std::string frameList_;  // as given, for the message
     Recorder recorder_;

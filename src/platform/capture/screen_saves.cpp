@@ -62,7 +62,7 @@ class ScreenSaves final : public FrameSink {
             HostDiagnostic("cannot record: " + error);
             return;
         }
-        recorder_.Start(screen.width, screen.height, HostProcessors());
+        recorder_.Start(screen.width, screen.height, HostProcessors(), true);  // a shown run
         SetRecordingInto(*name);
         HostDiagnostic("recording into " + *name);
     }

@@ -25,6 +25,8 @@ function file(name) {
   return bytes;
 }
 
+const kLateMs = 50;
+
 // Messages are handled in order, each once the module is there.
 let queue = Promise.resolve();
 function handle(m) {
@@ -37,7 +39,10 @@ function handle(m) {
       self.format = m.format;
       self.recording = Module._capture_record_start(m.width, m.height, m.format === "apng" ? 1 : 0) === 1;
     } else if (m.what === "record-frame") {
-      if (self.recording) self.recording = call(m.pixels, (at) => Module._capture_record_frame(at)) === 1;
+      // A frame that waited more than three frames' time is late: written as packed (0.3 ms)
+      // rather than compressed for size (25 ms), so the queue never grows and Stop is quick.
+      const late = performance.timeOrigin + performance.now() - m.at > kLateMs ? 1 : 0;
+      if (self.recording) self.recording = call(m.pixels, (at) => Module._capture_record_frame(at, late)) === 1;
     } else if (m.what === "record-end") {
       const ok = Module._capture_record_finish() === 1;
       const bytes = ok ? file(self.format === "apng" ? "/recording.png" : "/recording.gif") : null;

@@ -87,7 +87,8 @@ GlobePage.captures = (() => {
       else capture().postMessage({ what: on ? "record-start" : "record-end", width: w, height: h, format });
     },
     recordFrame(pixels) {
-      capture().postMessage({ what: "record-frame", pixels }, [pixels.buffer]);
+      capture().postMessage(
+        { what: "record-frame", pixels, at: performance.timeOrigin + performance.now() }, [pixels.buffer]);
     },
     lastScreen(pixels, w, h) {
       run.last = { pixels, w, h };

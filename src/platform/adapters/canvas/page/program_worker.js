@@ -22,7 +22,8 @@ const captures = {
                               format });
     tell("recording", [on]);
   },
-  recordFrame: (pixels) => capturePort.postMessage({ what: "record-frame", pixels }, [pixels.buffer]),
+  recordFrame: (pixels) => capturePort.postMessage(
+    { what: "record-frame", pixels, at: performance.timeOrigin + performance.now() }, [pixels.buffer]),
 };
 
 self.onmessage = (event) => {

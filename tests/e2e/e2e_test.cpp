@@ -287,6 +287,23 @@ class Recording : public ::testing::Test {
                            std::to_string(frames) + " 2>&1");
     }
 
+    // The same with libpng's APNG reader, Debian's apngdis: each frame it writes whole
+    // (NAME01.png, ...) against the snapshots.
+    std::string ApngdisAsSnapshots(const std::string& path, int frames) const {
+        const std::string script =
+            "import sys\n"
+            "from PIL import Image\n"
+            "for k in range(int(sys.argv[2])):\n"
+            "    got = Image.open(sys.argv[1] + '/dis%02d.png' % (k + 1)).convert('RGB')\n"
+            "    ref = Image.open(sys.argv[1] + '/frame-%06d.png' % k).convert('RGB')\n"
+            "    assert got.tobytes() == ref.tobytes(), 'frame %d differs' % k\n"
+            "print('ok')\n";
+        std::ofstream(dir + "/dis.py") << script;
+        return ShellOutput("cd " + dir + " && /usr/bin/apngdis " + path + " dis >/dev/null && " +
+                           "/usr/bin/python3 dis.py " + dir + " " + std::to_string(frames) +
+                           " 2>&1");
+    }
+
     static constexpr int kPalette[16][3] = {
         {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
         {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
@@ -336,7 +353,8 @@ TEST_F(Recording, AFrameRangeAndTheAngleWrap) {
 }
 
 // An animated PNG: every frame as drawn, each shown exactly 1/60 s (its frame controls say
-// 1/60), decoded back by Debian's Pillow and compared with snapshots of the same run.
+// 1/60), decoded back by Debian's Pillow and by libpng's apngdis and compared with snapshots of
+// the same run.
 TEST_F(Recording, AnAnimatedPngAtSixtyFramesASecond) {
     const std::string path = dir + "/run.png";
     const RunResult r = Run({{"GLOBE_KEYS", "10:esc"},
@@ -367,6 +385,7 @@ TEST_F(Recording, AnAnimatedPngAtSixtyFramesASecond) {
     }
     EXPECT_EQ(controls, 11);
     EXPECT_EQ(ApngAsSnapshots(path, 11), "ok\n");
+    EXPECT_EQ(ApngdisAsSnapshots(path, 11), "ok\n");
 }
 
 // A break signal ends the run within the host's few seconds however far behind the encoders

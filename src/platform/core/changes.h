@@ -22,19 +22,36 @@ struct FrameChange {
 };
 
 // Every pixel of row y within columns left..right whose byte in `now` differs from `was` (the
-// row's bytes in each), left to right: visit(x, y, pixel). Eight pixels at a time.
+// row's bytes in each), left to right: visit(x, y, pixel). Eight pixels at a time, in two
+// passes over each stretch of 64 words: which words differ is written down without a branch
+// (few do, and which is as good as random to the branch predictor, which missed once for each
+// in a single pass), then each of those words' pixels are visited.
 template <class Visit>
 void ForEachChangeInRow(const std::uint8_t* was, const std::uint8_t* is, int y, int left, int right,
                         Visit&& visit) {
+    constexpr int kStretch = 64;
     int x = left;
-    for (; x + 8 <= right + 1; x += 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, was + x, 8);
-        std::memcpy(&b, is + x, 8);
-        for (std::uint64_t d = a ^ b; d != 0;) {
-            const int i = std::countr_zero(d) / 8;  // the first pixel that differs
-            visit(x + i, y, is[x + i]);
-            d &= ~(std::uint64_t{0xFF} << (8 * i));
+    while (x + 8 <= right + 1) {
+        int differing[kStretch];
+        int n = 0;
+        for (int k = 0; k < kStretch && x + 8 <= right + 1; ++k, x += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, was + x, 8);
+            std::memcpy(&b, is + x, 8);
+            differing[n] = x;
+            n += a != b;
+        }
+        for (int k = 0; k < n; ++k) {
+            const int at = differing[k];
+            std::uint64_t a, b;
+            std::memcpy(&a, was + at, 8);
+            std::memcpy(&b, is + at, 8);
+            std::uint64_t d = a ^ b;
+            do {
+                const int i = std::countr_zero(d) / 8;  // the first pixel that differs
+                visit(at + i, y, is[at + i]);
+                d &= ~(std::uint64_t{0xFF} << (8 * i));
+            } while (d != 0);
         }
     }
     for (; x <= right; ++x)

@@ -2,7 +2,6 @@
 // colour (fills.h).
 #include "platform/x11/fills.h"
 
-#include <cstring>
 
 #include "platform/core/changes.h"
 #include "platform/core/pixels.h"
@@ -55,9 +54,6 @@ void ChangedFills(const std::uint8_t* shown, const Framebuffer& screen, const Pi
     for (int y = changed.top; y <= changed.bottom; ++y) {
         const std::uint8_t* was = shown + static_cast<std::size_t>(y) * screen.pitch;
         const std::uint8_t* is = screen.pixels + static_cast<std::size_t>(y) * screen.pitch;
-        if (std::memcmp(was + changed.left, is + changed.left, static_cast<std::size_t>(columns)) ==
-            0)
-            continue;
         // The row's picture rows, in window pixels.
         const PixelRect picture = PictureRowsOf(PixelRect{0, y, 0, y}, screen.height, rows);
         const int top = fit.y + picture.top * f;

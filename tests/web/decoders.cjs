@@ -6,14 +6,18 @@
 const assert = require("node:assert/strict");
 const zlib = require("node:zlib");
 
+// A PNG's chunks after its signature, in order: { type, body }.
+function* chunks(png) {
+  for (let at = 8; at + 12 <= png.length; at += 12 + png.readUInt32BE(at))
+    yield { type: png.toString("latin1", at + 4, at + 8), body: png.subarray(at + 8, at + 8 + png.readUInt32BE(at)) };
+}
+
 // An 8-bit PNG, unfiltered: palette indices (the snapshots) or RGB/RGBA (screenshots), one
 // array of `channels` bytes a pixel.
 function readPng(data) {
-  let pos = 8, width = 0, height = 0, channels = 1;
+  let width = 0, height = 0, channels = 1;
   const idat = [];
-  while (pos < data.length) {
-    const length = data.readUInt32BE(pos), type = data.toString("latin1", pos + 4, pos + 8);
-    const body = data.subarray(pos + 8, pos + 8 + length);
+  for (const { type, body } of chunks(data)) {
     if (type === "IHDR") {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
@@ -21,7 +25,6 @@ function readPng(data) {
       channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[body[9]];
     }
     if (type === "IDAT") idat.push(body);
-    pos += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
   const stride = width * channels, pixels = new Uint8Array(stride * height);
@@ -61,8 +64,7 @@ function gifFrames(gif) {
 // The number of frames in an animated PNG: its frame controls.
 function apngFrames(png) {
   let frames = 0;
-  for (let at = 8; at + 12 <= png.length; at += 12 + png.readUInt32BE(at))
-    if (png.toString("latin1", at + 4, at + 8) === "fcTL") frames++;
+  for (const { type } of chunks(png)) if (type === "fcTL") frames++;
   return frames;
 }
 
@@ -87,9 +89,7 @@ function apngDecode(png) {
     rect = null;
     data = [];
   };
-  for (let at = 8; at + 12 <= png.length; at += 12 + png.readUInt32BE(at)) {
-    const length = png.readUInt32BE(at), type = png.toString("latin1", at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
+  for (const { type, body } of chunks(png)) {
     if (type === "IHDR") {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);

@@ -64,7 +64,7 @@ struct Output {
     std::size_t bytes = 0;
     wl_shm_pool* pool = nullptr;
     Buffer buffers[kBuffers];
-    std::vector<std::uint8_t> committed;  // the screen last committed; empty: none
+    const Buffer* committed = nullptr;  // the one last committed, whose screen the output shows
 };
 
 class Background;
@@ -184,6 +184,7 @@ class Background final : public Adapter {
         registry_ = nullptr;
         display_ = nullptr;
         opened_ = false;
+        announced_ = 0;
     }
 
     // The registry's news.
@@ -261,6 +262,9 @@ class Background final : public Adapter {
 
     bool MakeBuffers(Output& o, int width, int height) {
         const std::size_t one = static_cast<std::size_t>(width) * height * 4;
+        // The pool's size and offsets are 32-bit: a size the compositor says beyond them is
+        // none it can have.
+        if (one * kBuffers > static_cast<std::size_t>(INT32_MAX)) return false;
         const int fd = memfd_create("globe-background", MFD_CLOEXEC);
         if (fd < 0) return false;
         if (ftruncate(fd, static_cast<off_t>(one * kBuffers)) != 0) {
@@ -296,9 +300,9 @@ class Background final : public Adapter {
         for (Buffer& candidate : o.buffers)
             if (!candidate.busy) b = &candidate;
         if (b == nullptr) return;
-        const bool first = o.committed.size() != screen.Size();
+        const bool first = o.committed == nullptr;
         const PixelRect damaged = first ? PixelRect{}
-                                        : ChangedRect(o.committed.data(), screen.pixels,
+                                        : ChangedRect(o.committed->holds.data(), screen.pixels,
                                                       screen.width, screen.height, screen.pitch);
         if (!first && damaged.Empty()) return;
         const bool whole = b->holds.size() != screen.Size();
@@ -318,7 +322,7 @@ class Background final : public Adapter {
         wl_surface_commit(o.surface);
         b->busy = true;
         b->holds.assign(screen.pixels, screen.pixels + screen.Size());
-        o.committed.assign(screen.pixels, screen.pixels + screen.Size());
+        o.committed = b;
     }
 
     // Takes the compositor's events until `deadline` (now: those already come); the break
@@ -351,7 +355,7 @@ class Background final : public Adapter {
         o.memory = MAP_FAILED;
         o.bytes = 0;
         o.width = o.height = 0;
-        o.committed.clear();
+        o.committed = nullptr;
     }
 
     void DropSurface(Output& o) {

@@ -1,5 +1,6 @@
 // The recordings: one turn as a GIF against what gifsicle -O3 makes of it, and as an animated PNG
-// against apngasm -kp (the program's palette kept) at -z1 and -z0; encode time and bytes a frame
+// against apngasm -kp (the program's palette kept) at -z1 and -z0; an animated PNG's time a frame
+// on one processor in each layout; encode time and bytes a frame
 // over two turns on one encoder and on the pool; a recording's throughput and the kernel's share
 // of its time on two processors and on all; a window paced at 60 frames a second on one
 // processor while recording, against not recording, and how soon a signal ends it. Run by `make
@@ -20,10 +21,12 @@
 #include "demo/startup.h"
 #include "demo/tilt.h"
 #include "headless.h"
+#include "platform/capture/apng_frames.h"
 #include "platform/capture/recorder.h"
 #include "platform/core/graphics.h"
 #include "platform/core/graphics_test_access.h"
 #include "platform/core/host.h"
+#include "platform/core/pixels.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
 
@@ -65,6 +68,52 @@ double EncodeATurn(const std::string& path, unsigned threads) {
         path.substr(path.size() - 3).c_str(), threads, seconds * 1000 / kFrames, kFrames / seconds,
         static_cast<double>(bytes) / kFrames / 1024, static_cast<double>(bytes) / 1e6);
     return kFrames / seconds;
+}
+
+// An animated PNG's frames encoded one after another on this thread, in each layout: what a
+// frame costs one processor, packed at the frame boundary and then compressed for size, and
+// its bytes.
+void ApngLayoutsOnOneProcessor() {
+    OpenHeadlessForBench();
+    constexpr int kFrames = 360;
+    std::vector<std::vector<std::uint8_t>> frames(kFrames);
+    GenerateGlobe();
+    for (int k = 0; k < kFrames; ++k) {
+        GenerateGlobe();
+        TiltGlobe(static_cast<std::uint16_t>(k));
+        ClearDevice();
+        DrawGlobe();
+        frames[k].resize(640 * 480);
+        CopyRows(CurrentScreen(), frames[k].data());
+    }
+    for (auto [layout, name] : {std::pair{kApngSmallest, "a byte a pixel (headless)"},
+                                {kApngQuick, "4 bits from x = 0 (a run that keeps pace)"}}) {
+        ApngPacker packer;
+        std::vector<ApngPacked> packed(kFrames);
+        std::string error;
+        auto start = Clock::now();
+        std::size_t packedBytes = 0;
+        for (int k = 0; k < kFrames; ++k) {
+            packer.Pack(k == 0 ? nullptr : frames[k - 1].data(), frames[k].data(), 640, 480, layout,
+                        packed[k], error);
+            packedBytes += packed[k].rows.size();
+        }
+        const double pack = Seconds(Clock::now() - start) * 1000 / kFrames;
+        ApngEncoder encoder;
+        std::vector<std::uint8_t> out;
+        std::size_t bytes = 0;
+        start = Clock::now();
+        for (int k = 0; k < kFrames; ++k) {
+            encoder.Frame(packed[k], static_cast<std::uint64_t>(k), layout, true, out, error);
+            bytes += out.size();
+        }
+        std::printf(
+            "APNG on one processor, one turn, %s: packed in %.2f ms a frame (%.2f KB), then "
+            "compressed in %.2f ms (%.2f KB)\n",
+            name, pack, static_cast<double>(packedBytes) / kFrames / 1024,
+            Seconds(Clock::now() - start) * 1000 / kFrames,
+            static_cast<double>(bytes) / kFrames / 1024);
+    }
 }
 
 // One turn, frames 0 to 359, recorded by the program, against gifsicle -O3 of the same file.
@@ -145,6 +194,7 @@ int main() {
     const std::string dir = MakeTempDir("bench");
     AgainstGifsicle(dir);
     AgainstApngasm(dir);
+    ApngLayoutsOnOneProcessor();
     for (const char* ending : {".gif", ".png"}) {
         const double one = EncodeATurn(dir + "/turn" + ending, 1);
         const double pool = EncodeATurn(dir + "/turn" + ending, HostProcessors());

@@ -1,7 +1,8 @@
 // The page in chromium: navigation to the first frame on the canvas, frames a second unpaced
 // against the native headless build in the same run, the loader and .wasm gzipped, the main
 // thread's time per paced frame (also while recording), the CPU an embedded page costs in sight
-// and out of it, and a minute recorded as an animated PNG (on all processors and on one). Run by `make bench`:
+// and out of it, and a minute recorded as an animated PNG (on all processors and on one; Stop's
+// wait, the capture worker's time a frame). Run by `make bench`:
 //   node web_bench.cjs WEB_DIR NATIVE_GLOBE NODE_MODULES
 "use strict";
 
@@ -108,8 +109,29 @@ const firstFrameMs = async (page) => {
     await framesAbove(rec, 10);
     const f0 = await framesShown(rec), m0 = memory();
     await rec.evaluate(() => window.send({ globe: "record", format: "apng" }));
-    await new Promise((r) => setTimeout(r, 60000));
+    // The capture worker's time a frame, packed or compressed: its frame call timed from
+    // inside the worker once the capture module is there.
+    const started = Date.now();
+    let worker = null;
+    while (!(worker = rec.workers().find((w) => w.url().endsWith("capture_worker.js"))))
+      await new Promise((r) => setTimeout(r, 20));
+    await worker.evaluate(() => ready.then(() => {
+      // The module puts its own function in place at the first call: kept as what is called.
+      let frame = Module._capture_record_frame;
+      self.timing = { dense: [0, 0], packed: [0, 0] };
+      const timed = (at, late) => {
+        const t0 = performance.now();
+        const r = frame(at, late);
+        const t = self.timing[late ? "packed" : "dense"];
+        t[0] += performance.now() - t0;
+        t[1]++;
+        return r;
+      };
+      Object.defineProperty(Module, "_capture_record_frame", { get: () => timed, set: (f) => { frame = f; } });
+    }));
+    await new Promise((r) => setTimeout(r, 60000 - (Date.now() - started)));
     const f1 = await framesShown(rec);
+    const timing = await worker.evaluate(() => self.timing);
     const grew = memory() - m0;
     const t0 = Date.now();
     await rec.evaluate(() => window.send({ globe: "stop-recording" }));
@@ -125,7 +147,7 @@ const firstFrameMs = async (page) => {
       return { size: b.length, frames: n };
     });
     await rec.close();
-    return { wait, frames, drawn: f1 - f0, size, grew };
+    return { wait, frames, drawn: f1 - f0, size, grew, timing };
   };
   const minute = await recordMinute();
   const pin = (cpus) => { for (const p of chromium()) spawnSync("taskset", ["-a", "-cp", cpus, String(p)]); };
@@ -200,6 +222,9 @@ const firstFrameMs = async (page) => {
   for (const [how, m] of [["", minute], [", chromium on one processor", pinned]])
     console.log(`a minute recorded as APNG${how}: Stop waited ${m.wait.toFixed(2)} s for the file ` +
                 `(${(m.size / 1e6).toFixed(1)} MB, ${m.frames} frames; about ${m.drawn} drawn meanwhile), ` +
-                `chromium's memory grew ${(m.grew / 1e6).toFixed(0)} MB over the minute (target: within 1 s, every frame)`);
+                `chromium's memory grew ${(m.grew / 1e6).toFixed(0)} MB over the minute (target: within 1 s, every frame); ` +
+                `the capture worker's time a frame: ${(m.timing.dense[0] / m.timing.dense[1]).toFixed(1)} ms compressed ` +
+                `(${m.timing.dense[1]} frames), ${(m.timing.packed[0] / Math.max(1, m.timing.packed[1])).toFixed(2)} ms packed ` +
+                `(${m.timing.packed[1]} frames, late)`);
   await close();
 })();

@@ -6,7 +6,7 @@ set -eu
 pkgs_for() {
     case "$1" in
         build) echo "cmake g++ ninja-build pkg-config libpng-dev libgif-dev libdeflate-dev libsdl2-dev libx11-dev libxinerama-dev libwayland-dev wayland-protocols swaybg libcli11-dev git" ;;
-        test) echo "googletest libgtest-dev libbenchmark-dev libxfixes-dev xvfb xauth xdotool x11-apps clang libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream groff-base lintian chromium libsixel-dev xterm kitty mlterm tmux weston libdecor-0-plugin-1-cairo xfonts-base fonts-dejavu-core python3-pil xscreensaver xsecurelock mate-screensaver-common gir1.2-matemenu-2.0 python3-gi foot konsole rxvt-unicode xserver-xephyr xfce4-terminal alacritty gnome-terminal dbus-daemon sway grim apngdis" ;;
+        test) echo "googletest libgtest-dev libbenchmark-dev libxfixes-dev xvfb xauth xdotool x11-apps clang libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream groff-base lintian chromium libsixel-dev xterm kitty mlterm tmux weston libdecor-0-plugin-1-cairo xfonts-base fonts-dejavu-core python3-pil xscreensaver xsecurelock mate-screensaver-common gir1.2-matemenu-2.0 python3-gi foot konsole rxvt-unicode xserver-xephyr xfce4-terminal alacritty gnome-terminal dbus-daemon sway grim apngdis ffmpeg" ;;
         # npm comes with some builds of nodejs; Debian's own nodejs needs the npm package. The
         # capture module's libraries are built from the sources of the -dev packages' versions.
         web) echo "cmake ninja-build emscripten nodejs terser python3 $(command -v npm >/dev/null 2>&1 || echo npm) dpkg-dev zlib1g-dev libpng-dev libgif-dev libdeflate-dev" ;;

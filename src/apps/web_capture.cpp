@@ -44,7 +44,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int capture_record_start(int width, int height, 
     }
     recordWidth = width;
     recordHeight = height;
-    recorder.Start(width, height, 0);
+    recorder.Start(width, height, 0, true);  // the page is shown as it goes
     return 1;
 }
 

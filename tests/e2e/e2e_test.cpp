@@ -13,6 +13,7 @@
 #include "support/gif_read.h"
 #include "support/harness/process.h"
 #include "support/harness/wait.h"
+#include "support/harness/x11.h"
 #include "support/png_read.h"
 #include "support/reference_frame.h"
 
@@ -304,6 +305,30 @@ class Recording : public ::testing::Test {
                            " 2>&1");
     }
 
+    // The same with Debian's ffmpeg, every frame as 24-bit pixels (read as they come, not
+    // kept), as a video made from the recording would start.
+    std::string FfmpegAsSnapshots(const std::string& path, int frames) const {
+        const std::string script =
+            "import subprocess, sys\n"
+            "from PIL import Image\n"
+            "ff = subprocess.Popen(['/usr/bin/ffmpeg', '-nostdin', '-v', 'error', '-i', "
+            "sys.argv[1], '-fps_mode', 'passthrough', '-f', 'rawvideo', '-pix_fmt', 'rgb24', "
+            "'-'], stdout=subprocess.PIPE)\n"
+            "size, k = 640 * 480 * 3, 0\n"
+            "while frame := ff.stdout.read(size):\n"
+            "    assert len(frame) == size, 'frame %d cut short' % k\n"
+            "    ref = Image.open(sys.argv[2] + '/frame-%06d.png' % k).convert('RGB')\n"
+            "    assert frame == ref.tobytes(), 'frame %d differs' % k\n"
+            "    k += 1\n"
+            "assert ff.wait() == 0, 'ffmpeg failed'\n"
+            "want = int(sys.argv[3])\n"
+            "assert k == want if want else k >= 50, k\n"
+            "print('ok')\n";
+        std::ofstream(dir + "/ffmpeg.py") << script;
+        return ShellOutput("/usr/bin/python3 " + dir + "/ffmpeg.py " + path + " " + dir + " " +
+                           std::to_string(frames) + " 2>&1");
+    }
+
     static constexpr int kPalette[16][3] = {
         {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
         {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
@@ -353,8 +378,8 @@ TEST_F(Recording, AFrameRangeAndTheAngleWrap) {
 }
 
 // An animated PNG: every frame as drawn, each shown exactly 1/60 s (its frame controls say
-// 1/60), decoded back by Debian's Pillow and by libpng's apngdis and compared with snapshots of
-// the same run.
+// 1/60), decoded back by Debian's Pillow, libpng's apngdis and ffmpeg and compared with
+// snapshots of the same run.
 TEST_F(Recording, AnAnimatedPngAtSixtyFramesASecond) {
     const std::string path = dir + "/run.png";
     const RunResult r = Run({{"GLOBE_KEYS", "10:esc"},
@@ -384,8 +409,33 @@ TEST_F(Recording, AnAnimatedPngAtSixtyFramesASecond) {
         at += 12 + length;
     }
     EXPECT_EQ(controls, 11);
+    EXPECT_EQ(bytes[24], 8) << "the bits a pixel of a headless recording";
     EXPECT_EQ(ApngAsSnapshots(path, 11), "ok\n");
     EXPECT_EQ(ApngdisAsSnapshots(path, 11), "ok\n");
+    EXPECT_EQ(FfmpegAsSnapshots(path, 11), "ok\n");
+}
+
+// A window's recording keeps pace, so it is written in the quicker layout (4 bits a pixel, every
+// frame's rectangle from x = 0, which ffmpeg places right): every frame still as drawn in
+// every decoder.
+TEST_F(Recording, AWindowsAnimatedPngDecodesEverywhere) {
+    XServer own("800x600x24");
+    ASSERT_TRUE(own.Running());
+    const std::string path = dir + "/window.png";
+    RunOptions options;
+    options.env = {{"DISPLAY", own.Name()},
+                   {"GLOBE_KEYS", "60:esc"},
+                   {"GLOBE_RECORD", path},
+                   {"GLOBE_SNAPSHOT_DIR", dir},
+                   {"GLOBE_SNAPSHOT_FRAMES", "0-60"}};
+    const RunResult r = RunGlobe(options);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::string bytes = ReadAll(path);
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(bytes[24], 4) << "the bits a pixel of a recording that keeps pace";
+    EXPECT_EQ(ApngAsSnapshots(path, 61), "ok\n");
+    EXPECT_EQ(ApngdisAsSnapshots(path, 61), "ok\n");
+    EXPECT_EQ(FfmpegAsSnapshots(path, 61), "ok\n");
 }
 
 // A break signal ends the run within the host's few seconds however far behind the encoders
@@ -412,6 +462,7 @@ TEST_F(Recording, AnAnimatedPngEndedByASignalWhileItsEncodersAreBehind) {
                                      {"GLOBE_SNAPSHOT_FRAMES", "0-999"}});
     ASSERT_EQ(snapshots.exitStatus, 0) << snapshots.err;
     EXPECT_EQ(ApngAsSnapshots(path, 0), "ok\n");
+    EXPECT_EQ(FfmpegAsSnapshots(path, 0), "ok\n");
 }
 
 TEST(Settings, ARecordingOfAnotherKindIsRefused) {

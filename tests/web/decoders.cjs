@@ -68,21 +68,23 @@ function apngFrames(png) {
   return frames;
 }
 
-// The frames of the program's animated PNGs (4-bit palette, unfiltered rows, every frame's
-// rectangle replacing what was there): each frame whole, as palette indices, row after row.
+// The frames of the program's animated PNGs (a palette of 4 or 8 bits a pixel, unfiltered rows,
+// every frame's rectangle replacing what was there): each frame whole, as palette indices, row
+// after row.
 function apngDecode(png) {
-  let width = 0, height = 0, rect = null, data = [];
+  let width = 0, height = 0, bits = 0, rect = null, data = [];
   const frames = [];
   let screen = null;
   const flush = () => {
     if (rect === null) return;
     const raw = zlib.inflateSync(Buffer.concat(data));
-    const rowBytes = 1 + ((rect.w + 1) >> 1);
+    const rowBytes = 1 + (bits === 8 ? rect.w : (rect.w + 1) >> 1);
     for (let y = 0; y < rect.h; y++) {
       assert.equal(raw[y * rowBytes], 0, "unfiltered rows");
       for (let x = 0; x < rect.w; x++) {
-        const byte = raw[y * rowBytes + 1 + (x >> 1)];
-        screen[(rect.y + y) * width + rect.x + x] = x % 2 === 0 ? byte >> 4 : byte & 15;
+        const at = y * rowBytes + 1;
+        screen[(rect.y + y) * width + rect.x + x] =
+          bits === 8 ? raw[at + x] : x % 2 === 0 ? raw[at + (x >> 1)] >> 4 : raw[at + (x >> 1)] & 15;
       }
     }
     frames.push(Uint8Array.from(screen));
@@ -93,11 +95,14 @@ function apngDecode(png) {
     if (type === "IHDR") {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      assert.equal(body[8], 4, "4 bits a pixel");
+      bits = body[8];
+      assert.ok(bits === 4 || bits === 8, `${bits} bits a pixel`);
       screen = new Uint8Array(width * height);
     } else if (type === "fcTL") {
       flush();
       rect = { w: body.readUInt32BE(4), h: body.readUInt32BE(8), x: body.readUInt32BE(12), y: body.readUInt32BE(16) };
+      // Below 8 bits every frame starts at x = 0, where ffmpeg places such frames right.
+      if (bits < 8) assert.equal(rect.x, 0, "a 4-bit frame from x = 0");
       assert.equal(body[24], 0, "dispose none");
       assert.equal(body[25], 0, "blend source");
     } else if (type === "IDAT") {

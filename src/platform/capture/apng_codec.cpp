@@ -12,14 +12,15 @@ constexpr std::size_t kApngRing = 600;
 
 class Apng final : public RecordingCodec {
   public:
-    bool Start(int width, int height, std::size_t ring, std::vector<std::uint8_t>& out,
-               std::string& error) override {
+    bool Start(int width, int height, std::size_t ring, bool keepsPace,
+               std::vector<std::uint8_t>& out, std::string& error) override {
         width_ = width;
         height_ = height;
+        layout_ = keepsPace ? kApngQuick : kApngSmallest;
         slots_.assign(ring, ApngPacked{});
         last_.assign(static_cast<std::size_t>(width) * height, 0);
         current_.assign(last_.size(), 0);
-        return ApngFileStart(width, height, out, error);
+        return ApngFileStart(width, height, layout_, out, error);
     }
 
     std::size_t RingSize(unsigned threads) const override { return threads == 0 ? 2 : kApngRing; }
@@ -29,7 +30,7 @@ class Apng final : public RecordingCodec {
         CopyRows(screen, current_.data());
         ApngPacked& slot = slots_[n % slots_.size()];
         const bool ok = packer_.Pack(n == 0 ? nullptr : last_.data(), current_.data(), width_,
-                                     height_, slot, error);
+                                     height_, layout_, slot, error);
         last_.swap(current_);
         held = slot.rows.size();
         return ok;
@@ -45,7 +46,7 @@ class Apng final : public RecordingCodec {
     bool Encode(std::uint64_t n, bool dense, Encoder& encoder, std::vector<std::uint8_t>& out,
                 std::string& error) const override {
         return static_cast<ApngEncoderState&>(encoder).apng.Frame(slots_[n % slots_.size()], n,
-                                                                  dense, out, error);
+                                                                  layout_, dense, out, error);
     }
 
     // The trailer, and the frame count filled in in the animation control.
@@ -56,6 +57,7 @@ class Apng final : public RecordingCodec {
 
   private:
     int width_ = 0, height_ = 0;
+    ApngLayout layout_ = kApngSmallest;
     std::vector<ApngPacked> slots_;
     // The frame loop's packer, the frame added last and the one being added.
     ApngPacker packer_;

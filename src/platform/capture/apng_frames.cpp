@@ -1,6 +1,6 @@
-// The frames' pixels are coded here rather than by libpng: 4 bits a pixel, no filter (the
-// picture is sparse dots on black, which every filter makes busier), compressed by libdeflate's
-// near-optimal parser.
+// The frames' pixels are coded here rather than by libpng: palette indices in the layout's bits,
+// no filter (the picture is sparse dots on black, which every filter makes busier), compressed
+// by libdeflate's near-optimal parser.
 #include "platform/capture/apng_frames.h"
 
 #include <libdeflate.h>
@@ -9,10 +9,7 @@
 
 namespace {
 
-// libdeflate's level 11: one turn 1 % under apngasm -kp -z1 at about 30 ms a frame. Level 12 is
-// another 1.5 % smaller at 1.4 times the time; 10 and below are larger than apngasm.
-constexpr int kDenseLevel = 11;
-// Packing: 0.25 ms and about 6 KB a frame of the demo's.
+// Packing: 0.3 ms and about 7 KB a frame of the demo's.
 constexpr int kQuickLevel = 2;
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -41,14 +38,15 @@ void Chunk(std::vector<std::uint8_t>& out, const char type[5], const std::vector
 
 }  // namespace
 
-bool ApngFileStart(int width, int height, std::vector<std::uint8_t>& out, std::string&) {
+bool ApngFileStart(int width, int height, const ApngLayout& layout, std::vector<std::uint8_t>& out,
+                   std::string&) {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     out.assign(kSignature, kSignature + 8);
     std::vector<std::uint8_t> header;
     Put32(header, static_cast<std::uint32_t>(width));
     Put32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(),
-                  {4, 3, 0, 0, 0});  // 4 bits, palette, deflate, no filter, not interlaced
+    // The bits a pixel, palette, deflate, no filter, not interlaced.
+    header.insert(header.end(), {static_cast<std::uint8_t>(layout.bits), 3, 0, 0, 0});
     Chunk(out, "IHDR", header);
     std::vector<std::uint8_t> palette;
     for (const Rgb& c : kDefaultPalette) palette.insert(palette.end(), {c.r, c.g, c.b});
@@ -78,7 +76,7 @@ void ApngCompressors::Free::operator()(libdeflate_decompressor* d) const {
 }
 
 bool ApngPacker::Pack(const std::uint8_t* previous, const std::uint8_t* frame, int width,
-                      int height, ApngPacked& out, std::string& error) {
+                      int height, const ApngLayout& layout, ApngPacked& out, std::string& error) {
     if (quick_.compressor == nullptr)
         quick_.compressor.reset(libdeflate_alloc_compressor(kQuickLevel));
     if (quick_.compressor == nullptr) {
@@ -89,17 +87,24 @@ bool ApngPacker::Pack(const std::uint8_t* previous, const std::uint8_t* frame, i
     if (previous != nullptr) {
         part = ChangedRect(previous, frame, width, height, width);
         if (part.Empty()) part = {0, 0, 0, 0};
+        if (layout.bits < 8) part.left = 0;
     }
     const int w = part.right - part.left + 1, h = part.bottom - part.top + 1;
-    // Each scanline: filter type 0, then two pixels a byte, the left one in the high half.
-    const std::size_t rowBytes = 1 + (static_cast<std::size_t>(w) + 1) / 2;
+    // Each scanline: filter type 0, then the pixels; at 4 bits two a byte, the left one in the
+    // high half.
+    const std::size_t rowBytes = 1 + (layout.bits == 8 ? static_cast<std::size_t>(w)
+                                                       : (static_cast<std::size_t>(w) + 1) / 2);
     std::vector<std::uint8_t>& rows = quick_.rows;
     rows.assign(rowBytes * h, 0);
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* src =
             frame + static_cast<std::size_t>(part.top + y) * width + part.left;
         std::uint8_t* row = rows.data() + rowBytes * y + 1;
-        for (int x = 0; x < w; ++x) row[x / 2] |= (src[x] & 0x0F) << (x % 2 == 0 ? 4 : 0);
+        if (layout.bits == 8) {
+            for (int x = 0; x < w; ++x) row[x] = src[x] & 0x0F;
+        } else {
+            for (int x = 0; x < w; ++x) row[x / 2] |= (src[x] & 0x0F) << (x % 2 == 0 ? 4 : 0);
+        }
     }
     out.part = part;
     out.rowsSize = rows.size();
@@ -115,9 +120,11 @@ bool ApngPacker::Pack(const std::uint8_t* previous, const std::uint8_t* frame, i
 }
 
 // The packed frame's scanlines compressed for size, after what compressed_ holds.
-bool ApngEncoder::Compress(const ApngPacked& frame, std::string& error) {
-    if (dense_.compressor == nullptr)
-        dense_.compressor.reset(libdeflate_alloc_compressor(kDenseLevel));
+bool ApngEncoder::Compress(const ApngPacked& frame, int level, std::string& error) {
+    if (dense_.compressor == nullptr || denseLevel_ != level) {
+        dense_.compressor.reset(libdeflate_alloc_compressor(level));
+        denseLevel_ = level;
+    }
     if (dense_.decompressor == nullptr) dense_.decompressor.reset(libdeflate_alloc_decompressor());
     if (dense_.compressor == nullptr || dense_.decompressor == nullptr) {
         error = "out of memory for the PNG compressor";
@@ -152,8 +159,8 @@ static void ZlibStream(std::vector<std::uint8_t>& out, const ApngPacked& frame) 
     Put32(out, frame.rowsAdler);
 }
 
-bool ApngEncoder::Frame(const ApngPacked& frame, std::uint64_t index, bool dense,
-                        std::vector<std::uint8_t>& out, std::string& error) {
+bool ApngEncoder::Frame(const ApngPacked& frame, std::uint64_t index, const ApngLayout& layout,
+                        bool dense, std::vector<std::uint8_t>& out, std::string& error) {
     // Sequence numbers run through the frame controls and data chunks of all frames; the first
     // frame's data is the image's own (IDAT, unnumbered), every later frame has one data chunk
     // that starts with its number.
@@ -162,7 +169,7 @@ bool ApngEncoder::Frame(const ApngPacked& frame, std::uint64_t index, bool dense
     if (index != 0) Put32(compressed_, sequence + 1);
     if (!dense) {
         ZlibStream(compressed_, frame);
-    } else if (!Compress(frame, error)) {
+    } else if (!Compress(frame, layout.level, error)) {
         return false;
     }
     const PixelRect& part = frame.part;

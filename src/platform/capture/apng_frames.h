@@ -19,9 +19,23 @@ struct libdeflate_decompressor;
 // Every frame is shown for exactly this long: 1/60 s, as the demo paces them.
 inline constexpr int kApngDelayNum = 1, kApngDelayDen = 60;
 
-// The signature, the header (a width x height 4-bit palette image), the 16 default colours and
-// the animation control (looping forever), its frame count 0 until ApngFrameCount fills it in.
-bool ApngFileStart(int width, int height, std::vector<std::uint8_t>& out, std::string& error);
+// How a recording's frames are written. Debian 12's ffmpeg misplaces a frame of fewer than 8
+// bits a pixel by its x offset (it offsets the packed row, then widens it), so a frame is either
+// a byte a pixel, or 4 bits from x = 0. The first compresses smaller at libdeflate's slowest level
+// (one turn just under apngasm -kp -z1, at about 65 ms a frame), for a recording nothing waits
+// for; the second takes half the time at the level below (about 24 ms, 5 % larger), for one
+// that keeps pace.
+struct ApngLayout {
+    int bits;   // a pixel: 8, or 4 with every frame's rectangle from x = 0
+    int level;  // libdeflate's, for a frame compressed for size
+};
+inline constexpr ApngLayout kApngSmallest{8, 12}, kApngQuick{4, 11};
+
+// The signature, the header (a width x height palette image of the layout's bits), the 16
+// default colours and the animation control (looping forever), its frame count 0 until
+// ApngFrameCount fills it in.
+bool ApngFileStart(int width, int height, const ApngLayout& layout, std::vector<std::uint8_t>& out,
+                   std::string& error);
 
 // What a frame's chunks are made from: where it goes and its scanlines, compressed quickly.
 struct ApngPacked {
@@ -53,7 +67,7 @@ class ApngPacker {
     // after it, only the rectangle that changed (one pixel when nothing did). False with the
     // reason if memory for the compressor could not be had.
     bool Pack(const std::uint8_t* previous, const std::uint8_t* frame, int width, int height,
-              ApngPacked& out, std::string& error);
+              const ApngLayout& layout, ApngPacked& out, std::string& error);
 
   private:
     ApngCompressors quick_;
@@ -66,13 +80,15 @@ class ApngEncoder {
   public:
     // Frame `index`'s frame control and data chunks, in `out`: its rectangle replaces what was
     // there (no disposal, no blending), so each frame is shown as drawn. `dense`: compressed
-    // for size; otherwise as packed, at once (a run that must end now). False with the reason.
-    bool Frame(const ApngPacked& frame, std::uint64_t index, bool dense,
+    // for size at the layout's level; otherwise as packed, at once (a run that must end now).
+    // False with the reason.
+    bool Frame(const ApngPacked& frame, std::uint64_t index, const ApngLayout& layout, bool dense,
                std::vector<std::uint8_t>& out, std::string& error);
 
   private:
-    bool Compress(const ApngPacked& frame, std::string& error);
+    bool Compress(const ApngPacked& frame, int level, std::string& error);
     ApngCompressors dense_;
+    int denseLevel_ = 0;                    // dense_'s compressor's
     std::vector<std::uint8_t> compressed_;  // the sequence number and the zlib stream
 };
 

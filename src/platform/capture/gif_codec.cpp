@@ -8,7 +8,7 @@ namespace {
 
 class Gif final : public RecordingCodec {
   public:
-    bool Start(int width, int height, std::size_t ring, std::vector<std::uint8_t>& out,
+    bool Start(int width, int height, std::size_t ring, bool, std::vector<std::uint8_t>& out,
                std::string& error) override {
         width_ = width;
         height_ = height;

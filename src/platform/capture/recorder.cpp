@@ -57,7 +57,7 @@ void Recorder::Start(int width, int height, unsigned threads, bool keepPace) {
 
     std::vector<std::uint8_t> start;
     std::string error;
-    if (!codec_->Start(width, height, ring_.size(), start, error))
+    if (!codec_->Start(width, height, ring_.size(), keepPace, start, error))
         Fail(error);
     else if (!Write(start.data(), start.size()) || std::fflush(file_) != 0)
         Fail(std::strerror(errno));

@@ -21,8 +21,10 @@ class RecordingCodec {
     };
 
     // Readies `ring` slots for frames of width x height and writes the file's start to `out`.
-    virtual bool Start(int width, int height, std::size_t ring, std::vector<std::uint8_t>& out,
-                       std::string& error) = 0;
+    // `keepsPace`: the recording of a run shown as it goes, whose frames must be compressed in
+    // the time a frame lasts where they can; otherwise nothing waits for them.
+    virtual bool Start(int width, int height, std::size_t ring, bool keepsPace,
+                       std::vector<std::uint8_t>& out, std::string& error) = 0;
     // How many frames the ring holds with `threads` encoders (0: each encoded as it is added).
     virtual std::size_t RingSize(unsigned threads) const = 0;
     // Frame `n` into slot n mod the ring, at the frame boundary, on the frame loop's thread; the

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -69,6 +70,11 @@ extern "C" void OnCrashWhileCreating(int sig) {
 
 void WatchX11Connection() {
     XSetIOErrorHandler(OnDisplayLost);
+}
+
+void SizeX11RequestBuffer() {
+    // A frame at 4x is at most about 350 KB of points.
+    setenv("XLIBBUFFERSIZE", "512", 0);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/x11/queries.h"
 
 void WatchX11Connection() {}
+void SizeX11RequestBuffer() {}
 void GuardX11Creation() {}
 void EndX11CreationGuard() {}
 int X11ProtocolErrors(_XDisplay*) {

@@ -19,6 +19,7 @@
 #include "platform/core/host.h"
 #include "platform/core/printable.h"
 #include "platform/core/setting_table.h"
+#include "platform/x11/connection.h"
 #include "platform/x11/drawing.h"
 #include "platform/x11/queries.h"
 // Xlib last: it defines names (Status, None) that the headers above use.
@@ -43,6 +44,7 @@ class Saver final : public Adapter {
   public:
     std::int16_t Open(const ScreenMode& mode, const RunSettings& settings, int& width,
                       int& height) override {
+        SizeX11RequestBuffer();
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) return grNotDetected;
         XSetErrorHandler(OnError);

@@ -43,6 +43,7 @@ bool StartVideo(const char* driver) {
     // Before SDL connects: an X server that dies from the first request on ends the process
     // plainly, never through Xlib's own exit. Harmless if SDL picks another driver.
     WatchX11Connection();
+    SizeX11RequestBuffer();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL falls back to its offscreen or dummy driver: that is no screen.
     const char* current = SDL_GetCurrentVideoDriver();

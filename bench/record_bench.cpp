@@ -26,9 +26,9 @@
 #include "platform/core/graphics.h"
 #include "platform/core/graphics_test_access.h"
 #include "platform/core/host.h"
-#include "platform/core/pixels.h"
 #include "support/harness/process.h"
 #include "support/harness/x11.h"
+#include "support/reference_frame.h"
 
 namespace {
 
@@ -74,18 +74,9 @@ double EncodeATurn(const std::string& path, unsigned threads) {
 // frame costs one processor, packed at the frame boundary and then compressed for size, and
 // its bytes.
 void ApngLayoutsOnOneProcessor() {
-    OpenHeadlessForBench();
     constexpr int kFrames = 360;
-    std::vector<std::vector<std::uint8_t>> frames(kFrames);
-    GenerateGlobe();
-    for (int k = 0; k < kFrames; ++k) {
-        GenerateGlobe();
-        TiltGlobe(static_cast<std::uint16_t>(k));
-        ClearDevice();
-        DrawGlobe();
-        frames[k].resize(640 * 480);
-        CopyRows(CurrentScreen(), frames[k].data());
-    }
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (int k = 0; k < kFrames; ++k) frames.push_back(ReferenceFrame(k, 640, 480));
     for (auto [layout, name] : {std::pair{kApngSmallest, "a byte a pixel (headless)"},
                                 {kApngQuick, "4 bits from x = 0 (a run that keeps pace)"}}) {
         ApngPacker packer;

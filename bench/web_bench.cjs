@@ -113,8 +113,10 @@ const firstFrameMs = async (page) => {
     // inside the worker once the capture module is there.
     const started = Date.now();
     let worker = null;
-    while (!(worker = rec.workers().find((w) => w.url().endsWith("capture_worker.js"))))
+    while (!(worker = rec.workers().find((w) => w.url().endsWith("capture_worker.js")))) {
+      if (Date.now() - started > 30000) throw new Error("the capture worker did not start within 30 s");
       await new Promise((r) => setTimeout(r, 20));
+    }
     await worker.evaluate(() => ready.then(() => {
       // The module puts its own function in place at the first call: kept as what is called.
       let frame = Module._capture_record_frame;

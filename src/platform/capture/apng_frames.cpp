@@ -9,7 +9,7 @@
 
 namespace {
 
-// Packing: 0.3 ms and about 7 KB a frame of the demo's.
+// Packing: about 0.4 ms and 6-7 KB a frame of the demo's.
 constexpr int kQuickLevel = 2;
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {

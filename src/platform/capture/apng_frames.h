@@ -22,9 +22,9 @@ inline constexpr int kApngDelayNum = 1, kApngDelayDen = 60;
 // How a recording's frames are written. Debian 12's ffmpeg misplaces a frame of fewer than 8
 // bits a pixel by its x offset (it offsets the packed row, then widens it), so a frame is either
 // a byte a pixel, or 4 bits from x = 0. The first compresses smaller at libdeflate's slowest level
-// (one turn just under apngasm -kp -z1, at about 65 ms a frame), for a recording nothing waits
-// for; the second takes half the time at the level below (about 24 ms, 5 % larger), for one
-// that keeps pace.
+// (one turn just under apngasm -kp -z1, at about 61 ms a frame), for a recording nothing waits
+// for; the second takes less than half the time at the level below (about 24 ms, 5 % larger),
+// for one that keeps pace.
 struct ApngLayout {
     int bits;   // a pixel: 8, or 4 with every frame's rectangle from x = 0
     int level;  // libdeflate's, for a frame compressed for size

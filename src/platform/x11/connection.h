@@ -9,9 +9,10 @@ struct _XDisplay;
 // after the exit hooks have finished what the sinks were writing.
 void WatchX11Connection();
 
-// Before SDL connects: Xlib's request buffer made room for a frame's points (libX11 reads its
-// size, in KB, from XLIBBUFFERSIZE when it connects; a value of the user's own stands). With
-// Xlib's 16 KB each colour's points would go out in a write and a poll of their own.
+// Before Xlib connects (SDL's connection or the saver's): its request buffer made room for a
+// frame's points (libX11 reads its size, in KB, from XLIBBUFFERSIZE when it connects; a value of
+// the user's own stands). With Xlib's 16 KB each colour's points would go out in a write and a
+// poll of their own.
 void SizeX11RequestBuffer();
 
 // Whether the X server went away (after WatchX11Connection saw it): nothing may be drawn then.

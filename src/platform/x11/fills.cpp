@@ -2,7 +2,6 @@
 // colour (fills.h).
 #include "platform/x11/fills.h"
 
-
 #include "platform/core/changes.h"
 #include "platform/core/pixels.h"
 

@@ -39,8 +39,8 @@ function handle(m) {
       self.format = m.format;
       self.recording = Module._capture_record_start(m.width, m.height, m.format === "apng" ? 1 : 0) === 1;
     } else if (m.what === "record-frame") {
-      // A frame that waited more than three frames' time is late: written as packed (0.3 ms)
-      // rather than compressed for size (25 ms), so the queue never grows and Stop is quick.
+      // A frame that waited more than three frames' time is late: written as packed (under 1 ms)
+      // rather than compressed for size (about 28 ms), so the queue never grows and Stop is quick.
       const late = performance.timeOrigin + performance.now() - m.at > kLateMs ? 1 : 0;
       if (self.recording) self.recording = call(m.pixels, (at) => Module._capture_record_frame(at, late)) === 1;
     } else if (m.what === "record-end") {

@@ -2,6 +2,7 @@
 // adapter, the status texts, and the frame boundaries at which it calls the adapter and the sinks.
 #include "graphics.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,6 +49,45 @@ alignas(64) std::uint8_t screenStorage[static_cast<std::size_t>(kMaxScreenSide) 
 // 0 x 0, so every pixel takes the slow path.
 unsigned drawWidth = 0, drawHeight = 0, drawPitch = 0;
 
+// Where PutPixel drew since the screen was last cleared: each row's outermost columns, in one of
+// two tables in turn; the other holds what the last clear wrote. The screen is black but within
+// them, so a clear writes only there, and the screen loop looks for the change only there and
+// where the clear wrote: the globe's disc, not the whole screen twice over.
+RowSpan inkRows[2][kMaxScreenSide];
+unsigned inkNow = 0;     // the table drawing goes in
+bool clearedAll = true;  // the last clear wrote the whole screen, not the other table's spans
+
+// Every row of the table drawing goes in empty, the last clear a whole one.
+void ForgetInk() {
+    for (auto& rows : inkRows)
+        for (RowSpan& row : rows) row = RowSpan{};
+    clearedAll = true;
+}
+
+// What was written since the screen loop was last handed the screen.
+ScreenWrites WritesSinceHanded() {
+    const auto height = static_cast<std::size_t>(svc.screen.height);
+    ScreenWrites writes;
+    writes.all = clearedAll;
+    writes.cleared = {inkRows[inkNow ^ 1], height};
+    writes.drawn = {inkRows[inkNow], height};
+    return writes;
+}
+
+// The screen black again, row by row where it was drawn on.
+void ClearScreen() {
+    RowSpan* drawn = inkRows[inkNow];
+    for (int y = 0; y < svc.screen.height; ++y) {
+        RowSpan& row = drawn[y];
+        if (!row.Empty())
+            std::memset(screenStorage + static_cast<std::size_t>(y) * svc.screen.pitch + row.left,
+                        0, static_cast<std::size_t>(row.right - row.left + 1));
+    }
+    inkNow ^= 1;
+    for (int y = 0; y < svc.screen.height; ++y) inkRows[inkNow][y] = RowSpan{};
+    clearedAll = false;
+}
+
 void PublishScreen() {
     drawWidth = svc.on ? static_cast<unsigned>(svc.screen.width) : 0;
     drawHeight = svc.on ? static_cast<unsigned>(svc.screen.height) : 0;
@@ -79,7 +119,7 @@ void EndSinks() {
 void ShowLastFrame() {
     if (svc.framesBegun == 0 || svc.framesShown == svc.framesBegun) return;
     svc.framesShown = svc.framesBegun;
-    TheScreenLoop().ShowLast(svc.screen);
+    TheScreenLoop().ShowLast(svc.screen, WritesSinceHanded());
 }
 
 // On every way out of the process: the last frame shown and the display back first, then the
@@ -205,6 +245,7 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     svc.screen.pitch = width;
     svc.screen.pixels = screenStorage;
     std::memset(screenStorage, 0, svc.screen.Size());
+    ForgetInk();
     svc.adapter = adapter;
     svc.on = true;
     PublishScreen();
@@ -269,11 +310,11 @@ void ClearDevice() {
         // The frame being drawn is complete: the sinks see it before the adapter shows it.
         for (FrameSink* sink : svc.sinks) sink->FrameDone(svc.framesBegun - 1, svc.screen);
         svc.framesDone = svc.framesShown = svc.framesBegun;
-        TheScreenLoop().FrameDone(svc.screen);
+        TheScreenLoop().FrameDone(svc.screen, WritesSinceHanded());
     }
     for (FrameSink* sink : svc.sinks) sink->FrameBegins(svc.framesBegun);
     ++svc.framesBegun;
-    std::memset(screenStorage, 0, svc.screen.Size());
+    ClearScreen();
 }
 
 void PutPixel(std::int16_t X, std::int16_t Y, std::uint16_t Pixel) {
@@ -283,6 +324,9 @@ void PutPixel(std::int16_t X, std::int16_t Y, std::uint16_t Pixel) {
         // A 16-colour screen keeps the low four bits of the colour, as the VGA planes did.
         const std::uint32_t offset = y * drawPitch + x;
         screenStorage[offset] = static_cast<std::uint8_t>(Pixel & 0x0F);
+        RowSpan& row = inkRows[inkNow][y];
+        row.left = std::min(row.left, static_cast<int>(x));
+        row.right = std::max(row.right, static_cast<int>(x));
         return;
     }
     if (!svc.on) NotInitialized();
@@ -314,5 +358,6 @@ void ResetGraphicsForTest() {
     if (svc.on && svc.adapter != nullptr) svc.adapter->Close();
     TheScreenLoop().Stop();
     svc = Service{};
+    ForgetInk();
     PublishScreen();
 }

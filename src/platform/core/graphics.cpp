@@ -36,6 +36,8 @@ struct Service {
     std::vector<FrameSink*> sinks;  // those the settings ask for, in table order
     std::string driverFile;         // named by the driver-file messages
     std::string fontFile;           // named by the font-file messages; no font is ever tried
+    // Each row's columns the last clear wrote, and those drawn since, as handed to the loop.
+    std::vector<RowSpan> cleared, drawn;
 };
 
 Service svc;
@@ -49,42 +51,44 @@ alignas(64) std::uint8_t screenStorage[static_cast<std::size_t>(kMaxScreenSide) 
 // 0 x 0, so every pixel takes the slow path.
 unsigned drawWidth = 0, drawHeight = 0, drawPitch = 0;
 
-// Where PutPixel drew since the screen was last cleared: each row's outermost columns, in one of
-// two tables in turn; the other holds what the last clear wrote. The screen is black but within
-// them, so a clear writes only there, and the screen loop looks for the change only there and
-// where the clear wrote: the globe's disc, not the whole screen twice over.
-RowSpan inkRows[2][kMaxScreenSide];
-unsigned inkNow = 0;     // the table drawing goes in
-bool clearedAll = true;  // the last clear wrote the whole screen, not the other table's spans
+// Where PutPixel drew on each row since the screen was last cleared. The screen is black but
+// there, so a clear writes only there, and the screen loop looks for the change only there and
+// where the clear before wrote: the globe's disc, not the whole screen twice over. Kept so that
+// all zeros is nothing drawn (the table takes no room in the binary): how far the row's leftmost
+// pixel lies from column kMaxScreenSide, and one past its rightmost.
+struct RowInk {
+    int beforeEnd, pastRight;
+    RowSpan Columns() const {
+        return pastRight == 0 ? RowSpan{} : RowSpan{kMaxScreenSide - beforeEnd, pastRight - 1};
+    }
+};
+RowInk ink[kMaxScreenSide];
+bool clearedAll = true;  // the last clear wrote the whole screen, not svc.cleared
 
-// Every row of the table drawing goes in empty, the last clear a whole one.
+// Nothing drawn yet; the screen was cleared whole.
 void ForgetInk() {
-    for (auto& rows : inkRows)
-        for (RowSpan& row : rows) row = RowSpan{};
+    std::fill(std::begin(ink), std::end(ink), RowInk{});
+    svc.cleared.assign(static_cast<std::size_t>(svc.screen.height), RowSpan{});
+    svc.drawn.assign(svc.cleared.size(), RowSpan{});
     clearedAll = true;
 }
 
 // What was written since the screen loop was last handed the screen.
 ScreenWrites WritesSinceHanded() {
-    const auto height = static_cast<std::size_t>(svc.screen.height);
-    ScreenWrites writes;
-    writes.all = clearedAll;
-    writes.cleared = {inkRows[inkNow ^ 1], height};
-    writes.drawn = {inkRows[inkNow], height};
-    return writes;
+    for (std::size_t y = 0; y < svc.drawn.size(); ++y) svc.drawn[y] = ink[y].Columns();
+    return ScreenWrites{svc.cleared, svc.drawn, clearedAll};
 }
 
 // The screen black again, row by row where it was drawn on.
 void ClearScreen() {
-    RowSpan* drawn = inkRows[inkNow];
-    for (int y = 0; y < svc.screen.height; ++y) {
-        RowSpan& row = drawn[y];
+    for (std::size_t y = 0; y < svc.cleared.size(); ++y) {
+        const RowSpan row = ink[y].Columns();
+        svc.cleared[y] = row;
+        ink[y] = RowInk{};
         if (!row.Empty())
-            std::memset(screenStorage + static_cast<std::size_t>(y) * svc.screen.pitch + row.left,
-                        0, static_cast<std::size_t>(row.right - row.left + 1));
+            std::memset(screenStorage + y * svc.screen.pitch + row.left, 0,
+                        static_cast<std::size_t>(row.right - row.left + 1));
     }
-    inkNow ^= 1;
-    for (int y = 0; y < svc.screen.height; ++y) inkRows[inkNow][y] = RowSpan{};
     clearedAll = false;
 }
 
@@ -324,9 +328,9 @@ void PutPixel(std::int16_t X, std::int16_t Y, std::uint16_t Pixel) {
         // A 16-colour screen keeps the low four bits of the colour, as the VGA planes did.
         const std::uint32_t offset = y * drawPitch + x;
         screenStorage[offset] = static_cast<std::uint8_t>(Pixel & 0x0F);
-        RowSpan& row = inkRows[inkNow][y];
-        row.left = std::min(row.left, static_cast<int>(x));
-        row.right = std::max(row.right, static_cast<int>(x));
+        RowInk& row = ink[y];
+        row.beforeEnd = std::max(row.beforeEnd, kMaxScreenSide - static_cast<int>(x));
+        row.pastRight = std::max(row.pastRight, static_cast<int>(x) + 1);
         return;
     }
     if (!svc.on) NotInitialized();

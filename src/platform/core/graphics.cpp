@@ -64,10 +64,13 @@ struct RowInk {
 };
 RowInk ink[kMaxScreenSide];
 bool clearedAll = true;  // the last clear wrote the whole screen, not svc.cleared
+// Only while a screen loop shows the frames: the headless, which shows none, keeps no ink and
+// clears the whole screen, its frames as fast as before.
+bool inkKept = false;
 
 // Nothing drawn yet; the screen was cleared whole.
 void ForgetInk() {
-    std::fill(std::begin(ink), std::end(ink), RowInk{});
+    std::fill_n(ink, svc.screen.height, RowInk{});  // the rows beyond are never drawn on
     svc.cleared.assign(static_cast<std::size_t>(svc.screen.height), RowSpan{});
     svc.drawn.assign(svc.cleared.size(), RowSpan{});
     clearedAll = true;
@@ -75,12 +78,18 @@ void ForgetInk() {
 
 // What was written since the screen loop was last handed the screen.
 ScreenWrites WritesSinceHanded() {
+    if (!inkKept) return ScreenWrites{};
     for (std::size_t y = 0; y < svc.drawn.size(); ++y) svc.drawn[y] = ink[y].Columns();
     return ScreenWrites{svc.cleared, svc.drawn, clearedAll};
 }
 
 // The screen black again, row by row where it was drawn on.
 void ClearScreen() {
+    if (!inkKept) {
+        std::memset(screenStorage, 0, svc.screen.Size());
+        clearedAll = true;
+        return;
+    }
     for (std::size_t y = 0; y < svc.cleared.size(); ++y) {
         const RowSpan row = ink[y].Columns();
         svc.cleared[y] = row;
@@ -250,6 +259,7 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     svc.screen.pixels = screenStorage;
     std::memset(screenStorage, 0, svc.screen.Size());
     ForgetInk();
+    inkKept = adapter->ShowsFrames();
     svc.adapter = adapter;
     svc.on = true;
     PublishScreen();
@@ -328,9 +338,11 @@ void PutPixel(std::int16_t X, std::int16_t Y, std::uint16_t Pixel) {
         // A 16-colour screen keeps the low four bits of the colour, as the VGA planes did.
         const std::uint32_t offset = y * drawPitch + x;
         screenStorage[offset] = static_cast<std::uint8_t>(Pixel & 0x0F);
-        RowInk& row = ink[y];
-        row.beforeEnd = std::max(row.beforeEnd, kMaxScreenSide - static_cast<int>(x));
-        row.pastRight = std::max(row.pastRight, static_cast<int>(x) + 1);
+        if (inkKept) {
+            RowInk& row = ink[y];
+            row.beforeEnd = std::max(row.beforeEnd, kMaxScreenSide - static_cast<int>(x));
+            row.pastRight = std::max(row.pastRight, static_cast<int>(x) + 1);
+        }
         return;
     }
     if (!svc.on) NotInitialized();
@@ -363,5 +375,6 @@ void ResetGraphicsForTest() {
     TheScreenLoop().Stop();
     svc = Service{};
     ForgetInk();
+    inkKept = false;
     PublishScreen();
 }

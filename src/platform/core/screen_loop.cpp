@@ -105,7 +105,7 @@ void ScreenLoop::Present(const Framebuffer& screen, bool last) {
     const bool whole = shown_.size() != screen.Size();
     if (whole) {
         change.rect = PixelRect{0, 0, screen.width - 1, screen.height - 1};
-    } else if (all_) {
+    } else if (all_ || written_.size() != static_cast<std::size_t>(screen.height)) {
         change.shown = shown_.data();
         change.rect =
             ChangedRect(shown_.data(), screen.pixels, screen.width, screen.height, screen.pitch);

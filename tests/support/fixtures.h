@@ -12,9 +12,6 @@
 // each frame it was given to show, in order.
 extern int fakeScreenWidth, fakeScreenHeight;
 extern std::vector<int> fakeFramesShown;
-// Of the changes it was given: the pixels that differed from what it showed but lay outside what
-// it was given to look at, and how many came with each row's changed columns.
-extern int fakeMissedPixels, fakeChangesByRow;
 
 // The screen as last drawn (CurrentScreen): one pixel, and every byte of it (empty while
 // graphics is off).

@@ -26,14 +26,12 @@ class Fake final : public Adapter {
     }
     // Every frame it is given is noted by its top-left pixel; the last one, given at the end,
     // also on the text screen, so tests can see the order. It never waits for the pace.
-    bool Show(const Framebuffer& screen, const FrameChange& change) override {
+    bool Show(const Framebuffer& screen, const FrameChange&) override {
         fakeFramesShown.push_back(screen.pixels[0]);
-        Check(screen, change);
         return true;
     }
-    bool ShowLast(const Framebuffer& screen, const FrameChange& change) override {
+    bool ShowLast(const Framebuffer& screen, const FrameChange&) override {
         fakeFramesShown.push_back(screen.pixels[0]);
-        Check(screen, change);
         HostWriteTextScreen("<last " + std::to_string(screen.pixels[0]) + ">");
         return true;
     }
@@ -41,21 +39,6 @@ class Fake final : public Adapter {
     // Shows on the text screen when the display is put back, so tests can see the order.
     void Restore() override { HostWriteTextScreen("<restored>"); }
     void Close() override {}
-
-  private:
-    static void Check(const Framebuffer& screen, const FrameChange& change) {
-        if (change.Whole()) return;
-        fakeChangesByRow += !change.rows.empty();
-        for (int y = 0; y < screen.height; ++y)
-            for (int x = 0; x < screen.width; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * screen.pitch + x;
-                if (change.shown[i] == screen.pixels[i]) continue;
-                const RowSpan c = change.Columns(y);
-                fakeMissedPixels += y < change.rect.top || y > change.rect.bottom ||
-                                    x < change.rect.left || x > change.rect.right || x < c.left ||
-                                    x > c.right;
-            }
-    }
 };
 
 Adapter* NoDisplay(const RunSettings&) {
@@ -85,7 +68,6 @@ constexpr SinkEntry kSinks[] = {
 
 int fakeScreenWidth = 640, fakeScreenHeight = 480;
 std::vector<int> fakeFramesShown;
-int fakeMissedPixels = 0, fakeChangesByRow = 0;
 
 std::span<const AdapterEntry> Adapters() {
     return kAdapters;

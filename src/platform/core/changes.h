@@ -1,52 +1,24 @@
-// What changed between the frame a screen shows and the next one: the screen loop's change (a
-// rectangle against the frame shown, and each row's changed columns where the graphics service
-// said what it wrote), and the one walk over it, pixel by pixel, that the window's CPU path draws
-// from (the X11 fills and the SDL surface's tiles alike).
+// What changed between the frame a screen shows and the next one: the screen loop's change
+// (a rectangle against the frame shown), and the one walk over it, pixel by pixel, that the
+// window's CPU path draws from (the X11 fills and the SDL surface's tiles alike).
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 
 #include "platform/core/framebuffer.h"
 
 static_assert(std::endian::native == std::endian::little, "pixels are read eight to a word");
 
-// Columns of a screen row, both included; empty when right < left (as made), so that taking in
-// columns widens it from nothing.
-struct RowSpan {
-    int left = 1 << 30, right = -1;
-    bool Empty() const { return right < left; }
-    void Cover(const RowSpan& other) {
-        left = other.left < left ? other.left : left;
-        right = other.right > right ? other.right : right;
-    }
-};
-
-// What the graphics service wrote since it last handed the screen loop a frame: for each row of
-// the screen, the columns its clear wrote and those drawn since (each row's outermost). `all`: it
-// does not know (it cleared the whole screen), any pixel may have changed.
-struct ScreenWrites {
-    std::span<const RowSpan> cleared, drawn;
-    bool all = true;
-};
-
 // What an adapter is given to draw: every pixel that differs from `shown` (the frame on the
-// screen, rows as far apart as the screen's) lies within `rect`, the smallest that holds them,
-// and, where `rows` is not empty, within its row's span there (one a screen row; the first and
-// last pixel of the row that differ). No `shown`: nothing of ours is on the screen (the first
-// frame, after a resize or an expose), and `rect` is all of it.
+// screen, rows as far apart as the screen's) lies within `rect`. No `shown`: nothing of ours is
+// on the screen (the first frame, after a resize or an expose), and `rect` is all of it.
 struct FrameChange {
     const std::uint8_t* shown = nullptr;
     PixelRect rect;
-    std::span<const RowSpan> rows;
     bool Whole() const { return shown == nullptr; }
-    // The columns of row y (within rect) to look at for changes.
-    RowSpan Columns(int y) const {
-        return rows.empty() ? RowSpan{rect.left, rect.right} : rows[static_cast<std::size_t>(y)];
-    }
 };
 
 // Every pixel of row y within columns left..right whose byte in `now` differs from `was` (the

@@ -2,7 +2,6 @@
 // adapter, the status texts, and the frame boundaries at which it calls the adapter and the sinks.
 #include "graphics.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,8 +35,6 @@ struct Service {
     std::vector<FrameSink*> sinks;  // those the settings ask for, in table order
     std::string driverFile;         // named by the driver-file messages
     std::string fontFile;           // named by the font-file messages; no font is ever tried
-    // Each row's columns the last clear wrote, and those drawn since, as handed to the loop.
-    std::vector<RowSpan> cleared, drawn;
 };
 
 Service svc;
@@ -50,56 +47,6 @@ alignas(64) std::uint8_t screenStorage[static_cast<std::size_t>(kMaxScreenSide) 
 // The per-pixel path reads only these, kept apart from svc. While graphics is off the extent is
 // 0 x 0, so every pixel takes the slow path.
 unsigned drawWidth = 0, drawHeight = 0, drawPitch = 0;
-
-// Where PutPixel drew on each row since the screen was last cleared. The screen is black but
-// there, so a clear writes only there, and the screen loop looks for the change only there and
-// where the clear before wrote: the globe's disc, not the whole screen twice over. Kept so that
-// all zeros is nothing drawn (the table takes no room in the binary): how far the row's leftmost
-// pixel lies from column kMaxScreenSide, and one past its rightmost.
-struct RowInk {
-    int beforeEnd, pastRight;
-    RowSpan Columns() const {
-        return pastRight == 0 ? RowSpan{} : RowSpan{kMaxScreenSide - beforeEnd, pastRight - 1};
-    }
-};
-RowInk ink[kMaxScreenSide];
-bool clearedAll = true;  // the last clear wrote the whole screen, not svc.cleared
-// Only while a screen loop shows the frames: the headless, which shows none, keeps no ink and
-// clears the whole screen, its frames as fast as before.
-bool inkKept = false;
-
-// Nothing drawn yet; the screen was cleared whole.
-void ForgetInk() {
-    std::fill_n(ink, svc.screen.height, RowInk{});  // the rows beyond are never drawn on
-    svc.cleared.assign(static_cast<std::size_t>(svc.screen.height), RowSpan{});
-    svc.drawn.assign(svc.cleared.size(), RowSpan{});
-    clearedAll = true;
-}
-
-// What was written since the screen loop was last handed the screen.
-ScreenWrites WritesSinceHanded() {
-    if (!inkKept) return ScreenWrites{};
-    for (std::size_t y = 0; y < svc.drawn.size(); ++y) svc.drawn[y] = ink[y].Columns();
-    return ScreenWrites{svc.cleared, svc.drawn, clearedAll};
-}
-
-// The screen black again, row by row where it was drawn on.
-void ClearScreen() {
-    if (!inkKept) {
-        std::memset(screenStorage, 0, svc.screen.Size());
-        clearedAll = true;
-        return;
-    }
-    for (std::size_t y = 0; y < svc.cleared.size(); ++y) {
-        const RowSpan row = ink[y].Columns();
-        svc.cleared[y] = row;
-        ink[y] = RowInk{};
-        if (!row.Empty())
-            std::memset(screenStorage + y * svc.screen.pitch + row.left, 0,
-                        static_cast<std::size_t>(row.right - row.left + 1));
-    }
-    clearedAll = false;
-}
 
 void PublishScreen() {
     drawWidth = svc.on ? static_cast<unsigned>(svc.screen.width) : 0;
@@ -132,7 +79,7 @@ void EndSinks() {
 void ShowLastFrame() {
     if (svc.framesBegun == 0 || svc.framesShown == svc.framesBegun) return;
     svc.framesShown = svc.framesBegun;
-    TheScreenLoop().ShowLast(svc.screen, WritesSinceHanded());
+    TheScreenLoop().ShowLast(svc.screen);
 }
 
 // On every way out of the process: the last frame shown and the display back first, then the
@@ -258,8 +205,6 @@ void InitGraph(std::int16_t& GraphDriver, std::int16_t& GraphMode, std::string_v
     svc.screen.pitch = width;
     svc.screen.pixels = screenStorage;
     std::memset(screenStorage, 0, svc.screen.Size());
-    ForgetInk();
-    inkKept = adapter->ShowsFrames();
     svc.adapter = adapter;
     svc.on = true;
     PublishScreen();
@@ -324,11 +269,11 @@ void ClearDevice() {
         // The frame being drawn is complete: the sinks see it before the adapter shows it.
         for (FrameSink* sink : svc.sinks) sink->FrameDone(svc.framesBegun - 1, svc.screen);
         svc.framesDone = svc.framesShown = svc.framesBegun;
-        TheScreenLoop().FrameDone(svc.screen, WritesSinceHanded());
+        TheScreenLoop().FrameDone(svc.screen);
     }
     for (FrameSink* sink : svc.sinks) sink->FrameBegins(svc.framesBegun);
     ++svc.framesBegun;
-    ClearScreen();
+    std::memset(screenStorage, 0, svc.screen.Size());
 }
 
 void PutPixel(std::int16_t X, std::int16_t Y, std::uint16_t Pixel) {
@@ -338,11 +283,6 @@ void PutPixel(std::int16_t X, std::int16_t Y, std::uint16_t Pixel) {
         // A 16-colour screen keeps the low four bits of the colour, as the VGA planes did.
         const std::uint32_t offset = y * drawPitch + x;
         screenStorage[offset] = static_cast<std::uint8_t>(Pixel & 0x0F);
-        if (inkKept) {
-            RowInk& row = ink[y];
-            row.beforeEnd = std::max(row.beforeEnd, kMaxScreenSide - static_cast<int>(x));
-            row.pastRight = std::max(row.pastRight, static_cast<int>(x) + 1);
-        }
         return;
     }
     if (!svc.on) NotInitialized();
@@ -374,7 +314,5 @@ void ResetGraphicsForTest() {
     if (svc.on && svc.adapter != nullptr) svc.adapter->Close();
     TheScreenLoop().Stop();
     svc = Service{};
-    ForgetInk();
-    inkKept = false;
     PublishScreen();
 }

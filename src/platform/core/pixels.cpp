@@ -29,11 +29,10 @@ std::uint64_t EightPixels(const std::uint8_t* p) {
     return v;
 }
 
-}  // namespace
-
-// Eight pixels at a time from each end, then one at a time.
-bool ChangedColumns(const std::uint8_t* before, const std::uint8_t* now, int from, int to,
-                    int& first, int& last) {
+// Where two rows differ within columns from..to: the first and last column that do, or false
+// when none does. Eight pixels at a time from each end, then one at a time.
+bool ChangedSpan(const std::uint8_t* before, const std::uint8_t* now, int from, int to, int& first,
+                 int& last) {
     first = from;
     last = to;
     while (first + 8 <= last + 1 && EightPixels(before + first) == EightPixels(now + first))
@@ -45,6 +44,8 @@ bool ChangedColumns(const std::uint8_t* before, const std::uint8_t* now, int fro
     while (before[last] == now[last]) --last;
     return true;
 }
+
+}  // namespace
 
 // Row by row; once a row has changed, only what lies outside the columns found so far can widen
 // them, and those parts are looked at with memcmp first.
@@ -58,16 +59,16 @@ PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int w
         if (std::memcmp(a, b, w) == 0) continue;
         int l = 0, x = 0;
         if (r.right < 0) {
-            ChangedColumns(a, b, 0, width - 1, r.left, r.right);
+            ChangedSpan(a, b, 0, width - 1, r.left, r.right);
             r.top = y;
         } else {
             if (r.left > 0 && std::memcmp(a, b, static_cast<std::size_t>(r.left)) != 0 &&
-                ChangedColumns(a, b, 0, r.left - 1, l, x))
+                ChangedSpan(a, b, 0, r.left - 1, l, x))
                 r.left = l;
             const int after = r.right + 1;
             if (after < width &&
                 std::memcmp(a + after, b + after, static_cast<std::size_t>(width - after)) != 0 &&
-                ChangedColumns(a, b, after, width - 1, l, x))
+                ChangedSpan(a, b, after, width - 1, l, x))
                 r.right = x;
         }
         r.bottom = y;

@@ -15,11 +15,6 @@ void CopyRows(const Framebuffer& screen, std::uint8_t* dst);
 // SourceRow(t, screen.height, rows), so a 350-row EGA screen fills 480 rows with nearest rows.
 void ExpandToArgb(const Framebuffer& screen, int rows, std::uint32_t* dst, int dstPitch);
 
-// Where two rows differ within columns from..to: the first and last column that do, or false
-// when none does.
-bool ChangedColumns(const std::uint8_t* before, const std::uint8_t* now, int from, int to,
-                    int& first, int& last);
-
 // The smallest rectangle holding every pixel where two width x height images (rows `pitch`
 // bytes apart) differ: the dots that went away and the dots that appeared.
 PixelRect ChangedRect(const std::uint8_t* before, const std::uint8_t* now, int width, int height,

@@ -38,22 +38,8 @@ void ScreenLoop::Stop() {
     *this = ScreenLoop{};
 }
 
-void ScreenLoop::Note(const ScreenWrites& writes) {
-    if (all_) return;
-    if (writes.all || writes.cleared.size() != written_.size() ||
-        writes.drawn.size() != written_.size()) {
-        all_ = true;
-        return;
-    }
-    for (std::size_t y = 0; y < written_.size(); ++y) {
-        written_[y].Cover(writes.cleared[y]);
-        written_[y].Cover(writes.drawn[y]);
-    }
-}
-
-void ScreenLoop::FrameDone(const Framebuffer& screen, const ScreenWrites& writes) {
+void ScreenLoop::FrameDone(const Framebuffer& screen) {
     if (adapter_ == nullptr) return;
-    Note(writes);
     adapter_->FrameBoundary();
     const double refreshHz = adapter_->VsyncHz();
     if (refreshHz > 0 && pace_.paced) {
@@ -86,10 +72,8 @@ void ScreenLoop::Hold(const Framebuffer& screen) {
     lastVblank_ = due_ = now_();
 }
 
-void ScreenLoop::ShowLast(const Framebuffer& screen, const ScreenWrites& writes) {
-    if (adapter_ == nullptr) return;
-    Note(writes);
-    Present(screen, true);
+void ScreenLoop::ShowLast(const Framebuffer& screen) {
+    if (adapter_ != nullptr) Present(screen, true);
 }
 
 void ScreenLoop::ShowWholeAgain() {
@@ -98,57 +82,29 @@ void ScreenLoop::ShowWholeAgain() {
 }
 
 // What changed since the frame on the screen, drawn by the adapter; once it took the frame, the
-// copy of what it shows catches up within the change. Where the service said what it wrote, the
-// change is looked for only there (the globe's disc), row by row.
+// copy of what it shows catches up within the change.
 void ScreenLoop::Present(const Framebuffer& screen, bool last) {
     FrameChange change;
     const bool whole = shown_.size() != screen.Size();
     if (whole) {
         change.rect = PixelRect{0, 0, screen.width - 1, screen.height - 1};
-    } else if (all_ || written_.size() != static_cast<std::size_t>(screen.height)) {
+    } else {
         change.shown = shown_.data();
         change.rect =
             ChangedRect(shown_.data(), screen.pixels, screen.width, screen.height, screen.pitch);
-    } else {
-        change.shown = shown_.data();
-        PixelRect& r = change.rect;
-        r = PixelRect{screen.width, screen.height, -1, -1};
-        for (int y = 0; y < screen.height; ++y) {
-            const RowSpan w = written_[static_cast<std::size_t>(y)];
-            RowSpan& c = changed_[static_cast<std::size_t>(y)];
-            c = RowSpan{};
-            if (w.Empty()) continue;
-            const std::size_t row = static_cast<std::size_t>(y) * screen.pitch;
-            if (!ChangedColumns(shown_.data() + row, screen.pixels + row, w.left, w.right, c.left,
-                                c.right)) {
-                c = RowSpan{};
-                continue;
-            }
-            r.left = std::min(r.left, c.left);
-            r.right = std::max(r.right, c.right);
-            r.top = std::min(r.top, y);
-            r.bottom = y;
-        }
-        if (r.right < 0) r = PixelRect{};
-        change.rows = changed_;
     }
     screen_ = &screen;
     const bool took = last ? adapter_->ShowLast(screen, change) : adapter_->Show(screen, change);
-    if (!took) return;  // what was written stays noted: the change is still against shown_
-    all_ = false;
-    written_.assign(static_cast<std::size_t>(screen.height), RowSpan{});
-    changed_.resize(written_.size());
+    if (!took) return;
     if (whole || shown_.size() != screen.Size()) {  // or the adapter forgot it meanwhile
         shown_.assign(screen.pixels, screen.pixels + screen.Size());
         return;
     }
     if (change.rect.Empty()) return;
+    const auto width = static_cast<std::size_t>(change.rect.right - change.rect.left + 1);
     for (int y = change.rect.top; y <= change.rect.bottom; ++y) {
-        const RowSpan c = change.Columns(y);
-        if (c.Empty()) continue;
-        const std::size_t at = static_cast<std::size_t>(y) * screen.pitch + c.left;
-        std::memcpy(shown_.data() + at, screen.pixels + at,
-                    static_cast<std::size_t>(c.right - c.left + 1));
+        const std::size_t at = static_cast<std::size_t>(y) * screen.pitch + change.rect.left;
+        std::memcpy(shown_.data() + at, screen.pixels + at, width);
     }
 }
 

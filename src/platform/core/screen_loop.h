@@ -21,11 +21,9 @@ class ScreenLoop {
     void Start(Adapter& adapter, const Pace& pace, Clock now);
     void Stop();
     // A frame is finished in `screen`: held to the pace and shown (unpaced, at most one a period).
-    // `writes`: what was written since the last FrameDone or ShowLast; unknown, the change is
-    // looked for over the whole screen.
-    void FrameDone(const Framebuffer& screen, const ScreenWrites& writes = {});
+    void FrameDone(const Framebuffer& screen);
     // The frame drawn last, shown at once: graphics closes or the process ends.
-    void ShowLast(const Framebuffer& screen, const ScreenWrites& writes = {});
+    void ShowLast(const Framebuffer& screen);
     // The screen lost what it showed (a resize, a cleared terminal): the next frame goes whole.
     void ShowWholeNext() { shown_.clear(); }
     // The same, and the frame last shown goes again at once, whole (an X11 expose).
@@ -38,17 +36,12 @@ class ScreenLoop {
   private:
     void Present(const Framebuffer& screen, bool last);
     void Hold(const Framebuffer& screen);
-    void Note(const ScreenWrites& writes);
 
     Adapter* adapter_ = nullptr;
     Clock now_ = nullptr;
     void (*whileHeld_)() = nullptr;
     Pace pace_;
-    std::vector<std::uint8_t> shown_;  // the frame on the screen; empty: none of ours
-    // Each row's columns written since shown_ was last caught up; all_: any may have been.
-    std::vector<RowSpan> written_;
-    bool all_ = true;
-    std::vector<RowSpan> changed_;  // each row's first and last pixel that differ from shown_
+    std::vector<std::uint8_t> shown_;      // the frame on the screen; empty: none of ours
     const Framebuffer* screen_ = nullptr;  // where the frame last shown was drawn
     double lastVblank_ = 0;                // with vsync, when the last present returned
     double due_ = 0;                       // with vsync, when the next frame is due

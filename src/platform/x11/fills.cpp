@@ -45,14 +45,12 @@ static_assert(4 * 4 <= kMostPoints && 3 * 6 > kMostPoints && 4 * 8 > kMostPoints
 }  // namespace
 
 void ChangedFills(const std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
-                  int rows, const Fit& fit, WindowFills& out, std::span<const RowSpan> columns) {
+                  int rows, const Fit& fit, WindowFills& out) {
     out.Clear();
     if (changed.Empty()) return;
     const int f = fit.factor;
+    const int columns = changed.right - changed.left + 1;
     for (int y = changed.top; y <= changed.bottom; ++y) {
-        const RowSpan c = columns.empty() ? RowSpan{changed.left, changed.right}
-                                          : columns[static_cast<std::size_t>(y)];
-        if (c.Empty()) continue;
         const std::uint8_t* was = shown + static_cast<std::size_t>(y) * screen.pitch;
         const std::uint8_t* is = screen.pixels + static_cast<std::size_t>(y) * screen.pitch;
         // The row's picture rows, in window pixels.
@@ -60,11 +58,11 @@ void ChangedFills(const std::uint8_t* shown, const Framebuffer& screen, const Pi
         const int top = fit.y + picture.top * f;
         const int tall = (picture.bottom - picture.top + 1) * f;
         if (const RowPointsFn points = f * tall <= kMostPoints ? PointsFor(f, tall) : nullptr) {
-            out.Room((c.right - c.left + 1) * f * tall);  // the most a row adds to one colour
-            points(was, is, c.left, c.right, y, fit.x, top, out);
+            out.Room(columns * f * tall);  // the most a row can add to one colour
+            points(was, is, changed.left, changed.right, y, fit.x, top, out);
             continue;
         }
-        ForEachChangeInRow(was, is, y, c.left, c.right, [&](int x, int, int pixel) {
+        ForEachChangeInRow(was, is, y, changed.left, changed.right, [&](int x, int, int pixel) {
             auto& rects = out.rects[static_cast<std::size_t>(pixel & 0x0F)];
             const int left = fit.x + x * f;
             if (!rects.empty() && rects.back().y == top &&

@@ -8,7 +8,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/core/changes.h"
 #include "platform/core/fit.h"
 #include "platform/core/framebuffer.h"
 
@@ -54,9 +53,7 @@ class WindowFills {
 // Window pixels a changed pixel may cover and still go as points.
 inline constexpr int kMostPoints = 16;
 
-// What turns the window from `shown` (the frame it shows) into `screen` within `changed` (and,
-// given them, within each screen row's `columns`), into `out` (emptied first). `rows` is the
-// picture's rows (SquareRows); fit.factor is at least 1.
+// What turns the window from `shown` (the frame it shows) into `screen` within `changed`, into
+// `out` (emptied first). `rows` is the picture's rows (SquareRows); fit.factor is at least 1.
 void ChangedFills(const std::uint8_t* shown, const Framebuffer& screen, const PixelRect& changed,
-                  int rows, const Fit& fit, WindowFills& out,
-                  std::span<const RowSpan> columns = {});
+                  int rows, const Fit& fit, WindowFills& out);

@@ -24,7 +24,7 @@ void X11Picture::Show(const Framebuffer& screen, const FrameChange& change, cons
         ShowWhole(screen, area, fit, keepDots);
         return;
     }
-    ChangedFills(change.shown, screen, change.rect, rows_, fit, fills_, change.rows);
+    ChangedFills(change.shown, screen, change.rect, rows_, fit, fills_);
     if (fills_.Empty()) return;
     for (std::size_t c = 0; c < 16; ++c) {
         const auto points = fills_.Points(static_cast<int>(c));

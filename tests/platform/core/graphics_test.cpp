@@ -222,41 +222,6 @@ TEST_F(GraphicsService, EveryFrameDrawnIsShownTheLastOneWhenGraphicsCloses) {
     EXPECT_TRUE(fakeFramesShown.empty());
 }
 
-// A clear writes only where frames drew (the screen black elsewhere), and the adapter is handed
-// each change with the rows' columns to look at, which hold every pixel that changed: dots on
-// the screen's edges, two on a row, rows drawn in one frame and not the next.
-TEST_F(GraphicsService, ClearingAndTheChangesCoverWhatWasDrawn) {
-    fakeScreenWidth = 37;
-    fakeScreenHeight = 11;
-    fakeMissedPixels = fakeChangesByRow = 0;
-    RunSettings settings;
-    settings.video = "fake";
-    settings.customSize = true;
-    settings.width = 37;
-    settings.height = 11;
-    StartGraphicsWith(settings);
-    std::int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(GraphResult(), grOk);
-    std::uint32_t seed = 7;
-    auto next = [&](unsigned n) { return ((seed = seed * 1103515245u + 12345u) >> 16) % n; };
-    for (int frame = 0; frame < 40; ++frame) {
-        ClearDevice();
-        for (std::uint8_t v : ScreenBytes()) ASSERT_EQ(v, 0) << "frame " << frame;
-        PutPixel(0, 0, 1);
-        PutPixel(36, 10, 2);
-        for (int dot = 0, dots = static_cast<int>(next(60)); dot < dots; ++dot)
-            PutPixel(static_cast<std::int16_t>(next(37)),
-                     static_cast<std::int16_t>(next(frame % 2 == 0 ? 11 : 4)),
-                     static_cast<std::uint16_t>(next(16)));
-    }
-    CloseGraph();
-    EXPECT_EQ(fakeMissedPixels, 0);
-    EXPECT_EQ(fakeChangesByRow, 39) << "every change after the first, whole, frame";
-    fakeScreenWidth = 640;
-    fakeScreenHeight = 480;
-}
-
 TEST_F(GraphicsService, ScreenExtentAndClipping) {
     OpenHeadless(8, 4);
     EXPECT_EQ(GetMaxX(), 7);

@@ -24,7 +24,6 @@ struct Given {
     bool whole;
     PixelRect rect;
     int changed;  // the pixels that differ from what the adapter shows
-    bool rows;    // given each row's changed columns
 };
 
 class Noting final : public Adapter {
@@ -34,18 +33,9 @@ class Noting final : public Adapter {
     bool ShowsFrames() const override { return shows; }
     bool Show(const Framebuffer& screen, const FrameChange& change) override {
         int changed = 0;
-        for (int y = 0; y < screen.height; ++y)
-            for (int x = 0; x < screen.width; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * screen.pitch + x;
-                if (!change.Whole() && change.shown[i] == screen.pixels[i]) continue;
-                ++changed;
-                const RowSpan c = change.Columns(y);
-                EXPECT_TRUE(x >= change.rect.left && x <= change.rect.right &&
-                            y >= change.rect.top && y <= change.rect.bottom && x >= c.left &&
-                            x <= c.right)
-                    << "a change at " << x << "," << y << " outside what the adapter is given";
-            }
-        given.push_back({change.Whole(), change.rect, changed, !change.rows.empty()});
+        for (std::size_t i = 0; i < screen.Size(); ++i)
+            changed += change.Whole() || change.shown[i] != screen.pixels[i];
+        given.push_back({change.Whole(), change.rect, changed});
         shownAt.push_back(fakeClock);
         fakeClock += 0.002;  // drawing takes a while
         // With vsync, the present returns at the display's next refresh.
@@ -68,23 +58,13 @@ class Noting final : public Adapter {
     std::vector<double> shownAt;
 };
 
-// An 8 x 4 screen on which frame k lights pixel (k, k % 4). Told, it says what it wrote as the
-// graphics service does: the dot before cleared, the new one drawn.
+// An 8 x 4 screen on which frame k lights pixel (k, k % 4).
 struct Screen {
     std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(32);
     Framebuffer fb{8, 4, 8, pixels.data()};
-    bool told = false;
-    std::vector<RowSpan> cleared = std::vector<RowSpan>(4), drawn = std::vector<RowSpan>(4);
     void Draw(int k) {
         std::fill(pixels.begin(), pixels.end(), 0);
         pixels[static_cast<std::size_t>((k % 4) * 8 + k % 8)] = 9;
-        cleared = drawn;
-        drawn.assign(4, RowSpan{});
-        drawn[static_cast<std::size_t>(k % 4)] = RowSpan{k % 8, k % 8};
-    }
-    ScreenWrites Writes() const {
-        if (!told) return ScreenWrites{};
-        return ScreenWrites{cleared, drawn, false};
     }
 };
 
@@ -92,37 +72,30 @@ Pace Paced(bool paced) {
     return PaceFor(paced, 60);
 }
 
-// Each change the same whether the service says what it wrote (then with each row's columns) or
-// not.
 TEST(ScreenLoop, PacedShowsEveryFrameOnTheBeatWithWhatChangedSinceTheLast) {
-    for (const bool told : {false, true}) {
-        SCOPED_TRACE(told ? "told what was written" : "not told");
-        fakeClock = 5.0;
-        Noting adapter;
-        ScreenLoop loop;
-        loop.Start(adapter, Paced(true), Now);
-        Screen s;
-        s.told = told;
-        for (int k = 0; k < 4; ++k) {
-            s.Draw(k);
-            loop.FrameDone(s.fb, s.Writes());
-        }
-        ASSERT_EQ(adapter.given.size(), 4u);
-        EXPECT_TRUE(adapter.given[0].whole);
-        for (int k = 1; k < 4; ++k) {
-            const Given& g = adapter.given[static_cast<std::size_t>(k)];
-            EXPECT_FALSE(g.whole);
-            EXPECT_EQ(g.changed, 2);  // one dot gone, one come
-            EXPECT_EQ(g.rect.left, k - 1);
-            EXPECT_EQ(g.rect.right, k);
-            EXPECT_EQ(g.rect.top, k - 1);
-            EXPECT_EQ(g.rect.bottom, k);
-            EXPECT_EQ(g.rows, told);
-        }
-        ASSERT_EQ(adapter.waits.size(), 4u);
-        for (std::size_t k = 0; k < 4; ++k)
-            EXPECT_NEAR(adapter.waits[k], 5.0 + (k + 1) * kPeriod, 1e-9);
+    fakeClock = 5.0;
+    Noting adapter;
+    ScreenLoop loop;
+    loop.Start(adapter, Paced(true), Now);
+    Screen s;
+    for (int k = 0; k < 4; ++k) {
+        s.Draw(k);
+        loop.FrameDone(s.fb);
     }
+    ASSERT_EQ(adapter.given.size(), 4u);
+    EXPECT_TRUE(adapter.given[0].whole);
+    for (int k = 1; k < 4; ++k) {
+        const Given& g = adapter.given[static_cast<std::size_t>(k)];
+        EXPECT_FALSE(g.whole);
+        EXPECT_EQ(g.changed, 2);  // one dot gone, one come
+        EXPECT_EQ(g.rect.left, k - 1);
+        EXPECT_EQ(g.rect.right, k);
+        EXPECT_EQ(g.rect.top, k - 1);
+        EXPECT_EQ(g.rect.bottom, k);
+    }
+    ASSERT_EQ(adapter.waits.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(adapter.waits[k], 5.0 + (k + 1) * kPeriod, 1e-9);
 }
 
 // Unpaced, frames come faster than the period: at most one a period is shown, nothing waits, and
@@ -135,7 +108,7 @@ TEST(ScreenLoop, UnpacedPassesFramesOverAndChangesAgainstTheFrameShown) {
     Screen s;
     for (int k = 0; k < 40; ++k) {
         s.Draw(k);
-        loop.FrameDone(s.fb, s.Writes());
+        loop.FrameDone(s.fb);
         fakeClock += 0.001;
     }
     EXPECT_TRUE(adapter.waits.empty());
@@ -144,64 +117,25 @@ TEST(ScreenLoop, UnpacedPassesFramesOverAndChangesAgainstTheFrameShown) {
     for (std::size_t i = 1; i < adapter.given.size(); ++i) EXPECT_EQ(adapter.given[i].changed, 2);
 }
 
-// Told what was written, what a frame passed over wrote is still looked at with the next.
 TEST(ScreenLoop, AFramePassedOverByTheAdapterLeavesTheChangeAgainstWhatItShows) {
-    for (const bool told : {false, true}) {
-        SCOPED_TRACE(told ? "told what was written" : "not told");
-        fakeClock = 0;
-        Noting adapter;
-        ScreenLoop loop;
-        loop.Start(adapter, Paced(true), Now);
-        Screen s;
-        s.told = told;
-        s.Draw(0);
-        loop.FrameDone(s.fb, s.Writes());
-        adapter.takes = false;  // a terminal still taking frame 0
-        s.Draw(1);
-        loop.FrameDone(s.fb, s.Writes());
-        adapter.takes = true;
-        s.Draw(2);
-        loop.FrameDone(s.fb, s.Writes());
-        ASSERT_EQ(adapter.given.size(), 3u);
-        // Frame 2 against frame 0: pixel (0, 0) gone, (2, 2) come; the rectangle spans both.
-        EXPECT_EQ(adapter.given[2].changed, 2);
-        EXPECT_EQ(adapter.given[2].rect.left, 0);
-        EXPECT_EQ(adapter.given[2].rect.right, 2);
-    }
-}
-
-// What the service said it wrote is where the change is looked for; once it cleared the whole
-// screen (`all`), the whole screen is, until a frame is taken.
-TEST(ScreenLoop, TheChangeIsLookedForWhereTheServiceWrote) {
     fakeClock = 0;
     Noting adapter;
     ScreenLoop loop;
     loop.Start(adapter, Paced(true), Now);
     Screen s;
-    s.told = true;
     s.Draw(0);
-    loop.FrameDone(s.fb, s.Writes());  // whole
+    loop.FrameDone(s.fb);
+    adapter.takes = false;  // a terminal still taking frame 0
     s.Draw(1);
-    loop.FrameDone(s.fb, ScreenWrites{{}, {}, true});
+    loop.FrameDone(s.fb);
+    adapter.takes = true;
     s.Draw(2);
-    loop.FrameDone(s.fb, s.Writes());
+    loop.FrameDone(s.fb);
     ASSERT_EQ(adapter.given.size(), 3u);
-    EXPECT_FALSE(adapter.given[1].rows) << "not told: the whole screen";
-    EXPECT_EQ(adapter.given[1].changed, 2);
-    EXPECT_TRUE(adapter.given[2].rows);
+    // Frame 2 against frame 0: pixel (0, 0) gone, (2, 2) come; the rectangle spans both.
     EXPECT_EQ(adapter.given[2].changed, 2);
-    // Told of a write that left the pixel as it was: no change at all.
-    const ScreenWrites same = s.Writes();
-    loop.FrameDone(s.fb, same);
-    ASSERT_EQ(adapter.given.size(), 4u);
-    EXPECT_EQ(adapter.given[3].changed, 0);
-    EXPECT_TRUE(adapter.given[3].rect.Empty());
-    // Writes for a screen of another height are not trusted.
-    s.Draw(3);
-    const std::vector<RowSpan> tall(9);
-    loop.FrameDone(s.fb, ScreenWrites{tall, tall, false});
-    EXPECT_FALSE(adapter.given.back().rows);
-    EXPECT_EQ(adapter.given.back().changed, 2);
+    EXPECT_EQ(adapter.given[2].rect.left, 0);
+    EXPECT_EQ(adapter.given[2].rect.right, 2);
 }
 
 TEST(ScreenLoop, AScreenThatLostItsPictureGetsItWhole) {
@@ -211,7 +145,7 @@ TEST(ScreenLoop, AScreenThatLostItsPictureGetsItWhole) {
     loop.Start(adapter, Paced(true), Now);
     Screen s;
     s.Draw(0);
-    loop.FrameDone(s.fb, s.Writes());
+    loop.FrameDone(s.fb);
     // An expose: the frame last shown goes again at once, whole.
     loop.ShowWholeAgain();
     ASSERT_EQ(adapter.given.size(), 2u);
@@ -220,7 +154,7 @@ TEST(ScreenLoop, AScreenThatLostItsPictureGetsItWhole) {
     loop.ShowWholeNext();
     for (int k = 1; k <= 2; ++k) {
         s.Draw(k);
-        loop.FrameDone(s.fb, s.Writes());
+        loop.FrameDone(s.fb);
     }
     ASSERT_EQ(adapter.given.size(), 4u);
     EXPECT_TRUE(adapter.given[2].whole);
@@ -228,7 +162,7 @@ TEST(ScreenLoop, AScreenThatLostItsPictureGetsItWhole) {
     // The last frame at once, with no wait.
     const std::size_t waits = adapter.waits.size();
     s.Draw(3);
-    loop.ShowLast(s.fb, s.Writes());
+    loop.ShowLast(s.fb);
     EXPECT_EQ(adapter.given.back().changed, 2);
     EXPECT_EQ(adapter.waits.size(), waits);
 }
@@ -243,7 +177,7 @@ TEST(ScreenLoop, InStepWithTheDisplayTheFramesKeepTheBeat) {
     Screen s;
     for (int k = 0; k < 30; ++k) {
         s.Draw(k);
-        loop.FrameDone(s.fb, s.Writes());
+        loop.FrameDone(s.fb);
     }
     ASSERT_EQ(adapter.given.size(), 30u);
     for (std::size_t k = 2; k < 30; ++k)
@@ -261,18 +195,18 @@ TEST(ScreenLoop, AHoldKeepsTheFrameUntilAKeyAndTheBeatStartsAfresh) {
     loop.Start(adapter, Paced(true), Now);
     Screen s;
     s.Draw(0);
-    loop.FrameDone(s.fb, s.Writes());
+    loop.FrameDone(s.fb);
     NoteHold();
     adapter.waitsToAKey = 30;
     s.Draw(1);
-    loop.FrameDone(s.fb, s.Writes());  // held here
+    loop.FrameDone(s.fb);  // held here
     EXPECT_FALSE(Held());
     EXPECT_FALSE(KeyWaiting()) << "the key that ended the hold is thrown away";
     EXPECT_GE(fakeClock, 2.0) << "thirty waits for events";
     const double resumed = fakeClock;
     const std::size_t shown = adapter.given.size();
     s.Draw(2);
-    loop.FrameDone(s.fb, s.Writes());
+    loop.FrameDone(s.fb);
     ASSERT_EQ(adapter.given.size(), shown + 1);
     EXPECT_NEAR(adapter.waits.back(), resumed + kPeriod, 0.003) << "one period after the hold";
 }
@@ -284,8 +218,8 @@ TEST(ScreenLoop, AnAdapterThatShowsNoFramesIsLeftAlone) {
     loop.Start(adapter, Paced(true), Now);
     Screen s;
     s.Draw(0);
-    loop.FrameDone(s.fb, s.Writes());
-    loop.ShowLast(s.fb, s.Writes());
+    loop.FrameDone(s.fb);
+    loop.ShowLast(s.fb);
     loop.ShowWholeAgain();
     EXPECT_TRUE(adapter.given.empty());
     EXPECT_TRUE(adapter.waits.empty());

@@ -88,22 +88,6 @@ TEST(ChangedFills, DrawingThemOnTheFrameBeforeLeavesTheNewFrame) {
         EXPECT_EQ(points > 0, c.points);
         EXPECT_EQ(rects > 0, c.rects);
 
-        // Within each row's changed columns, as the screen loop gives them.
-        std::vector<RowSpan> columns(static_cast<std::size_t>(c.height));
-        for (int y = 0; y < c.height; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * pitch;
-            RowSpan& span = columns[static_cast<std::size_t>(y)];
-            if (!ChangedColumns(before.data() + row, after.data() + row, 0, c.width - 1, span.left,
-                                span.right))
-                span = RowSpan{};
-        }
-        window.pixels = scaled(before);
-        ChangedFills(before.data(), Framebuffer{c.width, c.height, pitch, after.data()},
-                     ChangedRect(before.data(), after.data(), c.width, c.height, pitch), c.rows,
-                     fit, fills, columns);
-        window.Draw(fills);
-        EXPECT_EQ(window.pixels, expected) << c.width << "x" << c.height << " at " << c.factor;
-
         // Nothing changed since: nothing to send.
         ChangedFills(after.data(), Framebuffer{c.width, c.height, pitch, after.data()},
                      PixelRect{0, 0, c.width - 1, c.height - 1}, c.rows, fit, fills);

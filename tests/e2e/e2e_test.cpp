@@ -283,9 +283,7 @@ class Recording : public ::testing::Test {
             "    assert f.convert('RGB').tobytes() == ref.tobytes(), 'frame %d differs' % k\n"
             "    assert abs(f.info['duration'] - 1000 / 60) < 0.01, f.info['duration']\n"
             "print('ok')\n";
-        std::ofstream(dir + "/check.py") << script;
-        return ShellOutput("/usr/bin/python3 " + dir + "/check.py " + path + " " + dir + " " +
-                           std::to_string(frames) + " 2>&1");
+        return PythonCheck("check.py", script, path + " " + dir + " " + std::to_string(frames));
     }
 
     // The same with libpng's APNG reader, Debian's apngdis: each frame it writes whole
@@ -299,10 +297,8 @@ class Recording : public ::testing::Test {
             "    ref = Image.open(sys.argv[1] + '/frame-%06d.png' % k).convert('RGB')\n"
             "    assert got.tobytes() == ref.tobytes(), 'frame %d differs' % k\n"
             "print('ok')\n";
-        std::ofstream(dir + "/dis.py") << script;
-        return ShellOutput("cd " + dir + " && /usr/bin/apngdis " + path + " dis >/dev/null && " +
-                           "/usr/bin/python3 dis.py " + dir + " " + std::to_string(frames) +
-                           " 2>&1");
+        return PythonCheck("dis.py", script, dir + " " + std::to_string(frames),
+                           "cd " + dir + " && /usr/bin/apngdis " + path + " dis >/dev/null && ");
     }
 
     // The same with Debian's ffmpeg, every frame as 24-bit pixels (read as they come, not
@@ -324,9 +320,15 @@ class Recording : public ::testing::Test {
             "want = int(sys.argv[3])\n"
             "assert k == want if want else k >= 50, k\n"
             "print('ok')\n";
-        std::ofstream(dir + "/ffmpeg.py") << script;
-        return ShellOutput("/usr/bin/python3 " + dir + "/ffmpeg.py " + path + " " + dir + " " +
-                           std::to_string(frames) + " 2>&1");
+        return PythonCheck("ffmpeg.py", script, path + " " + dir + " " + std::to_string(frames));
+    }
+
+    // `script` written to `name` in the test's folder and run by Debian's python3 with `args`,
+    // after the shell command `before` (if any, ending in "&& "): what it printed, errors too.
+    std::string PythonCheck(const std::string& name, const std::string& script,
+                            const std::string& args, const std::string& before = "") const {
+        std::ofstream(dir + "/" + name) << script;
+        return ShellOutput(before + "/usr/bin/python3 " + dir + "/" + name + " " + args + " 2>&1");
     }
 
     static constexpr int kPalette[16][3] = {
